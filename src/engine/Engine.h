@@ -1,0 +1,245 @@
+// Engine: one run of the game: the scenes and objects, the frame loop, the timed sequences and the services.
+#pragma once
+
+#include "engine/Coroutine.h"
+#include "engine/Event.h"
+#include "engine/Ref.h"
+#include "engine/Sprite.h"
+#include "platform/Backend.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class GameObject;
+class Renderable;
+class Scene;
+class SettingsFile;
+class AsyncOperation;
+enum class LoadSceneMode;
+struct RenderContext;
+
+namespace detail {
+struct CoroutineRecord;
+}
+
+struct EngineConfig {
+    // Input, rendering, textures, sounds, the screen-sleep setting. Not owned; may be null (tests): then
+    // there is no input but injected events and no render pass.
+    platform::Backend* backend = nullptr;
+    // > 0: every frame advances the time by exactly this many seconds (reproducible tests). 0: the time
+    // is read from backend->Now(), or from the steady clock without a backend.
+    double fixedStep = 0.0;
+    std::string
+        settingsDir; // where settings.json lives; empty: $XDG_CONFIG_HOME/korvadel, else ~/.config/korvadel
+    std::string assetsRoot;            // root of Resources paths; empty: the source tree's assets/ folder
+    std::optional<std::uint32_t> seed; // Random's seed; none: seeded from the system
+    platform::Color clearColor{0, 0, 0, 255};
+};
+
+// One instance per run; tests make their own. The constructor makes it the current engine (what the
+// free functions and the static services use); the destructor destroys every object (with OnDisable
+// and OnDestroy) and clears the current engine. Main thread only.
+//
+// RunFrame() does one frame, in this order:
+//   1. time: frameCount + 1, deltaTime, time
+//   2. input: backend events and injected ones update Input's state and go to the widgets (Renderable.h)
+//   3. Start of the components due, then Update of every active and enabled component (Component.h)
+//   4. timed sequences due this frame (Coroutine.h), then invokes due this frame
+//   5. tweens (the tweenStep event)
+//   6. end of frame: destructions due (Destroy), then scene loads and unloads due (SceneManager.h)
+//   7. render, when there is a backend (Renderable.h)
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The current engine, or nullptr.
+    static Engine* Current();
+    // The current engine; throws std::logic_error("no engine") when there is none.
+    static Engine& Require();
+
+    void RunFrame();
+    void RunFrames(int count);
+    // True between the start and the end of RunFrame.
+    bool inFrame() const { return _inFrame; }
+    // Set by a Quit input event or RequestQuit; the app's loop stops on it.
+    bool quitRequested() const { return _quitRequested; }
+    void RequestQuit() { _quitRequested = true; }
+
+    platform::Backend* backend() const { return _config.backend; }
+    const EngineConfig& config() const { return _config; }
+
+    double time() const { return _time; }                   // seconds since the engine started, at this frame
+    float deltaTime() const { return _deltaTime; }          // seconds since the previous frame
+    std::int64_t frameCount() const { return _frameCount; } // frames begun so far (the first is 1)
+
+    // --- for the rest of the engine (tweens, audio, particles) --------------------------------
+    // Raised once a frame in the tweens step, with deltaTime.
+    Event<float> tweenStep;
+    // Raised for every object being destroyed (children before parents), after its components'
+    // OnDestroy and before anything is freed: the tween layer kills the tweens of that object here.
+    Event<GameObject&> objectDestroyed;
+    // One instance of T per engine, created on first use with T() and destroyed with the engine (in
+    // reverse order of creation, after every object). For per-run state of other engine parts.
+    template <class T>
+    T& GetService();
+
+    // The renderable that has keyboard focus, or nullptr.
+    Renderable* focused() const;
+    void SetFocus(Renderable* renderable);
+
+private:
+    friend class Component;
+    friend class GameObject;
+    friend class SceneManager;
+    friend class Input;
+    friend class Random;
+    friend class Resources;
+    friend class StoredSettings;
+    friend class Screen;
+    friend struct WaitForSeconds;
+    friend struct NextFrame;
+    friend struct WaitUntil;
+    friend class Coroutine;
+    friend GameObject* Instantiate(const struct Template&, GameObject*);
+    friend void Destroy(GameObject*, float);
+    friend void DontDestroyOnLoad(GameObject*);
+    friend void ForEachActiveObjectImpl(const std::function<void(GameObject&)>&);
+
+    // --- objects and lifecycle (Engine.cpp, Lifecycle.cpp) ---
+    void Activate(GameObject& object);   // cascade for a subtree that became active in the hierarchy
+    void Deactivate(GameObject& object); // cascade for a subtree that stopped being active
+    void EnableComponent(Component& component);
+    void DisableComponent(Component& component);
+    void QueueStart(Component& component);
+    void RegisterComponent(Component& component);
+    void BuildDone(GameObject& root);
+    void DestroyNow(GameObject& object);
+    void ProcessDestructions();
+    void RunStartsAndUpdates();
+    void ForEachActiveObject(const std::function<void(GameObject&)>& visit) const;
+
+    // --- timed sequences and invokes (Engine.cpp) ---
+    struct InvokeRecord {
+        Component* owner;
+        InvokeHandle handle;
+        double dueTime;
+        std::int64_t startFrame;
+        std::function<void()> fn;
+    };
+    CoroutineHandle Start(Component& owner, Coroutine sequence);
+    void StopCoroutines(Component& owner);
+    void StopRecord(detail::CoroutineRecord& record);
+    void ResumeRecord(detail::CoroutineRecord& record);
+    void RunSequences();
+    void RunInvokes();
+    InvokeHandle AddInvoke(Component& owner, std::function<void()> fn, float seconds);
+    void CancelInvokes(Component& owner, InvokeHandle handle); // 0: all of owner's
+
+    // --- scenes (SceneManager.cpp) ---
+    struct SceneRequest {
+        std::string name;
+        bool load; // false: unload
+        LoadSceneMode mode;
+        std::int64_t dueFrame;
+        std::shared_ptr<AsyncOperation> operation; // null for LoadScene
+    };
+    Scene* BuildScene(const std::string& name, LoadSceneMode mode);
+    void UnloadScene(Scene& scene);
+    void ProcessSceneRequests();
+    Scene& ActiveSceneForNewRoots();
+
+    // --- input and render (EngineInput.cpp, EngineRender.cpp) ---
+    void ProcessInput();
+    void HandlePointer(const platform::InputEvent& event);
+    Renderable* HitTest(platform::Vec2 point, RenderContext* contextOut) const;
+    void Render();
+
+    EngineConfig _config;
+    Engine* _previous = nullptr;
+    bool _inFrame = false;
+    bool _quitRequested = false;
+    bool _shuttingDown = false;
+    double _time = 0.0;
+    float _deltaTime = 0.0f;
+    std::int64_t _frameCount = 0;
+    double _clockStart = 0.0;
+    double _lastClock = 0.0;
+
+    // lifecycle
+    std::vector<Component*> _updating; // in creation order; null slots are compacted after the step
+    bool _updatingHoles = false;
+    std::vector<Component*> _startQueue; // components waiting for Start
+    int _building = 0;                   // > 0 while a template or scene builder runs
+    std::vector<Ref<GameObject>> _builtRoots;
+    struct PendingDestroy {
+        Ref<GameObject> object;
+        double dueTime;
+        std::int64_t dueFrame; // not before this frame's end-of-frame step
+    };
+    std::vector<PendingDestroy> _pendingDestroy;
+
+    // sequences and invokes
+    std::vector<std::shared_ptr<detail::CoroutineRecord>> _sequences; // in start order
+    std::vector<InvokeRecord> _invokes;                               // in call order
+    InvokeHandle _lastInvoke = 0;
+
+    // scenes
+    std::map<std::string, std::function<void()>> _sceneBuilders;
+    std::vector<std::unique_ptr<Scene>> _scenes; // loaded, in load order
+    std::unique_ptr<Scene> _keptScene;
+    Scene* _activeScene = nullptr;
+    Scene* _sceneBeingBuilt = nullptr;
+    std::vector<SceneRequest> _sceneRequests;
+
+    // input
+    struct PointerState {
+        std::int64_t pointer;
+        bool touch;
+        platform::Vec2 position;
+        platform::Vec2 pressPosition;
+        Ref<Renderable> pressed;
+    };
+    std::vector<platform::InputEvent> _events;   // this frame's
+    std::vector<platform::InputEvent> _injected; // waiting for the next frame
+    std::vector<PointerState> _pointersDown;
+    platform::Vec2 _pointerPosition;
+    bool _primaryDown = false, _primaryPressedThisFrame = false, _primaryReleasedThisFrame = false;
+    Ref<Renderable> _focused;
+
+    // services
+    std::mt19937 _random;
+    std::unique_ptr<SettingsFile> _settings;
+    std::map<std::string, Sprite, std::less<>> _sprites;
+    bool _neverSleep = false;
+    std::unordered_map<std::type_index, std::size_t> _serviceIndex;
+    std::vector<std::shared_ptr<void>> _services;
+};
+
+template <class T>
+T& Engine::GetService() {
+    auto found = _serviceIndex.find(std::type_index(typeid(T)));
+    if (found != _serviceIndex.end()) {
+        return *static_cast<T*>(_services[found->second].get());
+    }
+    auto service = std::make_shared<T>();
+    T& ref = *service;
+    _serviceIndex.emplace(std::type_index(typeid(T)), _services.size());
+    _services.push_back(std::move(service));
+    return ref;
+}
+
+} // namespace engine
