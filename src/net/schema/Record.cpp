@@ -1,0 +1,279 @@
+// Field tables, generic field reads, tree paths and the tree walk.
+#include "Record.h"
+
+#include "TreeAccess.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace net::schema {
+
+RecordType::RecordType(std::string_view name, std::vector<FieldInfo> fields,
+                       std::shared_ptr<Record> (*create)())
+    : _name(name), _fields(std::move(fields)), _create(create) {
+    if (_fields.size() > 64) {
+        throw std::logic_error("record type " + std::string(name) + " has more than 64 fields");
+    }
+    for (std::size_t i = 0; i < _fields.size(); ++i) {
+        if (_fields[i].index != i) {
+            throw std::logic_error("record type " + std::string(name) + ": field " +
+                                   std::string(_fields[i].name) + " is not listed at its index");
+        }
+    }
+}
+
+const FieldInfo* RecordType::FindField(std::string_view name) const {
+    for (const FieldInfo& field : _fields) {
+        if (field.name == name) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+bool Record::HasValue(std::string_view fieldName) const {
+    const FieldInfo* field = Type().FindField(fieldName);
+    return field != nullptr && HasValue(field->index);
+}
+
+namespace {
+
+FieldValue PrimitiveValue(WireType type, const void* member) {
+    FieldValue value;
+    switch (type) {
+    case WireType::String:
+        value.kind = FieldValue::Kind::Text;
+        value.text = *static_cast<const std::string*>(member);
+        break;
+    case WireType::Boolean:
+        value.kind = FieldValue::Kind::Boolean;
+        value.boolean = *static_cast<const bool*>(member);
+        break;
+    case WireType::Int8:
+    case WireType::Uint8:
+    case WireType::Int16:
+    case WireType::Uint16:
+    case WireType::Int32:
+        value.kind = FieldValue::Kind::Integer;
+        value.integer = *static_cast<const std::int32_t*>(member);
+        break;
+    case WireType::Uint32:
+    case WireType::Int64:
+        value.kind = FieldValue::Kind::Integer;
+        value.integer = *static_cast<const std::int64_t*>(member);
+        break;
+    case WireType::Uint64:
+        value.kind = FieldValue::Kind::Unsigned;
+        value.unsignedInteger = *static_cast<const std::uint64_t*>(member);
+        break;
+    case WireType::Float32:
+        value.kind = FieldValue::Kind::Real;
+        value.real = *static_cast<const float*>(member);
+        break;
+    case WireType::Float64:
+    case WireType::Number:
+        value.kind = FieldValue::Kind::Real;
+        value.real = *static_cast<const double*>(member);
+        break;
+    default:
+        break;
+    }
+    return value;
+}
+
+} // namespace
+
+FieldValue Record::GetField(const FieldInfo& field) const {
+    void* member = field.access(const_cast<Record&>(*this));
+    FieldValue value;
+    if (field.type == WireType::Ref) {
+        value.kind = FieldValue::Kind::Record;
+        value.record = static_cast<const Record*>(member);
+        return value;
+    }
+    if (field.type == WireType::Map) {
+        value.kind = FieldValue::Kind::Map;
+        value.map = static_cast<const MapBase*>(member);
+        return value;
+    }
+    return PrimitiveValue(field.type, member);
+}
+
+std::vector<std::string> MapBase::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(_entries.size());
+    for (const Entry& entry : _entries) {
+        keys.push_back(entry.key);
+    }
+    return keys;
+}
+
+FieldValue MapBase::ValueAt(std::size_t position) const {
+    const Entry& entry = _entries.at(position);
+    FieldValue value;
+    switch (_valueType) {
+    case WireType::Ref:
+        value.kind = FieldValue::Kind::Record;
+        value.record = entry.record.get();
+        break;
+    case WireType::String:
+        value.kind = FieldValue::Kind::Text;
+        value.text = entry.text;
+        break;
+    case WireType::Boolean:
+        value.kind = FieldValue::Kind::Boolean;
+        value.boolean = entry.integer != 0;
+        break;
+    case WireType::Uint64:
+        value.kind = FieldValue::Kind::Unsigned;
+        value.unsignedInteger = static_cast<std::uint64_t>(entry.integer);
+        break;
+    case WireType::Float32:
+    case WireType::Float64:
+    case WireType::Number:
+        value.kind = FieldValue::Kind::Real;
+        value.real = entry.real;
+        break;
+    default:
+        value.kind = FieldValue::Kind::Integer;
+        value.integer = entry.integer;
+        break;
+    }
+    return value;
+}
+
+std::ptrdiff_t MapBase::FindIndex(std::string_view key) const {
+    const std::size_t hash = detail::TreeAccess::HashKey(key);
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        if (_entries[i].hash == hash && _entries[i].key == key) {
+            return static_cast<std::ptrdiff_t>(i);
+        }
+    }
+    return -1;
+}
+
+namespace detail {
+
+void TreeAccess::LinkChild(Record& record, const Record* parent, const MapBase* parentMap,
+                           std::string_view key) {
+    record._parent = parent;
+    record._parentMap = parentMap;
+    record._key.assign(key);
+    for (const FieldInfo& field : record.Type().Fields()) {
+        void* member = field.access(record);
+        if (field.type == WireType::Ref) {
+            LinkChild(*static_cast<Record*>(member), &record, nullptr, field.name);
+        } else if (field.type == WireType::Map) {
+            auto* map = static_cast<MapBase*>(member);
+            map->_owner = &record;
+            map->_fieldName = field.name;
+            for (Entry& entry : map->_entries) {
+                if (entry.record) {
+                    LinkChild(*entry.record, nullptr, map, entry.key);
+                }
+            }
+        }
+    }
+}
+
+void TreeAccess::Reset(Record& record) {
+    record._assigned = 0;
+    for (const FieldInfo& field : record.Type().Fields()) {
+        void* member = field.access(record);
+        switch (field.type) {
+        case WireType::Ref:
+            Reset(*static_cast<Record*>(member));
+            break;
+        case WireType::Map:
+            static_cast<MapBase*>(member)->_entries.clear();
+            break;
+        case WireType::String:
+            static_cast<std::string*>(member)->clear();
+            break;
+        case WireType::Boolean:
+            *static_cast<bool*>(member) = false;
+            break;
+        case WireType::Uint32:
+        case WireType::Int64:
+            *static_cast<std::int64_t*>(member) = 0;
+            break;
+        case WireType::Uint64:
+            *static_cast<std::uint64_t*>(member) = 0;
+            break;
+        case WireType::Float32:
+            *static_cast<float*>(member) = 0.0f;
+            break;
+        case WireType::Float64:
+        case WireType::Number:
+            *static_cast<double*>(member) = 0.0;
+            break;
+        default:
+            *static_cast<std::int32_t*>(member) = 0;
+            break;
+        }
+    }
+}
+
+} // namespace detail
+
+std::vector<std::string> PathOf(const Record& record) {
+    std::vector<std::string> path;
+    const Record* current = &record;
+    while (current != nullptr) {
+        if (current->ParentMap() != nullptr) {
+            path.emplace_back(current->KeyInParent());
+            path.emplace_back(current->ParentMap()->FieldName());
+            current = current->ParentMap()->Owner();
+        } else if (current->Parent() != nullptr) {
+            path.emplace_back(current->KeyInParent());
+            current = current->Parent();
+        } else {
+            current = nullptr;
+        }
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+std::vector<std::string> PathOf(const MapBase& map) {
+    std::vector<std::string> path;
+    if (map.Owner() != nullptr) {
+        path = PathOf(*map.Owner());
+    }
+    path.emplace_back(map.FieldName());
+    return path;
+}
+
+namespace {
+
+void WalkRecord(const Record& record, TreeVisitor& visitor) {
+    visitor.EnterRecord(record);
+    for (const FieldInfo& field : record.Type().Fields()) {
+        FieldValue value = record.GetField(field);
+        visitor.VisitField(field, value, record.HasValue(field.index));
+        if (field.type == WireType::Ref) {
+            WalkRecord(*value.record, visitor);
+        } else if (field.type == WireType::Map) {
+            const MapBase& map = *value.map;
+            visitor.EnterMap(map);
+            for (std::size_t i = 0; i < map.Count(); ++i) {
+                FieldValue entry = map.ValueAt(i);
+                visitor.VisitEntry(map.KeyAt(i), entry);
+                if (entry.kind == FieldValue::Kind::Record) {
+                    WalkRecord(*entry.record, visitor);
+                }
+            }
+            visitor.LeaveMap(map);
+        }
+    }
+    visitor.LeaveRecord(record);
+}
+
+} // namespace
+
+void WalkTree(const Record& root, TreeVisitor& visitor) {
+    WalkRecord(root, visitor);
+}
+
+} // namespace net::schema

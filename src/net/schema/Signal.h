@@ -1,0 +1,156 @@
+// Listener lists for state notifications, with subscriptions that are safe to drop at any time.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace net::schema {
+
+// Receives the message of an exception a state listener threw. The default writes it to stderr.
+using ListenerErrorHandler = void (*)(std::string_view message);
+
+// Replaces the handler for every Signal; nullptr restores the default. Not thread-safe: set it at
+// start-up, before any decoding.
+void SetListenerErrorHandler(ListenerErrorHandler handler);
+
+// Passes a listener's exception message to the current handler. Never throws.
+void ReportListenerError(std::string_view message) noexcept;
+
+namespace detail {
+struct SignalSlot {
+    std::uint64_t id = 0;
+    bool alive = true;
+};
+struct SignalCore {
+    std::vector<std::shared_ptr<SignalSlot>> slots;
+    std::uint64_t lastId = 0;
+    int depth = 0; // nested Invoke calls walking `slots` by index
+    void Remove(std::uint64_t id);
+    void Compact();
+};
+} // namespace detail
+
+// Ends one listener's subscription when destroyed or on Unsubscribe(). Movable, not copyable. It
+// may outlive the Signal it came from (then it does nothing), and it may be dropped from inside the
+// listener it controls.
+class Subscription {
+public:
+    Subscription() = default;
+    Subscription(std::weak_ptr<detail::SignalCore> core, std::uint64_t id)
+        : _core(std::move(core)), _id(id) {}
+    Subscription(Subscription&& other) noexcept
+        : _core(std::move(other._core)), _id(std::exchange(other._id, 0)) {}
+    Subscription& operator=(Subscription&& other) noexcept {
+        if (this != &other) {
+            Unsubscribe();
+            _core = std::move(other._core);
+            _id = std::exchange(other._id, 0);
+        }
+        return *this;
+    }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { Unsubscribe(); }
+
+    void Unsubscribe() {
+        if (auto core = _core.lock()) {
+            core->Remove(_id);
+        }
+        _core.reset();
+        _id = 0;
+    }
+    // Lets the listener live as long as the Signal, with no way to remove it later.
+    void Release() {
+        _core.reset();
+        _id = 0;
+    }
+
+private:
+    std::weak_ptr<detail::SignalCore> _core;
+    std::uint64_t _id = 0;
+};
+
+// An ordered list of listeners. Listeners run in the order they were added. A listener may add or
+// remove listeners (itself included) during Invoke: a removed one is not called again, an added one
+// runs from the next Invoke on. An exception a listener throws is caught, reported through
+// ReportListenerError, and the remaining listeners still run.
+//
+//     Subscription sub = state.players.OnAdd.Subscribe([](const std::string& key, PlayerState& p) {...});
+//     auto id = record.OnChange.AddListener(handler);  ... record.OnChange.RemoveListener(id);
+template <class... Args>
+class Signal {
+public:
+    using Handler = std::function<void(Args...)>;
+    using ListenerId = std::uint64_t; // 0 is never a valid id
+
+    Signal() : _core(std::make_shared<detail::SignalCore>()) {}
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+
+    // Adds a listener that stays until RemoveListener(id) or RemoveAllListeners().
+    ListenerId AddListener(Handler handler) {
+        auto slot = std::make_shared<Slot>();
+        slot->id = ++_core->lastId;
+        slot->handler = std::move(handler);
+        _core->slots.push_back(std::move(slot));
+        return _core->lastId;
+    }
+    // Adds a listener that is removed when the returned subscription goes away.
+    [[nodiscard]] Subscription Subscribe(Handler handler) {
+        ListenerId id = AddListener(std::move(handler));
+        return Subscription(_core, id);
+    }
+    // Unknown ids are ignored.
+    void RemoveListener(ListenerId id) { _core->Remove(id); }
+    void RemoveAllListeners() {
+        for (auto& slot : _core->slots) {
+            slot->alive = false;
+        }
+        _core->Compact();
+    }
+    bool HasListeners() const {
+        for (const auto& slot : _core->slots) {
+            if (slot->alive) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Invoke(Args... args) const {
+        if (_core->slots.empty()) {
+            return;
+        }
+        std::shared_ptr<detail::SignalCore> core = _core; // a listener may destroy this Signal's owner
+        ++core->depth;
+        const std::size_t count = core->slots.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            std::shared_ptr<detail::SignalSlot> slot = core->slots[i];
+            if (!slot->alive) {
+                continue;
+            }
+            try {
+                static_cast<Slot&>(*slot).handler(args...);
+            } catch (const std::exception& e) {
+                ReportListenerError(e.what());
+            } catch (...) {
+                ReportListenerError("unknown exception");
+            }
+        }
+        --core->depth;
+        core->Compact();
+    }
+
+private:
+    struct Slot : detail::SignalSlot {
+        Handler handler;
+    };
+    std::shared_ptr<detail::SignalCore> _core;
+};
+
+} // namespace net::schema

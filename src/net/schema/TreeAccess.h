@@ -1,0 +1,30 @@
+// Internal: the decoder's write access to records and maps (not for game code).
+#pragma once
+
+#include "Record.h"
+
+#include <functional>
+#include <string_view>
+
+namespace net::schema::detail {
+
+struct TreeAccess {
+    using Entry = MapBase::Entry;
+
+    static std::uint64_t& Assigned(Record& record) { return record._assigned; }
+    static std::vector<Entry>& Entries(MapBase& map) { return map._entries; }
+    static const std::vector<Entry>& Entries(const MapBase& map) { return map._entries; }
+
+    static std::size_t HashKey(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+    // Links `record` to its place in the tree, and every ref and map below it to it.
+    static void LinkChild(Record& record, const Record* parent, const MapBase* parentMap,
+                          std::string_view key);
+    static void LinkTree(Record& root) { LinkChild(root, nullptr, nullptr, {}); }
+
+    // Resets every field of `record` (and below) to empty values, unassigned. Listeners are kept;
+    // maps are emptied without notifications.
+    static void Reset(Record& record);
+};
+
+} // namespace net::schema::detail
