@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -35,8 +36,8 @@ struct Rect {
 
 // A vertex of textured, coloured triangles (used for radial fills and rotated sprites).
 struct Vertex {
-    Vec2 position;  // logical units
-    Vec2 uv;        // 0..1 across the texture; ignored without a texture
+    Vec2 position; // logical units
+    Vec2 uv;       // 0..1 across the texture; ignored without a texture
     Color color;
 };
 
@@ -52,9 +53,9 @@ struct InputEvent {
         PointerDown, // primary mouse button or a finger went down
         PointerUp,
         PointerMove,
-        TextInput,   // `text` holds UTF-8 typed by the user
-        KeyDown,     // `key` holds one of the Key values below
-        Quit,        // the window was closed or the process was asked to stop
+        TextInput, // `text` holds UTF-8 typed by the user
+        KeyDown,   // `key` holds one of the Key values below
+        Quit,      // the window was closed or the process was asked to stop
     };
     Kind kind = Kind::PointerMove;
     Vec2 position;            // pointer events
@@ -130,6 +131,14 @@ public:
     virtual void SetTextInputActive(bool active) = 0;
     // Saves the last presented frame (logical size, 540 x 960) as a PNG. False with a reason in `error`.
     virtual bool SaveScreenshot(const std::string& filePath, std::string& error) = 0;
+
+    // --- diagnostics ---------------------------------------------------------------------------
+    // Receives the backend's own problems as one readable line each (a missing font, no audio device,
+    // a texture the renderer refused). Until a handler is set they go to stderr.
+    using ErrorHandler = std::function<void(const std::string& message)>;
+    virtual void SetErrorHandler(ErrorHandler handler) { (void)handler; }
+    // Why the most recent LoadTexture or LoadSound returned 0 (names the file and the cause).
+    virtual std::string LastLoadError() const { return {}; }
 };
 
 // Creates the SDL2 window backend. Throws std::runtime_error with SDL's message when no window can be made.

@@ -1,0 +1,116 @@
+// The headless backend: software renderer on an off-screen surface, fixed-step clock, queued input.
+#include "platform/HeadlessBackend.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+double CheckedStep(double step) {
+    if (!std::isfinite(step) || step <= 0.0) {
+        throw std::invalid_argument("the headless clock step must be a positive number of seconds");
+    }
+    return step;
+}
+} // namespace
+
+// Only the event subsystem: it needs no video driver, and it turns SIGINT/SIGTERM into a Quit event.
+HeadlessBackend::HeadlessBackend(double fixedStep, const FontFiles& fonts)
+    : _libraries(SDL_INIT_EVENTS), _step(CheckedStep(fixedStep)),
+      _audio(SdlAudio::Mode::Silent, [this](const std::string& message) { Report(message); }) {
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(LogicalWidth),
+                                              static_cast<int>(LogicalHeight), 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = _surface != nullptr ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
+    if (renderer == nullptr) {
+        std::string reason = SDL_GetError();
+        SDL_FreeSurface(_surface);
+        throw std::runtime_error("cannot start the software renderer: " + reason);
+    }
+    _renderer = std::make_unique<SdlRenderer>(renderer, fonts,
+                                              [this](const std::string& message) { Report(message); });
+}
+
+HeadlessBackend::~HeadlessBackend() {
+    _renderer.reset();
+    SDL_FreeSurface(_surface);
+}
+
+void HeadlessBackend::Report(const std::string& message) {
+    if (_onError) {
+        _onError(message);
+    } else {
+        std::fprintf(stderr, "korvadel: %s\n", message.c_str());
+    }
+}
+
+void HeadlessBackend::PollEvents(std::vector<InputEvent>& out) {
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT) {
+            InputEvent quit;
+            quit.kind = InputEvent::Kind::Quit;
+            out.push_back(std::move(quit));
+        }
+    }
+    while (!_queued.empty()) {
+        out.push_back(std::move(_queued.front()));
+        _queued.pop_front();
+    }
+}
+
+void HeadlessBackend::BeginFrame(Color clear) {
+    _renderer->BeginFrame(clear);
+    _inFrame = true;
+}
+
+void HeadlessBackend::EndFrame() {
+    _renderer->EndFrame();
+    ++_frames;
+    _inFrame = false;
+    _presented = true;
+}
+
+TextureId HeadlessBackend::LoadTexture(const std::string& filePath) {
+    TextureId id = _renderer->LoadTexture(filePath);
+    if (id == 0) {
+        _lastLoadError = _renderer->LastLoadError();
+    }
+    return id;
+}
+
+SoundId HeadlessBackend::LoadSound(const std::string& filePath) {
+    SoundId id = _audio.Load(filePath);
+    if (id == 0) {
+        _lastLoadError = _audio.LastLoadError();
+    }
+    return id;
+}
+
+bool HeadlessBackend::SaveScreenshot(const std::string& filePath, std::string& error) {
+    if (_inFrame) {
+        error = "a frame is being drawn; save the screenshot after EndFrame";
+        return false;
+    }
+    if (!_presented) {
+        error = "no frame has been drawn yet";
+        return false;
+    }
+    SDL_Surface* frame = _renderer->ReadLayout(error);
+    if (frame == nullptr) {
+        return false;
+    }
+    bool saved = SdlRenderer::SavePng(frame, filePath, error);
+    SDL_FreeSurface(frame);
+    return saved;
+}
+
+std::unique_ptr<Backend> CreateHeadlessBackend(double fixedStep) {
+    return std::make_unique<HeadlessBackend>(fixedStep);
+}
+
+} // namespace platform

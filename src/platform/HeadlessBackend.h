@@ -1,0 +1,97 @@
+// The headless backend: no window, no audio device, a fixed-step clock, software rendering off-screen.
+#pragma once
+
+#include "platform/Backend.h"
+#include "platform/SdlAudio.h"
+#include "platform/SdlLibraries.h"
+#include "platform/SdlRenderer.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+struct SDL_Surface;
+
+namespace platform {
+
+// Draws with SDL's software renderer into a 540 x 960 surface, so every frame can be saved as a PNG on a
+// machine with no display. The clock advances by exactly one fixed step per EndFrame, so a run with the
+// same input is the same run. Sounds are checked when loaded and never played (PlaySound returns -1).
+// Input comes from QueueEvent; Ctrl-C (SIGINT) or SIGTERM arrive as a Quit event.
+class HeadlessBackend final : public Backend {
+public:
+    // Throws std::invalid_argument for a step that is not a positive number of seconds, and
+    // std::runtime_error when the software renderer cannot start.
+    explicit HeadlessBackend(double fixedStep = 1.0 / 60.0, const FontFiles& fonts = {});
+    ~HeadlessBackend() override;
+
+    double Now() override { return static_cast<double>(_frames) * _step; }
+    bool IsHeadless() const override { return true; }
+
+    void PollEvents(std::vector<InputEvent>& out) override;
+    void BeginFrame(Color clear) override;
+    void EndFrame() override;
+
+    void FillRect(const Rect& dst, Color color) override { _renderer->FillRect(dst, color); }
+    void DrawTexture(TextureId texture, const Rect& srcUv, const Rect& dst, Color tint) override {
+        _renderer->DrawTexture(texture, srcUv, dst, tint);
+    }
+    void DrawGeometry(TextureId texture, std::span<const Vertex> vertices,
+                      std::span<const int> indices) override {
+        _renderer->DrawGeometry(texture, vertices, indices);
+    }
+    void PushClip(const Rect& clip) override { _renderer->PushClip(clip); }
+    void PopClip() override { _renderer->PopClip(); }
+
+    Vec2 MeasureText(std::string_view text, const TextStyle& style, float wrapWidth = 0.0f) override {
+        return _renderer->MeasureText(text, style, wrapWidth);
+    }
+    void DrawText(std::string_view text, const TextStyle& style, const Rect& dst) override {
+        _renderer->DrawText(text, style, dst);
+    }
+
+    TextureId LoadTexture(const std::string& filePath) override;
+    Vec2 TextureSize(TextureId texture) override { return _renderer->TextureSize(texture); }
+
+    SoundId LoadSound(const std::string& filePath) override;
+    ChannelId PlaySound(SoundId sound, bool loop, float volume) override {
+        return _audio.Play(sound, loop, volume);
+    }
+    void StopChannel(ChannelId channel) override { _audio.Stop(channel); }
+    void SetChannelVolume(ChannelId channel, float volume) override { _audio.SetVolume(channel, volume); }
+
+    void SetScreenSleepAllowed(bool allowed) override { _screenSleepAllowed = allowed; }
+    void SetTextInputActive(bool active) override { _textInputActive = active; }
+    bool SaveScreenshot(const std::string& filePath, std::string& error) override;
+
+    void SetErrorHandler(ErrorHandler handler) override { _onError = std::move(handler); }
+    std::string LastLoadError() const override { return _lastLoadError; }
+
+    // --- for tests and scripted runs -------------------------------------------------------------
+    // Delivered by the next PollEvents, in order, exactly as a window would deliver them.
+    void QueueEvent(InputEvent event) { _queued.push_back(std::move(event)); }
+    std::uint64_t FrameCount() const { return _frames; }
+    double FixedStep() const { return _step; }
+    bool ScreenSleepAllowed() const { return _screenSleepAllowed; }
+    bool TextInputActive() const { return _textInputActive; }
+    std::size_t CachedTextCount() const { return _renderer->CachedTextCount(); }
+
+private:
+    void Report(const std::string& message);
+
+    ErrorHandler _onError;
+    SdlLibraries _libraries;
+    double _step;
+    SDL_Surface* _surface = nullptr;
+    std::unique_ptr<SdlRenderer> _renderer;
+    SdlAudio _audio;
+    std::deque<InputEvent> _queued;
+    std::uint64_t _frames = 0;
+    bool _inFrame = false;
+    bool _presented = false;
+    bool _screenSleepAllowed = true;
+    bool _textInputActive = false;
+    std::string _lastLoadError;
+};
+
+} // namespace platform

@@ -1,0 +1,303 @@
+// The window backend: SDL window and renderer, letterboxed canvas, mouse/touch/keyboard, SDL2_mixer audio.
+#include "platform/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+constexpr double FrameCap = 1.0 / 60.0; // used when vsync does not hold the frame rate down
+constexpr int MinWindowWidth = 135, MinWindowHeight = 240;
+
+int TranslateKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_BACKSPACE:
+        return KeyBackspace;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return KeyEnter;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: // the phone's back button
+        return KeyEscape;
+    case SDLK_LEFT:
+        return KeyLeft;
+    case SDLK_RIGHT:
+        return KeyRight;
+    case SDLK_DELETE:
+        return KeyDelete;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+SdlBackend::SdlBackend(const std::string& title, const FontFiles& fonts)
+    : _libraries(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) {
+    // The portrait layout at 1:1, shrunk to fit a small desktop.
+    int width = static_cast<int>(LogicalWidth), height = static_cast<int>(LogicalHeight);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h < height + 80) {
+        float shrink = static_cast<float>(usable.h - 80) / LogicalHeight;
+        width = std::max(MinWindowWidth, static_cast<int>(LogicalWidth * shrink));
+        height = std::max(MinWindowHeight, static_cast<int>(LogicalHeight * shrink));
+    }
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (_window == nullptr) {
+        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    }
+    SDL_SetWindowMinimumSize(_window, MinWindowWidth, MinWindowHeight);
+    SDL_Renderer* renderer = SDL_CreateRenderer(
+        _window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer == nullptr) {
+        renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer == nullptr) {
+        std::string reason = SDL_GetError();
+        SDL_DestroyWindow(_window);
+        throw std::runtime_error("cannot create a renderer: " + reason);
+    }
+    auto report = [this](const std::string& message) { Report(message); };
+    _renderer = std::make_unique<SdlRenderer>(renderer, fonts, report);
+    _audio = std::make_unique<SdlAudio>(SdlAudio::Mode::Device, report);
+    SDL_StopTextInput(); // some platforms start with text input on
+    FitToWindow();
+    _start = _lastPresent = SDL_GetPerformanceCounter();
+}
+
+SdlBackend::~SdlBackend() {
+    _audio.reset();
+    if (_canvas != nullptr) {
+        SDL_DestroyTexture(_canvas);
+    }
+    _renderer.reset();
+    SDL_DestroyWindow(_window);
+}
+
+void SdlBackend::Report(const std::string& message) {
+    if (_onError) {
+        _onError(message);
+    } else {
+        std::fprintf(stderr, "korvadel: %s\n", message.c_str());
+    }
+}
+
+void SdlBackend::SetErrorHandler(ErrorHandler handler) {
+    _onError = std::move(handler);
+}
+
+double SdlBackend::Now() {
+    return static_cast<double>(SDL_GetPerformanceCounter() - _start) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlBackend::FitToWindow() {
+    SDL_GetWindowSize(_window, &_windowWidth, &_windowHeight);
+    if (SDL_GetRendererOutputSize(_renderer->Handle(), &_outputWidth, &_outputHeight) != 0) {
+        _outputWidth = _windowWidth;
+        _outputHeight = _windowHeight;
+    }
+    _box = Letterbox::Fit(_outputWidth, _outputHeight, _windowWidth, _windowHeight);
+    _presented = false;
+    if (_canvas != nullptr) {
+        SDL_DestroyTexture(_canvas);
+        _canvas = nullptr;
+    }
+    if (SDL_RenderTargetSupported(_renderer->Handle())) {
+        _canvas = SDL_CreateTexture(_renderer->Handle(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    _box.PixelWidth(), _box.PixelHeight());
+        if (_canvas == nullptr) {
+            Report(std::string("cannot create the frame canvas (drawing straight to the window): ") +
+                   SDL_GetError());
+        }
+    }
+    if (_canvas != nullptr) {
+        Letterbox onCanvas;
+        onCanvas.scale = _box.scale;
+        _renderer->SetLetterbox(onCanvas);
+    } else {
+        _renderer->SetLetterbox(_box);
+    }
+}
+
+void SdlBackend::ResizeWindow(int width, int height) {
+    SDL_SetWindowSize(_window, std::max(MinWindowWidth, width), std::max(MinWindowHeight, height));
+    FitToWindow();
+}
+
+void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        Translate(event, out);
+    }
+}
+
+void SdlBackend::Translate(const SDL_Event& event, std::vector<InputEvent>& out) {
+    InputEvent in;
+    switch (event.type) {
+    case SDL_QUIT:
+        in.kind = InputEvent::Kind::Quit;
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            FitToWindow();
+        }
+        return;
+    case SDL_RENDER_TARGETS_RESET:
+        _presented = false;
+        return;
+    case SDL_RENDER_DEVICE_RESET:
+        Report("the graphics device was reset; textures loaded so far may draw blank");
+        FitToWindow();
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        // Touches also arrive as synthetic mouse events; the finger events below carry them.
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) {
+            return;
+        }
+        in.kind =
+            event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerUp;
+        in.position =
+            _box.FromWindow({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+        break;
+    case SDL_MOUSEMOTION:
+        if (event.motion.which == SDL_TOUCH_MOUSEID) {
+            return;
+        }
+        in.kind = InputEvent::Kind::PointerMove;
+        in.position =
+            _box.FromWindow({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+        if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) { // fingers SDL made up from the mouse
+            return;
+        }
+        in.kind = event.type == SDL_FINGERDOWN ? InputEvent::Kind::PointerDown
+                  : event.type == SDL_FINGERUP ? InputEvent::Kind::PointerUp
+                                               : InputEvent::Kind::PointerMove;
+        in.touch = true;
+        in.pointer = static_cast<std::int64_t>(event.tfinger.fingerId);
+        // Finger positions are 0..1 across the window.
+        in.position = _box.FromWindow({event.tfinger.x * static_cast<float>(_windowWidth),
+                                       event.tfinger.y * static_cast<float>(_windowHeight)});
+        break;
+    case SDL_TEXTINPUT:
+        in.kind = InputEvent::Kind::TextInput;
+        in.text = event.text.text;
+        break;
+    case SDL_KEYDOWN:
+        in.key = TranslateKey(event.key.keysym.sym);
+        if (in.key == 0) {
+            return;
+        }
+        in.kind = InputEvent::Kind::KeyDown;
+        break;
+    default:
+        return;
+    }
+    out.push_back(std::move(in));
+}
+
+void SdlBackend::BeginFrame(Color clear) {
+    if (_canvas != nullptr) {
+        SDL_SetRenderTarget(_renderer->Handle(), _canvas);
+    }
+    _renderer->BeginFrame(clear);
+    _inFrame = true;
+}
+
+void SdlBackend::EndFrame() {
+    SDL_Renderer* renderer = _renderer->Handle();
+    _renderer->EndFrame();
+    if (_canvas != nullptr) {
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_Rect dst{static_cast<int>(_box.offsetX), static_cast<int>(_box.offsetY), _box.PixelWidth(),
+                     _box.PixelHeight()};
+        SDL_RenderCopy(renderer, _canvas, nullptr, &dst);
+    }
+    SDL_RenderPresent(renderer);
+    _inFrame = false;
+    _presented = true;
+
+    std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    double elapsed =
+        static_cast<double>(SDL_GetPerformanceCounter() - _lastPresent) / static_cast<double>(frequency);
+    if (elapsed < FrameCap) {
+        SDL_Delay(static_cast<Uint32>((FrameCap - elapsed) * 1000.0));
+    }
+    _lastPresent = SDL_GetPerformanceCounter();
+}
+
+TextureId SdlBackend::LoadTexture(const std::string& filePath) {
+    TextureId id = _renderer->LoadTexture(filePath);
+    if (id == 0) {
+        _lastLoadError = _renderer->LastLoadError();
+    }
+    return id;
+}
+
+SoundId SdlBackend::LoadSound(const std::string& filePath) {
+    SoundId id = _audio->Load(filePath);
+    if (id == 0) {
+        _lastLoadError = _audio->LastLoadError();
+    }
+    return id;
+}
+
+void SdlBackend::SetScreenSleepAllowed(bool allowed) {
+    if (allowed) {
+        SDL_EnableScreenSaver();
+    } else {
+        SDL_DisableScreenSaver();
+    }
+}
+
+void SdlBackend::SetTextInputActive(bool active) {
+    if (active) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
+}
+
+bool SdlBackend::SaveScreenshot(const std::string& filePath, std::string& error) {
+    if (_inFrame) {
+        error = "a frame is being drawn; save the screenshot after EndFrame";
+        return false;
+    }
+    if (!_presented) {
+        error = "no frame has been presented since the window was last resized";
+        return false;
+    }
+    if (_canvas == nullptr) {
+        error = "this renderer draws straight to the window and keeps no frame to save";
+        return false;
+    }
+    SDL_SetRenderTarget(_renderer->Handle(), _canvas);
+    SDL_Surface* frame = _renderer->ReadLayout(error);
+    SDL_SetRenderTarget(_renderer->Handle(), nullptr);
+    if (frame == nullptr) {
+        return false;
+    }
+    bool saved = SdlRenderer::SavePng(frame, filePath, error);
+    SDL_FreeSurface(frame);
+    return saved;
+}
+
+std::unique_ptr<Backend> CreateSdlBackend(const std::string& title) {
+    return std::make_unique<SdlBackend>(title);
+}
+
+} // namespace platform

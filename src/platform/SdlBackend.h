@@ -1,0 +1,97 @@
+// The window backend: a resizable window showing the 540 x 960 layout letterboxed, with audio and input.
+#pragma once
+
+#include "platform/Backend.h"
+#include "platform/Letterbox.h"
+#include "platform/SdlAudio.h"
+#include "platform/SdlLibraries.h"
+#include "platform/SdlRenderer.h"
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace platform {
+
+// Each frame is drawn into an off-screen canvas exactly as large as the layout's area in the window (so
+// text and SVGs are rasterised for the real pixel size) and then copied between the black bars. The canvas
+// also keeps the last presented frame for SaveScreenshot.
+class SdlBackend final : public Backend {
+public:
+    // Throws std::runtime_error with SDL's message when there is no display or no renderer.
+    explicit SdlBackend(const std::string& title, const FontFiles& fonts = {});
+    ~SdlBackend() override;
+
+    double Now() override;
+    bool IsHeadless() const override { return false; }
+
+    void PollEvents(std::vector<InputEvent>& out) override;
+    void BeginFrame(Color clear) override;
+    void EndFrame() override;
+
+    void FillRect(const Rect& dst, Color color) override { _renderer->FillRect(dst, color); }
+    void DrawTexture(TextureId texture, const Rect& srcUv, const Rect& dst, Color tint) override {
+        _renderer->DrawTexture(texture, srcUv, dst, tint);
+    }
+    void DrawGeometry(TextureId texture, std::span<const Vertex> vertices,
+                      std::span<const int> indices) override {
+        _renderer->DrawGeometry(texture, vertices, indices);
+    }
+    void PushClip(const Rect& clip) override { _renderer->PushClip(clip); }
+    void PopClip() override { _renderer->PopClip(); }
+
+    Vec2 MeasureText(std::string_view text, const TextStyle& style, float wrapWidth = 0.0f) override {
+        return _renderer->MeasureText(text, style, wrapWidth);
+    }
+    void DrawText(std::string_view text, const TextStyle& style, const Rect& dst) override {
+        _renderer->DrawText(text, style, dst);
+    }
+
+    TextureId LoadTexture(const std::string& filePath) override;
+    Vec2 TextureSize(TextureId texture) override { return _renderer->TextureSize(texture); }
+
+    SoundId LoadSound(const std::string& filePath) override;
+    ChannelId PlaySound(SoundId sound, bool loop, float volume) override {
+        return _audio->Play(sound, loop, volume);
+    }
+    void StopChannel(ChannelId channel) override { _audio->Stop(channel); }
+    void SetChannelVolume(ChannelId channel, float volume) override { _audio->SetVolume(channel, volume); }
+
+    void SetScreenSleepAllowed(bool allowed) override;
+    void SetTextInputActive(bool active) override;
+    bool SaveScreenshot(const std::string& filePath, std::string& error) override;
+
+    void SetErrorHandler(ErrorHandler handler) override;
+    std::string LastLoadError() const override { return _lastLoadError; }
+
+    // Resizes the window as a user dragging its edge would; the layout refits at once.
+    void ResizeWindow(int width, int height);
+    // The letterbox of the window as it is now (tests, and anyone mapping raw window positions).
+    const Letterbox& CurrentLetterbox() const { return _box; }
+    bool AudioIsSilent() const { return _audio->IsSilent(); }
+    bool IsPlaying(ChannelId channel) const { return _audio->IsPlaying(channel); }
+
+private:
+    void Report(const std::string& message);
+    void FitToWindow();
+    void Translate(const SDL_Event& event, std::vector<InputEvent>& out);
+
+    ErrorHandler _onError;
+    SdlLibraries _libraries;
+    SDL_Window* _window = nullptr;
+    std::unique_ptr<SdlRenderer> _renderer;
+    std::unique_ptr<SdlAudio> _audio;
+    SDL_Texture* _canvas = nullptr; // nullptr when the renderer cannot draw into textures
+    Letterbox _box;
+    int _windowWidth = 1, _windowHeight = 1; // window coordinates (differ from pixels on high-DPI screens)
+    int _outputWidth = 1, _outputHeight = 1; // renderer pixels
+    bool _inFrame = false;
+    bool _presented = false;
+    std::uint64_t _start = 0, _lastPresent = 0; // performance counter ticks
+    std::string _lastLoadError;
+};
+
+} // namespace platform

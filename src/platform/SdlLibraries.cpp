@@ -1,0 +1,46 @@
+// Reference-counted initialisation of SDL, SDL2_ttf and SDL2_image.
+#include "platform/SdlLibraries.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+namespace {
+int companionUsers = 0; // main thread only, like the rest of the backend
+}
+
+SdlLibraries::SdlLibraries(std::uint32_t subsystems) : _subsystems(subsystems) {
+    if (SDL_InitSubSystem(subsystems) != 0) {
+        throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
+    }
+    if (companionUsers == 0) {
+        if (TTF_Init() != 0) {
+            std::string reason = TTF_GetError();
+            SDL_QuitSubSystem(subsystems);
+            throw std::runtime_error("SDL2_ttf could not start: " + reason);
+        }
+        // PNG support is required; SVG is built into SDL2_image and needs no start-up.
+        if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+            std::string reason = IMG_GetError();
+            TTF_Quit();
+            SDL_QuitSubSystem(subsystems);
+            throw std::runtime_error("SDL2_image could not start PNG support: " + reason);
+        }
+    }
+    ++companionUsers;
+}
+
+SdlLibraries::~SdlLibraries() {
+    if (--companionUsers == 0) {
+        IMG_Quit();
+        TTF_Quit();
+    }
+    SDL_QuitSubSystem(_subsystems);
+}
+
+} // namespace platform

@@ -1,0 +1,472 @@
+// Shapes, sprites and cached text drawn through SDL_Renderer, in logical units mapped by a Letterbox.
+#include "platform/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t MaxCachedTexts = 1024; // above this, texts not drawn this frame are dropped at once
+constexpr std::uint64_t SweepEvery = 60;     // frames between cache sweeps
+constexpr std::uint64_t KeepUnused = 300;    // frames a text or font may go unused before it is released
+constexpr int MaxFontPixels = 512;           // a runaway size must not allocate a giant glyph cache
+constexpr float MaxSvgScale = 4.0f;
+
+bool ReadFile(const std::string& path, std::vector<char>& out) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        return false;
+    }
+    auto size = static_cast<std::streamoff>(in.tellg());
+    if (size <= 0) {
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(out.data(), size));
+}
+
+std::string Excerpt(std::string_view text) {
+    constexpr std::size_t Max = 40;
+    return text.size() <= Max ? std::string(text) : std::string(text.substr(0, Max)) + "...";
+}
+
+SDL_Color ToSdl(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+int WrappedAlign(TextAlign align) {
+    switch (align) {
+    case TextAlign::Center:
+        return TTF_WRAPPED_ALIGN_CENTER;
+    case TextAlign::Right:
+        return TTF_WRAPPED_ALIGN_RIGHT;
+    case TextAlign::Left:
+        break;
+    }
+    return TTF_WRAPPED_ALIGN_LEFT;
+}
+
+} // namespace
+
+std::size_t SdlRenderer::TextKeyHash::operator()(const TextKey& key) const {
+    std::size_t h = std::hash<std::string>{}(key.text);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(static_cast<std::size_t>(key.pixelSize));
+    mix(static_cast<std::size_t>(key.wrapPixels));
+    mix(key.bold ? 1u : 0u);
+    mix(static_cast<std::size_t>(key.align));
+    return h;
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const FontFiles& fonts, Report report)
+    : _renderer(renderer), _report(std::move(report)) {
+    if (!ReadFile(fonts.regular, _regularFontData)) {
+        ReportOnce("font not found or empty: " + fonts.regular + " (text will not be drawn)");
+    }
+    if (!ReadFile(fonts.bold, _boldFontData)) {
+        ReportOnce("font not found or empty: " + fonts.bold + " (bold text uses the regular face)");
+    }
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [key, text] : _texts) {
+        SDL_DestroyTexture(text.texture);
+    }
+    for (auto& [key, font] : _fonts) {
+        TTF_CloseFont(font.font);
+    }
+    for (auto& [id, texture] : _textures) {
+        SDL_DestroyTexture(texture.texture);
+    }
+    SDL_DestroyRenderer(_renderer);
+}
+
+void SdlRenderer::ReportOnce(const std::string& message) {
+    if (_reported.insert(message).second && _report) {
+        _report(message);
+    }
+}
+
+void SdlRenderer::BeginFrame(Color clear) {
+    _clips.clear();
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(_renderer);
+    SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, 255);
+    SDL_FRect layout{_box.offsetX, _box.offsetY, LogicalWidth * _box.scale, LogicalHeight * _box.scale};
+    SDL_RenderFillRectF(_renderer, &layout);
+}
+
+void SdlRenderer::EndFrame() {
+    ++_frame;
+    if (_frame % SweepEvery == 0 && _frame > KeepUnused) {
+        ReleaseUnused(_frame - KeepUnused);
+    }
+}
+
+void SdlRenderer::ReleaseUnused(std::uint64_t olderThan) {
+    std::erase_if(_texts, [olderThan](auto& entry) {
+        if (entry.second.lastUsed >= olderThan) {
+            return false;
+        }
+        SDL_DestroyTexture(entry.second.texture);
+        return true;
+    });
+    std::erase_if(_fonts, [olderThan](auto& entry) {
+        if (entry.second.lastUsed >= olderThan) {
+            return false;
+        }
+        TTF_CloseFont(entry.second.font);
+        return true;
+    });
+}
+
+void SdlRenderer::FillRect(const Rect& dst, Color color) {
+    if (ClipIsEmpty() || dst.w <= 0 || dst.h <= 0 || color.a == 0) {
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+    Vec2 p = _box.ToPixel({dst.x, dst.y});
+    SDL_FRect rect{p.x, p.y, dst.w * _box.scale, dst.h * _box.scale};
+    SDL_RenderFillRectF(_renderer, &rect);
+}
+
+void SdlRenderer::DrawTexture(TextureId texture, const Rect& srcUv, const Rect& dst, Color tint) {
+    if (texture == 0) {
+        FillRect(dst, tint);
+        return;
+    }
+    if (ClipIsEmpty() || dst.w <= 0 || dst.h <= 0 || tint.a == 0) {
+        return;
+    }
+    auto it = _textures.find(texture);
+    if (it == _textures.end()) {
+        ReportOnce("draw with unknown texture id " + std::to_string(texture));
+        return;
+    }
+    const Texture& t = it->second;
+    auto edge = [](float uv, int size) {
+        return std::clamp(static_cast<int>(std::lround(uv * static_cast<float>(size))), 0, size);
+    };
+    int x0 = edge(srcUv.x, t.pixelWidth), x1 = edge(srcUv.x + srcUv.w, t.pixelWidth);
+    int y0 = edge(srcUv.y, t.pixelHeight), y1 = edge(srcUv.y + srcUv.h, t.pixelHeight);
+    if (x1 <= x0 || y1 <= y0) {
+        return;
+    }
+    SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
+    Vec2 p = _box.ToPixel({dst.x, dst.y});
+    SDL_FRect rect{p.x, p.y, dst.w * _box.scale, dst.h * _box.scale};
+    SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t.texture, tint.a);
+    if (SDL_RenderCopyF(_renderer, t.texture, &src, &rect) != 0) {
+        ReportOnce(std::string("cannot draw texture: ") + SDL_GetError());
+    }
+}
+
+void SdlRenderer::DrawGeometry(TextureId texture, std::span<const Vertex> vertices,
+                               std::span<const int> indices) {
+    if (ClipIsEmpty() || vertices.empty()) {
+        return;
+    }
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture != 0) {
+        auto it = _textures.find(texture);
+        if (it == _textures.end()) {
+            ReportOnce("draw with unknown texture id " + std::to_string(texture));
+            return;
+        }
+        sdlTexture = it->second.texture;
+        SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(sdlTexture, 255);
+    }
+    _vertexScratch.resize(vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        Vec2 p = _box.ToPixel(vertices[i].position);
+        _vertexScratch[i] =
+            SDL_Vertex{{p.x, p.y}, ToSdl(vertices[i].color), {vertices[i].uv.x, vertices[i].uv.y}};
+    }
+    // SDL checks that every index is in range and that the counts make whole triangles.
+    if (SDL_RenderGeometry(
+            _renderer, sdlTexture, _vertexScratch.data(), static_cast<int>(_vertexScratch.size()),
+            indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size())) != 0) {
+        ReportOnce(std::string("cannot draw geometry: ") + SDL_GetError());
+    }
+}
+
+void SdlRenderer::PushClip(const Rect& clip) {
+    Vec2 p0 = _box.ToPixel({clip.x, clip.y});
+    Vec2 p1 = _box.ToPixel({clip.x + clip.w, clip.y + clip.h});
+    Clip c{static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), 0, 0};
+    c.w = static_cast<int>(std::ceil(p1.x)) - c.x;
+    c.h = static_cast<int>(std::ceil(p1.y)) - c.y;
+    if (!_clips.empty()) {
+        const Clip& outer = _clips.back();
+        int left = std::max(c.x, outer.x), top = std::max(c.y, outer.y);
+        int right = std::min(c.x + c.w, outer.x + outer.w), bottom = std::min(c.y + c.h, outer.y + outer.h);
+        c = Clip{left, top, right - left, bottom - top};
+    }
+    _clips.push_back(c);
+    ApplyClip();
+}
+
+void SdlRenderer::PopClip() {
+    if (_clips.empty()) {
+        ReportOnce("PopClip without a matching PushClip");
+        return;
+    }
+    _clips.pop_back();
+    ApplyClip();
+}
+
+void SdlRenderer::ApplyClip() {
+    // SDL treats an empty clip rectangle as "no clipping", so empty levels are skipped by the draw calls
+    // instead of being handed to SDL.
+    if (_clips.empty()) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+    } else if (!ClipIsEmpty()) {
+        const Clip& c = _clips.back();
+        SDL_Rect rect{c.x, c.y, c.w, c.h};
+        SDL_RenderSetClipRect(_renderer, &rect);
+    }
+}
+
+int SdlRenderer::PixelSize(float logicalSize) const {
+    float pixels = logicalSize * _box.scale;
+    if (!(pixels >= 0.5f)) { // also rejects NaN
+        return 0;
+    }
+    return std::min(MaxFontPixels, static_cast<int>(std::lround(pixels)));
+}
+
+TTF_Font* SdlRenderer::FontFor(bool bold, int pixelSize) {
+    bool useBold = bold && !_boldFontData.empty();
+    const std::vector<char>& data = useBold ? _boldFontData : _regularFontData;
+    if (data.empty()) {
+        return nullptr;
+    }
+    auto key = std::make_pair(useBold, pixelSize);
+    auto it = _fonts.find(key);
+    if (it == _fonts.end()) {
+        SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+        TTF_Font* font = rw != nullptr ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+        if (font == nullptr) {
+            ReportOnce("cannot open the " + std::string(useBold ? "bold" : "regular") + " font at " +
+                       std::to_string(pixelSize) + " px: " + TTF_GetError());
+            return nullptr;
+        }
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+        it = _fonts.emplace(key, Font{font, _frame}).first;
+    }
+    it->second.lastUsed = _frame;
+    return it->second.font;
+}
+
+const SdlRenderer::CachedText* SdlRenderer::RenderText(std::string_view text, int pixelSize, bool bold,
+                                                       int wrapPixels, TextAlign align) {
+    TextKey key{std::string(text), pixelSize, wrapPixels, bold, align};
+    if (auto it = _texts.find(key); it != _texts.end()) {
+        it->second.lastUsed = _frame;
+        return &it->second;
+    }
+    TTF_Font* font = FontFor(bold, pixelSize);
+    if (font == nullptr) {
+        return nullptr;
+    }
+    // Rendered white once; colour and alpha are applied per draw, so a fading label reuses its texture.
+    SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surface = nullptr;
+    if (wrapPixels > 0 || key.text.find('\n') != std::string::npos) {
+        TTF_SetFontWrappedAlign(font, WrappedAlign(align));
+        surface =
+            TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), white, static_cast<Uint32>(wrapPixels));
+    } else {
+        surface = TTF_RenderUTF8_Blended(font, key.text.c_str(), white);
+    }
+    if (surface == nullptr) {
+        ReportOnce("cannot render text \"" + Excerpt(text) + "\": " + TTF_GetError());
+        return nullptr;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    int width = surface->w, height = surface->h;
+    SDL_FreeSurface(surface);
+    if (texture == nullptr) {
+        ReportOnce("cannot upload text \"" + Excerpt(text) + "\": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (_texts.size() >= MaxCachedTexts) {
+        ReleaseUnused(_frame);
+    }
+    return &_texts.emplace(std::move(key), CachedText{texture, width, height, _frame}).first->second;
+}
+
+Vec2 SdlRenderer::MeasureText(std::string_view text, const TextStyle& style, float wrapWidth) {
+    int pixelSize = PixelSize(style.size);
+    if (pixelSize == 0) {
+        return {};
+    }
+    TTF_Font* font = FontFor(style.bold, pixelSize);
+    if (font == nullptr) {
+        return {};
+    }
+    if (text.empty()) {
+        return {0.0f, static_cast<float>(TTF_FontHeight(font)) / _box.scale};
+    }
+    int wrapPixels =
+        wrapWidth > 0.0f ? std::max(1, static_cast<int>(std::lround(wrapWidth * _box.scale))) : 0;
+    if (wrapPixels == 0 && text.find('\n') == std::string_view::npos) {
+        int w = 0, h = 0;
+        std::string copy(text);
+        if (TTF_SizeUTF8(font, copy.c_str(), &w, &h) != 0) {
+            ReportOnce("cannot measure text \"" + Excerpt(text) + "\": " + TTF_GetError());
+            return {};
+        }
+        return {static_cast<float>(w) / _box.scale, static_cast<float>(h) / _box.scale};
+    }
+    const CachedText* rendered = RenderText(text, pixelSize, style.bold, wrapPixels, style.align);
+    if (rendered == nullptr) {
+        return {};
+    }
+    return {static_cast<float>(rendered->width) / _box.scale,
+            static_cast<float>(rendered->height) / _box.scale};
+}
+
+void SdlRenderer::DrawText(std::string_view text, const TextStyle& style, const Rect& dst) {
+    if (ClipIsEmpty() || text.empty() || style.color.a == 0) {
+        return;
+    }
+    int pixelSize = PixelSize(style.size);
+    if (pixelSize == 0) {
+        return;
+    }
+    int wrapPixels = style.wrap ? std::max(1, static_cast<int>(std::lround(dst.w * _box.scale))) : 0;
+    const CachedText* rendered = RenderText(text, pixelSize, style.bold, wrapPixels, style.align);
+    if (rendered == nullptr) {
+        return;
+    }
+    Vec2 origin = _box.ToPixel({dst.x, dst.y});
+    float width = static_cast<float>(rendered->width), height = static_cast<float>(rendered->height);
+    float x = origin.x;
+    if (style.align == TextAlign::Center) {
+        x += (dst.w * _box.scale - width) / 2.0f;
+    } else if (style.align == TextAlign::Right) {
+        x += dst.w * _box.scale - width;
+    }
+    float y = origin.y + (dst.h * _box.scale - height) / 2.0f;
+    // Whole pixels keep the glyphs exactly as rasterised.
+    SDL_Rect rect{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), rendered->width,
+                  rendered->height};
+    SDL_SetTextureColorMod(rendered->texture, style.color.r, style.color.g, style.color.b);
+    SDL_SetTextureAlphaMod(rendered->texture, style.color.a);
+    if (SDL_RenderCopy(_renderer, rendered->texture, nullptr, &rect) != 0) {
+        ReportOnce(std::string("cannot draw text: ") + SDL_GetError());
+    }
+}
+
+TextureId SdlRenderer::LoadTexture(const std::string& filePath) {
+    if (auto it = _texturesByPath.find(filePath); it != _texturesByPath.end()) {
+        return it->second;
+    }
+    SDL_RWops* rw = SDL_RWFromFile(filePath.c_str(), "rb");
+    if (rw == nullptr) {
+        _lastLoadError = "cannot open image \"" + filePath + "\": " + SDL_GetError();
+        return 0;
+    }
+    SDL_Surface* surface = nullptr;
+    int width = 0, height = 0;
+    if (IMG_isSVG(rw)) {
+        surface = IMG_LoadSVG_RW(rw);
+        float factor = std::clamp(std::ceil(_box.scale), 1.0f, MaxSvgScale);
+        if (surface != nullptr && factor > 1.0f && SDL_RWseek(rw, 0, RW_SEEK_SET) == 0) {
+            width = surface->w;
+            height = surface->h;
+            SDL_Surface* sharp = IMG_LoadSizedSVG_RW(rw, static_cast<int>(static_cast<float>(width) * factor),
+                                                     static_cast<int>(static_cast<float>(height) * factor));
+            if (sharp != nullptr) {
+                SDL_FreeSurface(surface);
+                surface = sharp;
+            }
+        }
+    } else {
+        surface = IMG_Load_RW(rw, 0);
+    }
+    SDL_RWclose(rw);
+    if (surface == nullptr) {
+        _lastLoadError = "cannot load image \"" + filePath + "\": " + IMG_GetError();
+        return 0;
+    }
+    if (width == 0) {
+        width = surface->w;
+        height = surface->h;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    int pixelWidth = surface->w, pixelHeight = surface->h;
+    SDL_FreeSurface(surface);
+    if (texture == nullptr) {
+        _lastLoadError = "cannot upload image \"" + filePath + "\": " + SDL_GetError();
+        return 0;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    TextureId id = _nextTexture++;
+    _textures.emplace(id, Texture{texture, width, height, pixelWidth, pixelHeight});
+    _texturesByPath.emplace(filePath, id);
+    return id;
+}
+
+Vec2 SdlRenderer::TextureSize(TextureId texture) const {
+    auto it = _textures.find(texture);
+    if (it == _textures.end()) {
+        return {};
+    }
+    return {static_cast<float>(it->second.width), static_cast<float>(it->second.height)};
+}
+
+SDL_Surface* SdlRenderer::ReadLayout(std::string& error) {
+    int width = _box.PixelWidth(), height = _box.PixelHeight();
+    SDL_Rect area{static_cast<int>(std::lround(_box.offsetX)), static_cast<int>(std::lround(_box.offsetY)),
+                  width, height};
+    SDL_Surface* raw = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (raw == nullptr) {
+        error = std::string("cannot allocate the screenshot: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (SDL_RenderReadPixels(_renderer, &area, SDL_PIXELFORMAT_RGB888, raw->pixels, raw->pitch) != 0) {
+        error = std::string("cannot read the frame back: ") + SDL_GetError();
+        SDL_FreeSurface(raw);
+        return nullptr;
+    }
+    const int outWidth = static_cast<int>(LogicalWidth), outHeight = static_cast<int>(LogicalHeight);
+    if (width == outWidth && height == outHeight) {
+        return raw;
+    }
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, outWidth, outHeight, 32, SDL_PIXELFORMAT_RGB888);
+    if (scaled == nullptr || SDL_SoftStretchLinear(raw, nullptr, scaled, nullptr) != 0) {
+        error = std::string("cannot scale the screenshot: ") + SDL_GetError();
+        SDL_FreeSurface(raw);
+        SDL_FreeSurface(scaled);
+        return nullptr;
+    }
+    SDL_FreeSurface(raw);
+    return scaled;
+}
+
+bool SdlRenderer::SavePng(SDL_Surface* surface, const std::string& filePath, std::string& error) {
+    if (IMG_SavePNG(surface, filePath.c_str()) != 0) {
+        error = "cannot write \"" + filePath + "\": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,251 @@
+// The headless backend: its fixed clock, queued input, off-screen drawing saved as PNG, and load errors.
+#include "platform/HeadlessBackend.h"
+
+#include "PngImage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+using namespace platform;
+using platformtest::PngImage;
+
+namespace {
+
+const Color Background{20, 30, 60, 255};
+
+class HeadlessBackendTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = platformtest::MakeTempDir();
+        backend.SetErrorHandler([this](const std::string& message) { errors.push_back(message); });
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    void WriteFile(const std::string& name, const std::string& content) const {
+        std::ofstream(Path(name), std::ios::binary) << content;
+    }
+    PngImage Shoot() {
+        std::string error;
+        EXPECT_TRUE(backend.SaveScreenshot(Path("shot.png"), error)) << error;
+        return PngImage::Read(Path("shot.png"));
+    }
+
+    std::string dir;
+    HeadlessBackend backend{0.25};
+    std::vector<std::string> errors;
+};
+
+TEST_F(HeadlessBackendTest, ClockAdvancesOneFixedStepPerEndFrameOnly) {
+    EXPECT_TRUE(backend.IsHeadless());
+    EXPECT_DOUBLE_EQ(backend.Now(), 0.0);
+    backend.BeginFrame(Background);
+    EXPECT_DOUBLE_EQ(backend.Now(), 0.0); // drawing does not move time
+    backend.EndFrame();
+    EXPECT_DOUBLE_EQ(backend.Now(), 0.25);
+    for (int i = 0; i < 399; ++i) {
+        backend.EndFrame();
+    }
+    // Multiplied, not summed: no drift after many frames.
+    EXPECT_DOUBLE_EQ(backend.Now(), 100.0);
+    EXPECT_EQ(backend.FrameCount(), 400u);
+}
+
+TEST(HeadlessBackendClock, RejectsAStepThatIsNotPositive) {
+    for (double step :
+         {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        EXPECT_THROW(HeadlessBackend{step}, std::invalid_argument) << step;
+    }
+}
+
+TEST_F(HeadlessBackendTest, QueuedEventsArriveOnceInOrder) {
+    InputEvent down;
+    down.kind = InputEvent::Kind::PointerDown;
+    down.position = {100, 200};
+    InputEvent text;
+    text.kind = InputEvent::Kind::TextInput;
+    text.text = "é!";
+    backend.QueueEvent(down);
+    backend.QueueEvent(text);
+    std::vector<InputEvent> events;
+    backend.PollEvents(events);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, InputEvent::Kind::PointerDown);
+    EXPECT_FLOAT_EQ(events[0].position.y, 200.0f);
+    EXPECT_EQ(events[1].text, "é!");
+    events.clear();
+    backend.PollEvents(events);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(HeadlessBackendTest, ScreenshotShowsTheDrawnFrameWithText) {
+    backend.BeginFrame(Background);
+    backend.FillRect({40, 40, 100, 50}, {220, 40, 40, 255});
+    TextStyle style;
+    style.size = 40;
+    style.bold = true;
+    style.color = {255, 255, 255, 255};
+    style.align = TextAlign::Center;
+    backend.DrawText("Korvadel", style, {0, 400, 540, 80});
+    backend.EndFrame();
+
+    PngImage image = Shoot();
+    ASSERT_EQ(image.width, 540);
+    ASSERT_EQ(image.height, 960);
+    Color corner = image.At(5, 950);
+    EXPECT_EQ(corner.r, Background.r);
+    EXPECT_EQ(corner.b, Background.b);
+    Color rect = image.At(90, 65);
+    EXPECT_EQ(rect.r, 220);
+    EXPECT_EQ(rect.g, 40);
+    // Glyphs cover a good part of the text line, and nothing spills far above or below it.
+    int inked = image.CountDiffering(0, 400, 540, 80, Background);
+    EXPECT_GT(inked, 1500);
+    EXPECT_EQ(image.CountDiffering(0, 300, 540, 90, Background), 0);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(HeadlessBackendTest, NestedClipsIntersectAndADisjointPairDrawsNothing) {
+    backend.BeginFrame(Background);
+    backend.PushClip({0, 0, 100, 100});
+    backend.PushClip({50, 50, 100, 100});
+    backend.FillRect({0, 0, 540, 960}, {255, 255, 255, 255});
+    backend.PopClip();
+    backend.PushClip({300, 300, 50, 50}); // no overlap with the outer clip: SDL would read empty as "none"
+    backend.FillRect({0, 0, 540, 960}, {0, 255, 0, 255});
+    backend.PopClip();
+    backend.PopClip();
+    backend.EndFrame();
+
+    PngImage image = Shoot();
+    EXPECT_EQ(image.CountDiffering(0, 0, 540, 960, Background), 50 * 50);
+    EXPECT_EQ(image.At(75, 75).r, 255);
+    EXPECT_EQ(image.CountDiffering(300, 300, 50, 50, Background), 0);
+}
+
+TEST_F(HeadlessBackendTest, ScreenshotRefusedBeforeAFrameDuringOneAndToAnUnwritablePath) {
+    std::string error;
+    EXPECT_FALSE(backend.SaveScreenshot(Path("a.png"), error));
+    EXPECT_NE(error.find("no frame"), std::string::npos);
+    backend.BeginFrame(Background);
+    EXPECT_FALSE(backend.SaveScreenshot(Path("a.png"), error));
+    EXPECT_NE(error.find("being drawn"), std::string::npos);
+    backend.EndFrame();
+    EXPECT_FALSE(backend.SaveScreenshot(Path("missing/dir/a.png"), error));
+    EXPECT_NE(error.find("missing/dir/a.png"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Path("a.png")));
+}
+
+TEST_F(HeadlessBackendTest, SameLabelEveryFrameRendersOnceAndUnusedTextsAreReleased) {
+    TextStyle style;
+    for (int frame = 0; frame < 100; ++frame) {
+        backend.BeginFrame(Background);
+        backend.DrawText("Score: 10", style, {0, 0, 540, 40});
+        backend.EndFrame();
+    }
+    EXPECT_EQ(backend.CachedTextCount(), 1u);
+    for (int frame = 0; frame < 400; ++frame) {
+        backend.BeginFrame(Background);
+        backend.DrawText("Time " + std::to_string(frame), style, {0, 0, 540, 40});
+        backend.EndFrame();
+    }
+    // A ticking label must not keep every old value alive.
+    EXPECT_LT(backend.CachedTextCount(), 400u);
+}
+
+TEST_F(HeadlessBackendTest, MeasuresTextWrappedAndEmpty) {
+    TextStyle style;
+    style.size = 24;
+    Vec2 one = backend.MeasureText("a fairly long line of words", style);
+    EXPECT_GT(one.x, 150.0f);
+    EXPECT_GT(one.y, 20.0f);
+    Vec2 wrapped = backend.MeasureText("a fairly long line of words", style, 120.0f);
+    EXPECT_LE(wrapped.x, 120.0f);
+    EXPECT_GT(wrapped.y, one.y * 2.5f);
+    Vec2 lines = backend.MeasureText("one\ntwo", style);
+    EXPECT_GT(lines.y, one.y * 1.5f);
+    Vec2 empty = backend.MeasureText("", style);
+    EXPECT_EQ(empty.x, 0.0f);
+    EXPECT_FLOAT_EQ(empty.y, one.y); // an empty label still takes a line
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST(HeadlessBackendFonts, MissingFontIsReportedAndTextIsSkipped) {
+    std::vector<std::string> errors;
+    FontFiles fonts{"/nonexistent/Regular.ttf", "/nonexistent/Bold.ttf"};
+    // Reported during construction, before any handler is set: those go to stderr.
+    testing::internal::CaptureStderr();
+    HeadlessBackend backend(1.0 / 60.0, fonts);
+    std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_NE(stderrText.find("/nonexistent/Regular.ttf"), std::string::npos);
+    backend.BeginFrame(Background);
+    backend.DrawText("hello", TextStyle{}, {0, 0, 100, 100});
+    backend.EndFrame();
+    EXPECT_EQ(backend.MeasureText("hello", TextStyle{}).x, 0.0f);
+}
+
+TEST_F(HeadlessBackendTest, BrokenImagesGiveAReasonNotACrash) {
+    WriteFile("corrupt.png", "\x89PNG\r\n\x1a\n this is not image data");
+    WriteFile("notes.txt", "plain words");
+    std::filesystem::create_directory(Path("folder.png"));
+    for (std::string name : {"missing.png", "corrupt.png", "notes.txt", "folder.png"}) {
+        EXPECT_EQ(backend.LoadTexture(Path(name)), 0) << name;
+        EXPECT_NE(backend.LastLoadError().find(name), std::string::npos) << backend.LastLoadError();
+    }
+    Vec2 none = backend.TextureSize(12345);
+    EXPECT_EQ(none.x, 0.0f);
+    backend.BeginFrame(Background);
+    backend.DrawTexture(12345, {0, 0, 1, 1}, {0, 0, 10, 10}, {});
+    Vertex triangle[3] = {{{0, 0}, {}, {}}, {{10, 0}, {}, {}}, {{0, 10}, {}, {}}};
+    int outOfRange[3] = {0, 1, 7};
+    backend.DrawGeometry(0, triangle, outOfRange);
+    backend.EndFrame();
+    EXPECT_EQ(errors.size(), 2u); // the unknown id and the bad index, once each
+}
+
+TEST_F(HeadlessBackendTest, LoadsPngAndSvgOnceAndDrawsThemTinted) {
+    WriteFile("box.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='32'>"
+                         "<rect width='64' height='32' fill='#ffffff'/></svg>");
+    TextureId svg = backend.LoadTexture(Path("box.svg"));
+    ASSERT_NE(svg, 0) << backend.LastLoadError();
+    EXPECT_EQ(backend.LoadTexture(Path("box.svg")), svg);
+    Vec2 size = backend.TextureSize(svg);
+    EXPECT_EQ(size.x, 64.0f);
+    EXPECT_EQ(size.y, 32.0f);
+
+    // A frame saved as PNG is itself a PNG to load.
+    backend.BeginFrame({0, 200, 0, 255});
+    backend.EndFrame();
+    Shoot();
+    TextureId png = backend.LoadTexture(Path("shot.png"));
+    ASSERT_NE(png, 0) << backend.LastLoadError();
+    EXPECT_EQ(backend.TextureSize(png).y, 960.0f);
+
+    backend.BeginFrame(Background);
+    backend.DrawTexture(svg, {0, 0, 1, 1}, {10, 10, 128, 64}, {0, 0, 255, 255});
+    backend.DrawTexture(png, {0, 0, 0.5f, 0.5f}, {200, 10, 50, 50}, {255, 255, 255, 255});
+    backend.EndFrame();
+    PngImage image = Shoot();
+    Color tinted = image.At(70, 40);
+    EXPECT_EQ(tinted.r, 0);
+    EXPECT_EQ(tinted.b, 255);
+    EXPECT_EQ(image.At(225, 35).g, 200);
+}
+
+TEST_F(HeadlessBackendTest, SoundsAreCheckedButSilent) {
+    platformtest::WriteWav(Path("beep.wav"), 0.1);
+    WriteFile("fake.wav", "not a sound at all");
+    SoundId beep = backend.LoadSound(Path("beep.wav"));
+    EXPECT_NE(beep, 0);
+    EXPECT_EQ(backend.LoadSound(Path("fake.wav")), 0);
+    EXPECT_NE(backend.LastLoadError().find("fake.wav"), std::string::npos);
+    EXPECT_EQ(backend.LoadSound(Path("none.ogg")), 0);
+    EXPECT_EQ(backend.PlaySound(beep, true, 1.0f), -1);
+    backend.StopChannel(-1);
+    backend.SetChannelVolume(42, 0.5f);
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// The window backend on SDL's dummy video driver and dummy audio driver: letterboxed frames,
+// screenshots at logical size, pointer mapping, and sound channels that stay apart.
+#include "platform/SdlBackend.h"
+
+#include "PngImage.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace platform;
+using platformtest::PngImage;
+
+namespace {
+
+class SdlBackendTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void SetUp() override { dir = platformtest::MakeTempDir(); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string dir;
+};
+
+void DrawMarkers(Backend& backend) {
+    backend.BeginFrame({10, 10, 10, 255});
+    backend.FillRect({0, 0, 540, 100}, {230, 20, 20, 255});
+    TextStyle style;
+    style.size = 48;
+    style.color = {255, 255, 0, 255};
+    backend.DrawText("Ready", style, {20, 500, 500, 100});
+    backend.EndFrame();
+}
+
+TEST_F(SdlBackendTest, FramesAreLetterboxedAndScreenshotsKeepTheLogicalSize) {
+    SdlBackend backend("test");
+    EXPECT_FALSE(backend.IsHeadless());
+    struct Size {
+        int width, height;
+        float scale, offsetX, offsetY;
+    };
+    for (Size size : {Size{1080, 960, 1.0f, 270.0f, 0.0f}, Size{1080, 1920, 2.0f, 0.0f, 0.0f},
+                      Size{540, 1360, 1.0f, 0.0f, 200.0f}}) {
+        backend.ResizeWindow(size.width, size.height);
+        const Letterbox& box = backend.CurrentLetterbox();
+        EXPECT_FLOAT_EQ(box.scale, size.scale);
+        EXPECT_FLOAT_EQ(box.offsetX, size.offsetX);
+        EXPECT_FLOAT_EQ(box.offsetY, size.offsetY);
+        DrawMarkers(backend);
+        std::string error, path = dir + "/shot.png";
+        ASSERT_TRUE(backend.SaveScreenshot(path, error)) << error;
+        PngImage image = PngImage::Read(path);
+        ASSERT_EQ(image.width, 540);
+        ASSERT_EQ(image.height, 960);
+        EXPECT_EQ(image.At(5, 5).r, 230) << size.width << "x" << size.height;
+        EXPECT_EQ(image.At(535, 95).r, 230);
+        EXPECT_EQ(image.At(5, 105).r, 10);
+        EXPECT_GT(image.CountDiffering(20, 500, 500, 100, {10, 10, 10, 255}), 800);
+    }
+}
+
+TEST_F(SdlBackendTest, PointerPositionsArriveInLogicalUnits) {
+    SdlBackend backend("test");
+    backend.ResizeWindow(1080, 960); // bars of 270 on each side
+    std::vector<InputEvent> events;
+    backend.PollEvents(events); // the resize's own window events
+    events.clear();
+
+    SDL_Event mouse{};
+    mouse.type = SDL_MOUSEBUTTONDOWN;
+    mouse.button.button = SDL_BUTTON_LEFT;
+    mouse.button.x = 270 + 54;
+    mouse.button.y = 96;
+    SDL_PushEvent(&mouse);
+    SDL_Event right = mouse;
+    right.button.button = SDL_BUTTON_RIGHT;
+    SDL_PushEvent(&right);
+    SDL_Event fromTouch = mouse;
+    fromTouch.button.which = SDL_TOUCH_MOUSEID; // SDL's copy of a finger, which arrives on its own
+    SDL_PushEvent(&fromTouch);
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.touchId = 1;
+    finger.tfinger.fingerId = 7;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.25f;
+    SDL_PushEvent(&finger);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_BACKSPACE;
+    SDL_PushEvent(&key);
+    SDL_Event other = key;
+    other.key.keysym.sym = SDLK_a; // letters come as text input, not keys
+    SDL_PushEvent(&other);
+
+    backend.PollEvents(events);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, InputEvent::Kind::PointerDown);
+    EXPECT_FALSE(events[0].touch);
+    EXPECT_FLOAT_EQ(events[0].position.x, 54.0f);
+    EXPECT_FLOAT_EQ(events[0].position.y, 96.0f);
+    EXPECT_TRUE(events[1].touch);
+    EXPECT_EQ(events[1].pointer, 7);
+    EXPECT_FLOAT_EQ(events[1].position.x, 270.0f);
+    EXPECT_FLOAT_EQ(events[1].position.y, 240.0f);
+    EXPECT_EQ(events[2].kind, InputEvent::Kind::KeyDown);
+    EXPECT_EQ(events[2].key, KeyBackspace);
+}
+
+// Polls until `done` holds; the timeout only guards against a hang.
+template <typename Predicate>
+bool Eventually(Predicate done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+        SDL_Delay(5);
+    }
+    return done();
+}
+
+TEST_F(SdlBackendTest, OverlappingSoundsGetTheirOwnChannelsAndStaleIdsStopNothing) {
+    SdlBackend backend("test");
+    ASSERT_FALSE(backend.AudioIsSilent());
+    platformtest::WriteWav(dir + "/short.wav", 0.02);
+    platformtest::WriteWav(dir + "/long.wav", 3.0);
+    SoundId shortSound = backend.LoadSound(dir + "/short.wav");
+    SoundId longSound = backend.LoadSound(dir + "/long.wav");
+    ASSERT_NE(shortSound, 0) << backend.LastLoadError();
+    ASSERT_NE(longSound, 0) << backend.LastLoadError();
+
+    ChannelId first = backend.PlaySound(shortSound, false, 1.0f);
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(Eventually([&] { return !backend.IsPlaying(first); }));
+
+    // The finished effect's mixer channel is free again and is likely reused by the next sound.
+    ChannelId music = backend.PlaySound(longSound, true, 0.5f);
+    ChannelId effect = backend.PlaySound(longSound, false, 1.0f);
+    ASSERT_GE(music, 0);
+    ASSERT_GE(effect, 0);
+    EXPECT_NE(music, first);
+    EXPECT_NE(music, effect);
+    backend.StopChannel(first);
+    EXPECT_TRUE(backend.IsPlaying(music));
+    EXPECT_TRUE(backend.IsPlaying(effect));
+    backend.StopChannel(music);
+    EXPECT_FALSE(backend.IsPlaying(music));
+    EXPECT_TRUE(backend.IsPlaying(effect));
+}
+
+TEST_F(SdlBackendTest, NoAudioDeviceFallsBackToSilence) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    SdlBackend backend("test");
+    std::string reported = testing::internal::GetCapturedStderr();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_TRUE(backend.AudioIsSilent());
+    EXPECT_NE(reported.find("sounds are silent"), std::string::npos) << reported;
+    platformtest::WriteWav(dir + "/a.wav", 0.1);
+    SoundId sound = backend.LoadSound(dir + "/a.wav");
+    EXPECT_NE(sound, 0);
+    EXPECT_EQ(backend.PlaySound(sound, false, 1.0f), -1);
+}
+
+} // namespace
