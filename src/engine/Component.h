@@ -28,6 +28,7 @@
 #include "engine/Coroutine.h"
 #include "engine/Object.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -93,6 +94,7 @@ private:
     bool _updates = true;         // false once the default Update has run: the class does not override it
     int _coroutineCount = 0;      // running sequences owned by this component
     int _invokeCount = 0;         // pending invokes owned by this component
+    std::size_t _updateIndex = 0; // slot in the engine's per-frame list
 };
 
 } // namespace engine

@@ -97,6 +97,9 @@ public:
     template <class T>
     T& GetService();
 
+    // Pre-order walk over the active objects of all loaded scenes, in the order of FindObjectsOfType.
+    void ForEachActiveObject(const std::function<void(GameObject&)>& visit) const;
+
     // The renderable that has keyboard focus, or nullptr.
     Renderable* focused() const;
     void SetFocus(Renderable* renderable);
@@ -117,20 +120,21 @@ private:
     friend GameObject* Instantiate(const struct Template&, GameObject*);
     friend void Destroy(GameObject*, float);
     friend void DontDestroyOnLoad(GameObject*);
-    friend void ForEachActiveObjectImpl(const std::function<void(GameObject&)>&);
 
-    // --- objects and lifecycle (Engine.cpp, Lifecycle.cpp) ---
-    void Activate(GameObject& object);   // cascade for a subtree that became active in the hierarchy
+    // --- objects and lifecycle (Engine.cpp) ---
+    void MarkActive(GameObject& object); // sets activeInHierarchy over a subtree that became active
+    void Activate(GameObject& object);   // Awake/OnEnable cascade over the active part of a subtree
     void Deactivate(GameObject& object); // cascade for a subtree that stopped being active
     void EnableComponent(Component& component);
     void DisableComponent(Component& component);
     void QueueStart(Component& component);
     void RegisterComponent(Component& component);
-    void BuildDone(GameObject& root);
     void DestroyNow(GameObject& object);
+    void RequestDestroy(GameObject& object, float delay);
+    void Keep(GameObject& object);
+    void FlushBuilt();
     void ProcessDestructions();
     void RunStartsAndUpdates();
-    void ForEachActiveObject(const std::function<void(GameObject&)>& visit) const;
 
     // --- timed sequences and invokes (Engine.cpp) ---
     struct InvokeRecord {
@@ -162,11 +166,20 @@ private:
     void ProcessSceneRequests();
     Scene& ActiveSceneForNewRoots();
 
-    // --- input and render (EngineInput.cpp, EngineRender.cpp) ---
+    // --- input and render (Input.cpp, Renderable.cpp) ---
+    struct PointerState {
+        std::int64_t pointer;
+        bool touch;
+        platform::Vec2 position;
+        platform::Vec2 pressPosition;
+        Ref<Renderable> pressed;
+    };
     void ProcessInput();
     void HandlePointer(const platform::InputEvent& event);
-    Renderable* HitTest(platform::Vec2 point, RenderContext* contextOut) const;
+    // The top-most raycast target under `point` and its context, or nullptr.
+    Renderable* HitTest(platform::Vec2 point, RenderContext& contextOut) const;
     void Render();
+    PointerState* FindPointer(std::int64_t pointer);
 
     EngineConfig _config;
     Engine* _previous = nullptr;
@@ -206,13 +219,6 @@ private:
     std::vector<SceneRequest> _sceneRequests;
 
     // input
-    struct PointerState {
-        std::int64_t pointer;
-        bool touch;
-        platform::Vec2 position;
-        platform::Vec2 pressPosition;
-        Ref<Renderable> pressed;
-    };
     std::vector<platform::InputEvent> _events;   // this frame's
     std::vector<platform::InputEvent> _injected; // waiting for the next frame
     std::vector<PointerState> _pointersDown;

@@ -83,8 +83,8 @@ public:
     Rect WorldRect() const;
     // Scale on screen: the product of the local scales of this object and its parents.
     Vec2 WorldScale() const;
-    // The pivot relative to the parent's pivot, in the parent's unscaled units: a second view of
-    // anchoredPosition (setting one moves the other).
+    // The pivot relative to the parent's pivot (to the screen's top-left corner for a root), in the
+    // parent's unscaled units: a second view of anchoredPosition (setting one moves the other).
     Vec2 localPosition() const;
     void SetLocalPosition(Vec2 position);
     // Size of the parent's rectangle in its own unscaled units (the screen for a root).

@@ -22,11 +22,11 @@ public:
     // Log::Info("SetState {0}", name). A format error is itself logged instead of throwing.
     template <class... Args>
     static void Info(fmt::format_string<Args...> format, Args&&... args) {
-        Write(LogLevel::Info, format.get(), fmt::make_format_args(args...));
+        Write(LogLevel::Info, static_cast<fmt::string_view>(format), fmt::make_format_args(args...));
     }
     template <class... Args>
     static void Error(fmt::format_string<Args...> format, Args&&... args) {
-        Write(LogLevel::Error, format.get(), fmt::make_format_args(args...));
+        Write(LogLevel::Error, static_cast<fmt::string_view>(format), fmt::make_format_args(args...));
     }
     // For a format text only known at run time (it is checked when the line is written).
     static void Write(LogLevel level, fmt::string_view format, fmt::format_args args);

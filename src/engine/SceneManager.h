@@ -27,6 +27,7 @@ public:
 
 private:
     friend class SceneManager;
+    friend class Engine;
     bool _done = false;
     std::string _error;
 };

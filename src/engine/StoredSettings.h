@@ -17,6 +17,9 @@ public:
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
+
+private:
+    static class SettingsFile& File();
 };
 
 } // namespace engine

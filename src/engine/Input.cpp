@@ -1,0 +1,164 @@
+// Input: the per-frame pointer state, injection, and the engine's routing of events to renderables.
+#include "engine/Input.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Guard.h"
+#include "engine/Renderable.h"
+
+#include <algorithm>
+
+namespace engine {
+
+int Input::touchCount() {
+    Engine* engine = Engine::Current();
+    if (engine == nullptr) {
+        return 0;
+    }
+    return static_cast<int>(std::count_if(engine->_pointersDown.begin(), engine->_pointersDown.end(),
+                                          [](const Engine::PointerState& p) { return p.touch; }));
+}
+
+bool Input::GetMouseButtonDown(int button) {
+    Engine* engine = Engine::Current();
+    return button == 0 && engine != nullptr && engine->_primaryPressedThisFrame;
+}
+
+bool Input::GetMouseButtonUp(int button) {
+    Engine* engine = Engine::Current();
+    return button == 0 && engine != nullptr && engine->_primaryReleasedThisFrame;
+}
+
+bool Input::GetMouseButton(int button) {
+    Engine* engine = Engine::Current();
+    return button == 0 && engine != nullptr && engine->_primaryDown;
+}
+
+platform::Vec2 Input::mousePosition() {
+    Engine* engine = Engine::Current();
+    return engine != nullptr ? engine->_pointerPosition : platform::Vec2{};
+}
+
+void Input::Inject(const platform::InputEvent& event) {
+    Engine::Require()._injected.push_back(event);
+}
+
+void Input::InjectClick(platform::Vec2 position, bool release) {
+    platform::InputEvent down;
+    down.kind = platform::InputEvent::Kind::PointerDown;
+    down.position = position;
+    Inject(down);
+    if (release) {
+        platform::InputEvent up = down;
+        up.kind = platform::InputEvent::Kind::PointerUp;
+        Inject(up);
+    }
+}
+
+// --- the engine's side ------------------------------------------------------------------------
+
+Engine::PointerState* Engine::FindPointer(std::int64_t pointer) {
+    for (PointerState& state : _pointersDown) {
+        if (state.pointer == pointer) {
+            return &state;
+        }
+    }
+    return nullptr;
+}
+
+void Engine::ProcessInput() {
+    _events.clear();
+    if (_config.backend != nullptr) {
+        _config.backend->PollEvents(_events);
+    }
+    _events.insert(_events.end(), _injected.begin(), _injected.end());
+    _injected.clear();
+    _primaryPressedThisFrame = false;
+    _primaryReleasedThisFrame = false;
+    for (const platform::InputEvent& event : _events) {
+        using Kind = platform::InputEvent::Kind;
+        switch (event.kind) {
+        case Kind::PointerDown:
+        case Kind::PointerUp:
+        case Kind::PointerMove:
+            HandlePointer(event);
+            break;
+        case Kind::TextInput:
+            if (Renderable* target = _focused.Get()) {
+                Guard("OnTextInput", [&] { target->OnTextInput(event.text); });
+            }
+            break;
+        case Kind::KeyDown:
+            if (Renderable* target = _focused.Get()) {
+                Guard("OnKeyDown", [&] { target->OnKeyDown(event.key); });
+            }
+            break;
+        case Kind::Quit:
+            _quitRequested = true;
+            break;
+        }
+    }
+}
+
+void Engine::HandlePointer(const platform::InputEvent& event) {
+    using Kind = platform::InputEvent::Kind;
+    _pointerPosition = event.position;
+    PointerEvent pointerEvent;
+    pointerEvent.position = event.position;
+    pointerEvent.pointer = event.pointer;
+    pointerEvent.touch = event.touch;
+    RenderContext context;
+
+    if (event.kind == Kind::PointerDown) {
+        if (FindPointer(event.pointer) != nullptr) {
+            return; // a second down without an up: ignore, the first press stays
+        }
+        _primaryDown = true;
+        _primaryPressedThisFrame = true;
+        Renderable* target = HitTest(event.position, context);
+        _pointersDown.push_back(PointerState{event.pointer, event.touch, event.position, event.position,
+                                             Ref<Renderable>(target)});
+        pointerEvent.pressPosition = event.position;
+        pointerEvent.context = &context;
+        SetFocus(target != nullptr && target->AcceptsFocus() ? target : nullptr);
+        if (target != nullptr) {
+            Guard("OnPointerDown", [&] { target->OnPointerDown(pointerEvent); });
+        }
+        return;
+    }
+
+    PointerState* state = FindPointer(event.pointer);
+    if (state == nullptr) {
+        return; // a move with nothing pressed, or an up without a down
+    }
+    state->position = event.position;
+    pointerEvent.pressPosition = state->pressPosition;
+    Renderable* pressed = state->pressed.Get();
+    if (event.kind == Kind::PointerMove) {
+        if (pressed != nullptr) {
+            context.rect = pressed->gameObject()->WorldRect();
+            pointerEvent.context = &context;
+            Guard("OnDrag", [&] { pressed->OnDrag(pointerEvent); });
+        }
+        return;
+    }
+
+    // PointerUp
+    Ref<Renderable> pressedRef = state->pressed;
+    _pointersDown.erase(_pointersDown.begin() + (state - _pointersDown.data()));
+    _primaryDown = !_pointersDown.empty();
+    _primaryReleasedThisFrame = true;
+    if (pressed == nullptr) {
+        return;
+    }
+    context.rect = pressed->gameObject()->WorldRect();
+    pointerEvent.context = &context;
+    Guard("OnPointerUp", [&] { pressed->OnPointerUp(pointerEvent); });
+    RenderContext releaseContext;
+    if (pressedRef.Get() != nullptr && HitTest(event.position, releaseContext) == pressed) {
+        pointerEvent.context = &releaseContext;
+        Guard("OnPointerClick", [&] { pressed->OnPointerClick(pointerEvent); });
+    }
+}
+
+} // namespace engine
