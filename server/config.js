@@ -1,0 +1,42 @@
+// Default rules of a match. Every value can be overridden per server run
+// (index.js --config JSON) or per test (startServer({ config })).
+// Durations are in milliseconds; --speed divides them at run time.
+"use strict";
+
+module.exports = {
+  MAX_PLAYERS: 3,
+  BOT_FILL_MS: 6000,
+  READY_TIMEOUT: 15000,
+  STARTING_MONEY: 1000,
+  STARTING_GAS: 10,
+  STARTING_LOCK_TOKENS: 1,
+  MAX_LOCK_TOKENS: 2,
+  LOCK_COST: 1,
+  LOCK_TIMEOUT: 5000,
+  ITEM_LIMIT: 8,
+  DECISION_TIMEOUT: 15000,
+  ACTION_TIMEOUT: 20000,
+  BUYER_AMOUNT: 3,
+  BUFF_VALUE: 1,
+  AUCTION_DURATION: 10000,
+  AUCTION_DURATION_ADDITIONAL: 5000,
+  MINIMUM_BID: 250,
+  AUCTION_ITEM_AMOUNT: 5,
+  AUCTION_HIDDEN_ITEMS_AMOUNT: 2,
+  FINAL_TURN: 10,
+  // Turn numbers (counted from 1) that hold an auction.
+  auctionTurns: [3, 6, 9],
+  // Time between "ENDED" and the room closing.
+  END_LINGER_MS: 5000,
+  // Bots answer after a random pause between these bounds.
+  BOT_MIN_DELAY_MS: 300,
+  BOT_MAX_DELAY_MS: 2500,
+  // Travel costs in gas: go when coming from elsewhere, stay when lastPlace is the same.
+  TRAVEL_COSTS: {
+    DUMPSTER: { go: 2, stay: 1 },
+    GAS_STATION: { go: 0, stay: 0 },
+    SPECIALIST: { go: 3, stay: 2 },
+    BUYER: { go: 2, stay: 1 },
+    AUCTION: { go: 2, stay: 1 },
+  },
+};

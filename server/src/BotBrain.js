@@ -1,0 +1,189 @@
+// Plays the server-driven seats (bots, and humans who left) of one room. It
+// only ever sends ordinary commands through the room's checks, after a short
+// random pause, so a bot can do nothing a client could not.
+"use strict";
+
+const rules = require("./rules");
+
+class BotBrain {
+  constructor(room) {
+    this._room = room;
+  }
+
+  // Runs `fn` for a server-driven player after a random pause, within `limitMs`,
+  // unless the phase moved on meanwhile.
+  _act(id, limitMs, fn) {
+    const room = this._room;
+    const cfg = room.cfg;
+    const pause = Math.min(room.rng.int(cfg.BOT_MIN_DELAY_MS, cfg.BOT_MAX_DELAY_MS), Math.floor(limitMs * 0.6));
+    const seq = room.phaseSeq;
+    room.later(pause, () => {
+      if (room.phaseSeq !== seq || !room.player(id) || !room.isServerDriven(id)) return;
+      fn();
+    });
+  }
+
+  _send(id, command, args) {
+    const message = { command, commandIndex: 0 };
+    if (args !== undefined) message.args = args;
+    this._room.handleCommand(id, message);
+  }
+
+  _drivenIds() {
+    return this._room.playerIds().filter((id) => this._room.isServerDriven(id));
+  }
+
+  onDecision() {
+    for (const id of this._drivenIds()) this._decide(id);
+  }
+
+  _decide(id) {
+    const room = this._room;
+    this._act(id, room.cfg.DECISION_TIMEOUT, () => {
+      const player = room.player(id);
+      if (player.action !== "") return;
+      const choice = this.chooseDestination(player);
+      if (choice) this._send(id, choice);
+    });
+  }
+
+  // A weighted pick among the destinations the player can afford.
+  chooseDestination(player) {
+    const room = this._room;
+    const cfg = room.cfg;
+    const count = rules.itemCount(player.items);
+    const weights = {
+      DUMPSTER: count < cfg.ITEM_LIMIT ? 3 : 0.5,
+      GAS_STATION: player.gas <= 4 ? 6 : player.lockTokens < cfg.MAX_LOCK_TOKENS ? 1 : 0.3,
+      SPECIALIST: count > 0 ? 1.5 : 0.5,
+      BUYER: this.bestOffer(player) ? 5 : 0,
+      AUCTION: room.isAuctionTurn() && player.money >= room.state.matchState.auction.minimumBid ? 5 : 0,
+    };
+    const options = rules.DESTINATIONS.filter(
+      (destination) =>
+        weights[destination] > 0 && player.gas >= rules.travelCost(cfg.TRAVEL_COSTS, player.lastPlace, destination),
+    );
+    if (options.length === 0) return null;
+    const total = options.reduce((sum, destination) => sum + weights[destination], 0);
+    let roll = room.rng.next() * total;
+    for (const destination of options) {
+      roll -= weights[destination];
+      if (roll < 0) return destination;
+    }
+    return options[options.length - 1];
+  }
+
+  // The best-paying feasible sale to this turn's buyers, or null.
+  bestOffer(player) {
+    const room = this._room;
+    const offered = room.state.matchState.buyersState.buyers;
+    let best = null;
+    for (const slot of Object.keys(offered)) {
+      const buyer = room.catalogue.buyers[offered[slot]];
+      if (!buyer) continue;
+      const items = rules.bestSale(room.catalogue, buyer, player.items);
+      if (!items) continue;
+      const price = rules.salePrice(room.catalogue, buyer, items, player.buffs);
+      if (!best || price > best.price) best = { buyerId: offered[slot], items, price };
+    }
+    return best;
+  }
+
+  onLockTurn(id) {
+    const room = this._room;
+    this._act(id, room.cfg.LOCK_TIMEOUT, () => {
+      if (room.currentLocker() !== id) return;
+      const player = room.player(id);
+      const lock = player.lockTokens >= room.cfg.LOCK_COST && room.rng.next() < 0.4;
+      this._send(id, lock ? "lock" : "no_lock");
+    });
+  }
+
+  onAction() {
+    for (const id of this._drivenIds()) this._playAction(id);
+  }
+
+  _playAction(id) {
+    const room = this._room;
+    const player = room.player(id);
+    if (player.actionEnded) return;
+    if (!player.locked && player.action === "AUCTION") {
+      // Bidding is driven by onAuctionRound; the action ends once the auction closes.
+      if (room._meta[id].inAuction) return;
+    }
+    this._act(id, room.cfg.ACTION_TIMEOUT, () => {
+      if (player.actionEnded || room._meta[id].inAuction) return;
+      if (!player.locked && player.action === "BUYER" && !room._meta[id].sold) {
+        const offer = this.bestOffer(player);
+        if (offer) this._send(id, "sell_items", { buyerId: offer.buyerId, items: offer.items });
+      }
+      this._discardIfOver(id);
+      this._send(id, "end_action");
+    });
+  }
+
+  _discardIfOver(id) {
+    const room = this._room;
+    const player = room.player(id);
+    const surplus = rules.itemCount(player.items) - room.cfg.ITEM_LIMIT;
+    if (surplus > 0) this._send(id, "discard_items", { items: rules.cheapestUnits(room.catalogue, player.items, surplus) });
+  }
+
+  onAuctionRound(bidders) {
+    const room = this._room;
+    for (const id of this._drivenIds()) {
+      if (bidders.includes(id)) this._bid(id);
+      else if (room.player(id).action === "AUCTION") this._playAction(id);
+    }
+  }
+
+  _bid(id) {
+    const room = this._room;
+    const auction = room.state.matchState.auction;
+    const round = auction.round;
+    this._act(id, auction.duration, () => {
+      const run = room._auctionRun;
+      if (!run || run.done || auction.round !== round || run.answers.has(id)) return;
+      const player = room.player(id);
+      if (player.money >= auction.minimumBid && room.rng.next() < 0.75) {
+        const ceiling = Math.min(player.money, auction.minimumBid + 300);
+        this._send(id, "bid", { value: room.rng.int(auction.minimumBid, ceiling) });
+      } else {
+        this._send(id, "pass_auction");
+      }
+    });
+  }
+
+  onAuctionClosed() {
+    const room = this._room;
+    for (const id of this._drivenIds()) {
+      if (room.player(id).action === "AUCTION") this._playAction(id);
+    }
+  }
+
+  // A human left: play the rest of the current phase for the seat.
+  takeOver(id) {
+    const room = this._room;
+    switch (room.phase) {
+      case "DECISION":
+        this._decide(id);
+        break;
+      case "LOCK":
+        if (room.currentLocker() === id) {
+          if (room.player(id).lockTokens >= room.cfg.LOCK_COST) this.onLockTurn(id);
+          else this._send(id, "no_lock");
+        }
+        break;
+      case "ACTION": {
+        const run = room._auctionRun;
+        if (run && !run.done && run.bidders.includes(id) && !run.answers.has(id)) this._bid(id);
+        else this._playAction(id);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+module.exports = { BotBrain };

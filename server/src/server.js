@@ -1,0 +1,141 @@
+// Starts a Colyseus server with the "bidpvp" room on a host and port, with the
+// rules of config.js merged with overrides and every duration divided by speed.
+"use strict";
+
+const http = require("http");
+const { Server } = require("colyseus");
+const defaults = require("../config");
+const catalogue = require("../catalogue.json");
+const { createRoomClass } = require("./BidRoom");
+
+const SCALED_KEYS = [
+  "BOT_FILL_MS",
+  "READY_TIMEOUT",
+  "LOCK_TIMEOUT",
+  "DECISION_TIMEOUT",
+  "ACTION_TIMEOUT",
+  "AUCTION_DURATION",
+  "AUCTION_DURATION_ADDITIONAL",
+  "END_LINGER_MS",
+  "BOT_MIN_DELAY_MS",
+  "BOT_MAX_DELAY_MS",
+];
+const INT32_MAX = 2147483647;
+
+function isCount(value) {
+  return Number.isInteger(value) && value >= 0 && value <= INT32_MAX;
+}
+
+// Merges overrides over the defaults and checks every value; throws an Error
+// naming the first bad key.
+function buildConfig(overrides = {}, speed = 1) {
+  if (typeof overrides !== "object" || overrides === null || Array.isArray(overrides)) {
+    throw new Error("config overrides must be a JSON object");
+  }
+  if (!(typeof speed === "number" && Number.isFinite(speed) && speed > 0)) throw new Error("speed must be a positive number");
+  const config = JSON.parse(JSON.stringify(defaults));
+  for (const key of Object.keys(overrides)) {
+    if (!Object.prototype.hasOwnProperty.call(defaults, key)) throw new Error(`unknown config key ${key}`);
+    const value = overrides[key];
+    if (key === "auctionTurns") {
+      if (!Array.isArray(value) || !value.every((turn) => Number.isInteger(turn) && turn >= 1 && turn <= 127)) {
+        throw new Error("auctionTurns must be a list of turn numbers 1..127");
+      }
+      config.auctionTurns = value.slice();
+    } else if (key === "TRAVEL_COSTS") {
+      if (typeof value !== "object" || value === null) throw new Error("TRAVEL_COSTS must be an object");
+      for (const destination of Object.keys(value)) {
+        const cost = value[destination];
+        if (!config.TRAVEL_COSTS[destination] || !cost || !isCount(cost.go) || !isCount(cost.stay)) {
+          throw new Error(`TRAVEL_COSTS.${destination} must be { go, stay } gas amounts`);
+        }
+        config.TRAVEL_COSTS[destination] = { go: cost.go, stay: cost.stay };
+      }
+    } else {
+      if (!isCount(value)) throw new Error(`${key} must be a whole number from 0`);
+      config[key] = value;
+    }
+  }
+  if (config.MAX_PLAYERS < 1 || config.MAX_PLAYERS > 16) throw new Error("MAX_PLAYERS must be 1..16");
+  if (config.FINAL_TURN < 1 || config.FINAL_TURN > 127) throw new Error("FINAL_TURN must be 1..127");
+  if (config.STARTING_GAS > 127 || config.MAX_LOCK_TOKENS > 127 || config.ITEM_LIMIT > 100) {
+    throw new Error("STARTING_GAS, MAX_LOCK_TOKENS must fit in 127 and ITEM_LIMIT in 100");
+  }
+  if (config.STARTING_LOCK_TOKENS > config.MAX_LOCK_TOKENS) throw new Error("STARTING_LOCK_TOKENS above MAX_LOCK_TOKENS");
+  if (config.BUYER_AMOUNT < 1 || config.AUCTION_ITEM_AMOUNT < 1) throw new Error("BUYER_AMOUNT and AUCTION_ITEM_AMOUNT must be at least 1");
+  if (config.BOT_MIN_DELAY_MS > config.BOT_MAX_DELAY_MS) throw new Error("BOT_MIN_DELAY_MS above BOT_MAX_DELAY_MS");
+  for (const key of SCALED_KEYS) {
+    const value = config[key] / speed;
+    config[key] = value === 0 ? 0 : Math.max(1, Math.round(value));
+  }
+  return config;
+}
+
+// options: { host, port (0 for any free port), config (overrides), speed, seed,
+// log (line => void) }. Resolves to { host, port, seed, config, close(),
+// runBotMatch() }.
+async function startServer(options = {}) {
+  const host = options.host || "127.0.0.1";
+  const config = buildConfig(options.config || {}, options.speed || 1);
+  const seed = Number.isInteger(options.seed) ? options.seed : Math.floor(Math.random() * 2 ** 31);
+  const log = options.log || ((line) => console.log(line));
+  const rooms = new Set();
+  const RoomClass = createRoomClass({ config, catalogue, seed, log });
+  class TrackedRoom extends RoomClass {
+    onInit(opts) {
+      rooms.add(this);
+      super.onInit(opts);
+    }
+    onDispose() {
+      rooms.delete(this);
+      super.onDispose();
+    }
+  }
+
+  const httpServer = http.createServer((req, res) => {
+    res.writeHead(404);
+    res.end();
+  });
+  const gameServer = new Server({ server: httpServer, gracefullyShutdown: false });
+  await gameServer.register("bidpvp", TrackedRoom);
+  await new Promise((resolve, reject) => {
+    httpServer.once("error", reject);
+    httpServer.listen(options.port === undefined ? 2567 : options.port, host, () => {
+      httpServer.off("error", reject);
+      resolve();
+    });
+  });
+  const port = httpServer.address().port;
+  log(`server listening ${host}:${port} seed ${seed}`);
+
+  async function close() {
+    // Room.disconnect() of this Colyseus version may never settle once the room
+    // is already disposing, so the wait is bounded; the room's timers stop anyway.
+    await Promise.all(
+      [...rooms].map((room) => {
+        room.stopTimers();
+        return Promise.race([room.disconnect().catch(() => {}), new Promise((resolve) => setTimeout(resolve, 300))]);
+      }),
+    );
+    clearInterval(gameServer.pingInterval);
+    for (const socket of gameServer.server.clients) socket.terminate();
+    await new Promise((resolve) => gameServer.server.close(() => resolve()));
+    await new Promise((resolve) => httpServer.close(() => resolve()));
+  }
+
+  // Plays one match of bots only; resolves with the final game status and
+  // winner once the room has closed.
+  async function runBotMatch() {
+    const roomId = await gameServer.matchMaker.create("bidpvp", {});
+    const room = gameServer.matchMaker.getRoomById(roomId);
+    const finished = new Promise((resolve) => {
+      room.once("dispose", () => resolve({ roomId, gameStatus: room.state.game.gameStatus, winner: room.state.game.winner }));
+    });
+    room.startBotMatch();
+    return finished;
+  }
+
+  return { host, port, seed, config, close, rooms, runBotMatch };
+}
+
+module.exports = { startServer, buildConfig };
