@@ -1,0 +1,71 @@
+// NetworkHandler: the lobby's connection to the game server: connects at start, joins the game room when
+// the lobby asks, pumps the room client once per frame and turns its callbacks into network events.
+#pragma once
+
+#include "engine/Component.h"
+#include "game/protocol/NetworkEvent.h"
+#include "game/protocol/NetworkInfo.h"
+#include "game/protocol/RoomReference.h"
+#include "net/Client.h"
+#include "net/JoinOptions.h"
+
+#include <memory>
+
+namespace Korvadel::Scripts::Networking {
+
+// The arguments of an onRoomStateChange raise.
+struct RoomStateChangeArgs {
+    GlobalState* state = nullptr;
+    bool isFirstState = false;
+};
+
+// One handler lives at a time: a new one destroys the objects of every older handler (so reloading the
+// lobby scene replaces the old handler and its client) and keeps its own object across scene loads.
+// It connects once, at its start, and never reconnects or retries.
+//
+// Raises (sender: the net::Client* or GameRoom* that called back; arguments as NetworkEvent.h says):
+// onClientOpen, onClientClose (int close code), onClientError (std::string), onRoomReadyToConnect,
+// onRoomJoin, onRoomError (std::string), onRoomLeave (net::LeaveInfo), onRoomMessage (net::Value),
+// onRoomStateChange (RoomStateChangeArgs). Every channel must be set before the object is active.
+class NetworkHandler : public engine::Component {
+public:
+    // True from the client's first open callback on; never reset.
+    bool Connected() const { return _connected; }
+    net::Client* Client() const { return _client.get(); }
+    GameRoom* room = nullptr;
+
+    ::Korvadel::Scripts::Networking::RoomReference* RoomReference = nullptr;
+    NetworkInfo* networkInfo = nullptr;
+    NotificationSystem::NetworkEvent* onClientOpen = nullptr;
+    NotificationSystem::NetworkEvent* onClientClose = nullptr;
+    NotificationSystem::NetworkEvent* onClientError = nullptr;
+    NotificationSystem::NetworkEvent* onRoomReadyToConnect = nullptr;
+    NotificationSystem::NetworkEvent* onRoomJoin = nullptr;
+    NotificationSystem::NetworkEvent* onRoomError = nullptr;
+    NotificationSystem::NetworkEvent* onRoomLeave = nullptr;
+    NotificationSystem::NetworkEvent* onRoomMessage = nullptr;
+    NotificationSystem::NetworkEvent* onRoomStateChange = nullptr;
+
+    // Creates the room client for networkInfo's endpoint, attaches its callbacks and starts connecting.
+    // Logs "Connecting to " + endpoint.
+    void ConnectToServer();
+    // Joins the room networkInfo->RoomName with `options` (called by the lobby).
+    void JoinRoom(const net::JoinOptions& options);
+    // Leaves the room, if any, as a consented leave and closes the client, if any.
+    void DisconnectFromServer();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update(float dt) override;
+    void OnDestroy() override;
+
+private:
+    void Raise(NotificationSystem::NetworkEvent* channel, const NotificationSystem::NetworkSender& sender,
+               const NotificationSystem::NetworkArgs& args);
+
+    std::unique_ptr<net::Client> _client;
+    bool _connected = false;
+};
+
+} // namespace Korvadel::Scripts::Networking

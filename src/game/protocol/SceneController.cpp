@@ -1,0 +1,42 @@
+// SceneController: scene changes of the room connection states.
+#include "game/protocol/SceneController.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+
+namespace Korvadel::Scripts::Networking {
+
+void SceneController::Awake() {
+    for (SceneController* other : engine::FindObjectsOfType<SceneController>()) {
+        if (other != this) {
+            engine::Destroy(other->gameObject());
+        }
+    }
+    engine::DontDestroyOnLoad(gameObject());
+}
+
+void SceneController::EnterWaitingState() {
+    StartCoroutine(WaitForRoomInitAndOpenGameScene());
+}
+
+void SceneController::EnterPlayingState() {
+    engine::SceneManager::UnloadSceneAsync("LobbyScene");
+}
+
+void SceneController::EnterOutState() {
+    engine::SceneManager::LoadScene("LobbyScene", engine::LoadSceneMode::Single);
+}
+
+engine::Coroutine SceneController::WaitForRoomInitAndOpenGameScene() {
+    while (true) {
+        if (RoomRef != nullptr && RoomRef->room != nullptr && RoomRef->GetLocalPlayer() != nullptr) {
+            engine::SceneManager::LoadSceneAsync("GameScene", engine::LoadSceneMode::Additive);
+            co_return;
+        }
+        engine::Log::Info("Connecting");
+        co_await engine::NextFrame{};
+    }
+}
+
+} // namespace Korvadel::Scripts::Networking
