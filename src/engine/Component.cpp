@@ -81,6 +81,12 @@ std::string Component::TypeName() const {
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = (status == 0 && demangled != nullptr) ? demangled : mangled;
     std::free(demangled);
+    // Logs read better with the bare class name: "GameController", not "Korvadel::GameController".
+    if (name.find('<') == std::string::npos) {
+        if (const std::size_t colon = name.rfind("::"); colon != std::string::npos) {
+            name.erase(0, colon + 2);
+        }
+    }
     return name;
 }
 

@@ -68,7 +68,7 @@ public:
     void CancelInvoke(InvokeHandle handle); // just one
     bool IsInvoking() const;
 
-    // The dynamic type name (for logs), e.g. "GameController".
+    // The dynamic type name without namespaces (for logs), e.g. "GameController".
     std::string TypeName() const;
 
 protected:
