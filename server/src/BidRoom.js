@@ -32,8 +32,14 @@ function has(object, key) {
   return Object.prototype.hasOwnProperty.call(object, key);
 }
 
+// Reads only a payload's own members: a decoded "__proto__" key must not
+// make inherited values look like arguments.
+function own(object, key) {
+  return isPlainObject(object) && has(object, key) ? object[key] : undefined;
+}
+
 function cleanName(raw) {
-  if (typeof raw !== "string" && typeof raw !== "number") return "Player";
+  if (!["string", "number", "boolean"].includes(typeof raw)) return "Player";
   const name = String(raw)
     .replace(/[\u0000-\u001f\u007f]/g, "")
     .trim()
@@ -76,12 +82,26 @@ function createRoomClass(settings) {
       this.event("created", {});
     }
 
+    seatsFree() {
+      return this.phase === "WAITING" && this.playerIds().length < this.cfg.MAX_PLAYERS;
+    }
+
     requestJoin() {
-      return this.phase === "WAITING" && this.humanCount() + this.botCount() < this.cfg.MAX_PLAYERS;
+      return this.seatsFree() && this.playerIds().length + this.reservedSeats.size < this.cfg.MAX_PLAYERS;
+    }
+
+    // A seat reserved before bots filled the room is refused at the upgrade.
+    onAuth() {
+      return this.seatsFree();
     }
 
     onJoin(client, options) {
       this.guard("join", () => {
+        if (!this.seatsFree()) {
+          this.event("join_refused", { client: String(client.id || "") });
+          client.close();
+          return;
+        }
         const opts = isPlainObject(options) ? options : {};
         const player = new PlayerState();
         player.id = client.sessionId;
@@ -675,10 +695,11 @@ function createRoomClass(settings) {
     // follow-up to run once the command is logged.
     applyCommand(id, message) {
       if (!isPlainObject(message)) refuse("payload is not a map");
-      if (typeof message.command !== "string") refuse("command is not a text");
+      const command = own(message, "command");
+      if (typeof command !== "string") refuse("command is not a text");
       if (has(message, "commandIndex") && !Number.isInteger(message.commandIndex)) refuse("commandIndex is not an integer");
       const player = this.player(id);
-      const command = message.command;
+      const args = own(message, "args");
       if (rules.DESTINATIONS.includes(command)) return this.cmdDestination(id, player, command);
       switch (command) {
         case "ready":
@@ -688,13 +709,13 @@ function createRoomClass(settings) {
         case "no_lock":
           return this.cmdLock(id, player, false);
         case "bid":
-          return this.cmdBid(id, player, message.args);
+          return this.cmdBid(id, player, args);
         case "pass_auction":
           return this.cmdPass(id);
         case "discard_items":
-          return this.cmdDiscard(id, player, message.args);
+          return this.cmdDiscard(id, player, args);
         case "sell_items":
-          return this.cmdSell(id, player, message.args);
+          return this.cmdSell(id, player, args);
         case "end_action":
           return this.cmdEndAction(id, player);
         default:
@@ -753,7 +774,7 @@ function createRoomClass(settings) {
     cmdBid(id, player, args) {
       this.biddingCheck(id);
       if (!isPlainObject(args)) refuse("args is not a map");
-      const value = args.value;
+      const value = own(args, "value");
       if (!Number.isInteger(value)) refuse("value is not an integer");
       const auction = this.state.matchState.auction;
       if (value < auction.minimumBid) refuse(`bid below the minimum ${auction.minimumBid}`);
@@ -769,18 +790,19 @@ function createRoomClass(settings) {
     cmdDiscard(id, player, args) {
       if (this.phase !== "ACTION") refuse("not in the action phase");
       if (player.actionEnded) refuse("action already ended");
-      if (!isPlainObject(args) || !Array.isArray(args.items)) refuse("items is not a list");
+      const items = own(args, "items");
+      if (!Array.isArray(items)) refuse("items is not a list");
       const surplus = rules.itemCount(player.items) - this.cfg.ITEM_LIMIT;
       if (surplus <= 0) refuse("not over the item limit");
-      if (args.items.length !== surplus) refuse(`must discard exactly ${surplus} items`);
+      if (items.length !== surplus) refuse(`must discard exactly ${surplus} items`);
       const remaining = {};
-      for (const itemId of args.items) {
+      for (const itemId of items) {
         if (typeof itemId !== "string" || !has(player.items, itemId)) refuse("item not owned");
         if (remaining[itemId] === undefined) remaining[itemId] = player.items[itemId];
         if (remaining[itemId] <= 0) refuse("item not owned");
         remaining[itemId]--;
       }
-      for (const itemId of args.items) player.items[itemId] -= 1;
+      for (const itemId of items) player.items[itemId] -= 1;
     }
 
     cmdSell(id, player, args) {
@@ -789,20 +811,22 @@ function createRoomClass(settings) {
       if (player.locked) refuse("player is locked");
       if (player.actionEnded) refuse("action already ended");
       if (this._meta[id].sold) refuse("already sold this turn");
-      if (!isPlainObject(args) || typeof args.buyerId !== "string" || !Array.isArray(args.items)) {
-        refuse("args must hold buyerId and items");
-      }
+      const buyerId = own(args, "buyerId");
+      const items = own(args, "items");
+      if (typeof buyerId !== "string" || !Array.isArray(items)) refuse("args must hold buyerId and items");
       const offered = this.state.matchState.buyersState.buyers;
-      if (!Object.keys(offered).some((slot) => offered[slot] === args.buyerId)) refuse("buyer not offered this turn");
-      const buyer = this.catalogue.buyers[args.buyerId];
-      if (args.items.some((itemId) => typeof itemId !== "string")) refuse("items must be texts");
-      const problem = rules.checkSale(this.catalogue, buyer, args.items, player.items);
+      if (!Object.keys(offered).some((slot) => offered[slot] === buyerId)) refuse("buyer not offered this turn");
+      const buyer = this.catalogue.buyers[buyerId];
+      if (items.some((itemId) => typeof itemId !== "string")) refuse("items must be texts");
+      const problem = rules.checkSale(this.catalogue, buyer, items, player.items);
       if (problem) refuse(problem);
-      const price = rules.salePrice(this.catalogue, buyer, args.items, player.buffs);
-      for (const itemId of args.items) player.items[itemId] -= 1;
-      player.money += price;
-      this._meta[id].sold = true;
-      this.event("sale", { player: id, buyer: args.buyerId, items: args.items, price });
+      const price = rules.salePrice(this.catalogue, buyer, items, player.buffs);
+      return () => {
+        for (const itemId of items) player.items[itemId] -= 1;
+        player.money += price;
+        this._meta[id].sold = true;
+        this.event("sale", { player: id, buyer: buyerId, items, price });
+      };
     }
 
     cmdEndAction(id, player) {

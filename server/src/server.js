@@ -80,10 +80,12 @@ async function startServer(options = {}) {
   const seed = Number.isInteger(options.seed) ? options.seed : Math.floor(Math.random() * 2 ** 31);
   const log = options.log || ((line) => console.log(line));
   const rooms = new Set();
+  const everyRoom = [];
   const RoomClass = createRoomClass({ config, catalogue, seed, log });
   class TrackedRoom extends RoomClass {
     onInit(opts) {
       rooms.add(this);
+      everyRoom.push(this);
       super.onInit(opts);
     }
     onDispose() {
@@ -118,6 +120,14 @@ async function startServer(options = {}) {
       }),
     );
     clearInterval(gameServer.pingInterval);
+    // The framework's seat and presence expiry timers would keep the process
+    // alive for seconds after a close.
+    for (const room of everyRoom) {
+      clearTimeout(room._autoDisposeTimeout);
+      for (const handle of Object.values(room.reservedSeatTimeouts || {})) clearTimeout(handle);
+    }
+    const presenceTimers = gameServer.presence.timeouts || {};
+    for (const key of Object.keys(presenceTimers)) clearTimeout(presenceTimers[key]);
     for (const socket of gameServer.server.clients) socket.terminate();
     await new Promise((resolve) => gameServer.server.close(() => resolve()));
     await new Promise((resolve) => httpServer.close(() => resolve()));
