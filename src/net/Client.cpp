@@ -1,0 +1,201 @@
+// The matchmaking side of the room client: connect, client id, join requests, Recv().
+#include "Client.h"
+
+#include "FileClientIdStore.h"
+#include "ProtocolCode.h"
+
+#include <msgpack.hpp>
+
+namespace net {
+
+Client::Client(std::string endpoint, std::shared_ptr<ClientIdStore> idStore)
+    : _endpointText(std::move(endpoint)), _idStore(std::move(idStore)) {
+    if (auto parsed = Endpoint::Parse(_endpointText, _endpointError)) {
+        _endpoint = *parsed;
+    }
+    if (_idStore) {
+        // The id goes into both sockets' URLs: anything but a server-made id is dropped.
+        if (auto stored = _idStore->Load(); stored && FileClientIdStore::IsValidId(*stored)) {
+            _id = *stored;
+            _idWasStored = true;
+        }
+    }
+}
+
+Client::~Client() = default;
+
+ConnectOperation& Client::Connect() {
+    if (_connectStarted) {
+        return _connect;
+    }
+    _connectStarted = true;
+    if (!_endpointError.empty()) {
+        _connect.Fail(_endpointError);
+        _reportEndpointError = true;
+        return _connect;
+    }
+    // colyseus.js sends an empty id when it has none; the server then answers with USER_ID.
+    _transport.Open(_endpoint, _endpoint.pathPrefix + "/?colyseusid=" + JoinOptions::PercentEncode(_id));
+    return _connect;
+}
+
+void Client::Close() {
+    if (_transport.Started()) {
+        _transport.Close(1000);
+    }
+}
+
+void Client::Error(const std::string& message) {
+    OnError.Invoke(message);
+}
+
+void Client::QueueJoin(RoomBase& room) {
+    _joinQueue.push_back(&room);
+    SendNextJoin();
+}
+
+void Client::SendNextJoin() {
+    if (_joinInFlight || _joinQueue.empty()) {
+        return;
+    }
+    if (_closed || !_endpointError.empty()) {
+        FailPendingJoins(_closed ? "the matchmaking connection is closed" : _endpointError);
+        return;
+    }
+    RoomBase* room = _joinQueue.front();
+    _joinQueue.pop_front();
+    _joinInFlight = room;
+    // As colyseus.js 0.10.8: 1 ... 254, then 0; the server writes it back in one byte.
+    _lastRequestId = (_lastRequestId + 1) % 255;
+    room->SetRequestId(_lastRequestId);
+
+    msgpack::sbuffer buffer;
+    msgpack::packer<msgpack::sbuffer> out(buffer);
+    out.pack_array(3);
+    out.pack(static_cast<int>(ProtocolCode::JoinRequest));
+    out.pack(room->Name());
+    const JoinOptions& options = room->Options();
+    out.pack_map(static_cast<std::uint32_t>(options.Entries().size() + (options.Find("requestId") ? 0 : 1)));
+    for (const auto& [name, value] : options.Entries()) {
+        if (name == "requestId") {
+            continue; // the client's own counter replaces it
+        }
+        out.pack(name);
+        std::visit(
+            [&out](const auto& v) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, double>) {
+                    out.pack_double(v);
+                } else {
+                    out.pack(v);
+                }
+            },
+            value);
+    }
+    out.pack(std::string("requestId"));
+    out.pack(_lastRequestId);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data());
+    _transport.Send(std::vector<std::uint8_t>(bytes, bytes + buffer.size()));
+}
+
+void Client::FailPendingJoins(const std::string& message) {
+    std::vector<RoomBase*> refused;
+    if (_joinInFlight) {
+        refused.push_back(_joinInFlight);
+        _joinInFlight = nullptr;
+    }
+    refused.insert(refused.end(), _joinQueue.begin(), _joinQueue.end());
+    _joinQueue.clear();
+    for (RoomBase* room : refused) {
+        room->JoinRefused(message);
+    }
+}
+
+void Client::Recv() {
+    if (_inRecv) {
+        return;
+    }
+    _inRecv = true;
+    if (_reportEndpointError) {
+        _reportEndpointError = false;
+        Error(_endpointError);
+        FailPendingJoins(_endpointError);
+    }
+    for (TransportEvent& event : _transport.TakeEvents()) {
+        switch (event.kind) {
+        case TransportEvent::Kind::Open:
+            _connect.Complete();
+            OnOpen.Invoke();
+            break;
+        case TransportEvent::Kind::Frame:
+            HandleFrame(event.bytes);
+            break;
+        case TransportEvent::Kind::Error:
+            _connect.Fail(event.text);
+            Error(event.text);
+            break;
+        case TransportEvent::Kind::Close:
+            _closed = true;
+            _connect.Fail("the matchmaking connection closed (code " + std::to_string(event.code) + ")");
+            OnClose.Invoke(event.code);
+            FailPendingJoins("the matchmaking connection closed before the server answered the join");
+            break;
+        }
+    }
+    // Rooms added by a callback during this loop are handled too.
+    for (std::size_t i = 0; i < _rooms.size(); ++i) {
+        _rooms[i]->ProcessEvents();
+    }
+    _inRecv = false;
+}
+
+void Client::HandleFrame(std::span<const std::uint8_t> frame) {
+    ServerMessage message = _parser.Parse(frame);
+    switch (message.kind) {
+    case ServerMessage::Kind::None:
+        return; // a code frame; its payload comes next
+    case ServerMessage::Kind::UserId:
+        if (!FileClientIdStore::IsValidId(message.text)) {
+            Error("the server sent a malformed client id");
+            return;
+        }
+        _id = message.text;
+        if (_idStore) {
+            _idStore->Save(_id);
+        }
+        return;
+    case ServerMessage::Kind::JoinReply: {
+        if (!_joinInFlight || _joinInFlight->RequestId() != message.requestId) {
+            Error("the server answered join request " + std::to_string(message.requestId) +
+                  ", which is not in flight");
+            return;
+        }
+        RoomBase* room = _joinInFlight;
+        _joinInFlight = nullptr;
+        room->SeatReserved(message.roomId, message.processId);
+        SendNextJoin();
+        return;
+    }
+    case ServerMessage::Kind::JoinError:
+        // JOIN_ERROR names no request: with one join in flight it is that one's.
+        if (_joinInFlight) {
+            RoomBase* room = _joinInFlight;
+            _joinInFlight = nullptr;
+            room->JoinRefused(message.text);
+            SendNextJoin();
+        } else {
+            Error(message.text);
+        }
+        return;
+    case ServerMessage::Kind::RoomList:
+        return; // never requested by this client
+    case ServerMessage::Kind::Error:
+        Error(message.text);
+        return;
+    default:
+        Error("unexpected message on the matchmaking socket (protocol code " +
+              std::to_string(frame.empty() ? 0 : frame[0]) + ")");
+        return;
+    }
+}
+
+} // namespace net

@@ -1,0 +1,107 @@
+// The room client: one connection to a game server of the Colyseus 0.10 protocol and its rooms.
+#pragma once
+
+#include "CallbackList.h"
+#include "ClientIdStore.h"
+#include "ConnectOperation.h"
+#include "Endpoint.h"
+#include "FrameParser.h"
+#include "JoinOptions.h"
+#include "Room.h"
+#include "WebSocketTransport.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace net {
+
+// Use from one thread (the game's main thread):
+//
+//     net::Client client("ws://127.0.0.1:2567", idStore);
+//     client.OnOpen.AddListener([] { ... });
+//     net::ConnectOperation& connecting = client.Connect(); // poll connecting.Finished()
+//     auto* room = client.Join<GlobalState>("bidpvp", options);
+//     ... every frame: client.Recv();
+//
+// Only the sockets' own threads do I/O, and they only queue raw frames: every callback, state
+// change and notification runs inside Recv() on the caller's thread. Requests made before a socket
+// is open (joins, room messages) wait and go out in order once it opens.
+//
+// The matchmaking socket (ws://host:port/?colyseusid=<id>) carries the join requests, one in flight
+// at a time; each room then opens its own socket. The client id: a new client gets one from the
+// server (USER_ID), which is saved to the store; on later runs the stored id is presented and kept.
+//
+// Do not destroy the client from inside one of its callbacks. Destroying it (at any time, even
+// while connecting) closes every socket without waiting for the server and joins their threads.
+class Client {
+public:
+    CallbackList<> OnOpen;                    // the matchmaking socket is open
+    CallbackList<int> OnClose;                // the matchmaking socket closed, with this close code
+    CallbackList<const std::string&> OnError; // connection failure or malformed frame
+
+    // `endpoint` is "ws://host:port"; `idStore` may be null (then the id lives only for this run).
+    explicit Client(std::string endpoint, std::shared_ptr<ClientIdStore> idStore = nullptr);
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Opens the matchmaking socket (once; later calls return the same operation). An invalid
+    // endpoint fails the operation at once and OnError reports it in the next Recv().
+    ConnectOperation& Connect();
+
+    // Handles every frame queued by the matchmaking socket, then lets each room handle its own.
+    // Calls from inside a callback of this client do nothing.
+    void Recv();
+
+    // Asks for a seat in a room of type `roomName` and returns the room at once, before the server
+    // has answered. The room belongs to the client and lives as long as it does.
+    template <class StateT>
+    Room<StateT>* Join(const std::string& roomName, const JoinOptions& options = {}) {
+        auto* room = new Room<StateT>(*this, roomName, options);
+        _rooms.emplace_back(room);
+        QueueJoin(*room);
+        return room;
+    }
+
+    // The client id: the stored one, or the one the server assigned; empty until known.
+    const std::string& Id() const { return _id; }
+    const std::string& EndpointText() const { return _endpointText; }
+    const Endpoint& GetEndpoint() const { return _endpoint; }
+
+    // Closes the matchmaking socket (code 1000); OnClose follows in a later Recv(). Rooms stay as
+    // they are: leave them first.
+    void Close();
+
+private:
+    friend class RoomBase;
+
+    void QueueJoin(RoomBase& room);
+    void SendNextJoin();
+    void FailPendingJoins(const std::string& message);
+    void HandleFrame(std::span<const std::uint8_t> frame);
+    void Error(const std::string& message);
+
+    std::string _endpointText;
+    Endpoint _endpoint;
+    std::string _endpointError;
+    std::shared_ptr<ClientIdStore> _idStore;
+    std::string _id;
+    bool _idWasStored = false;
+
+    WebSocketTransport _transport;
+    FrameParser _parser;
+    ConnectOperation _connect;
+    bool _connectStarted = false;
+    bool _reportEndpointError = false;
+    bool _closed = false; // the matchmaking socket has closed
+    bool _inRecv = false;
+
+    std::vector<std::unique_ptr<RoomBase>> _rooms;
+    std::deque<RoomBase*> _joinQueue;
+    RoomBase* _joinInFlight = nullptr;
+    int _lastRequestId = 0;
+};
+
+} // namespace net

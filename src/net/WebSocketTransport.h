@@ -1,0 +1,56 @@
+// One client WebSocket on its own I/O thread; the thread only moves raw frames in and out.
+#pragma once
+
+#include "Endpoint.h"
+#include "TransportEvent.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace net {
+
+// Open starts connecting; events (Open, Frame, Error, Close) queue up until the caller takes them
+// with TakeEvents on its own thread. Frames sent before the socket is open wait and go out in
+// order once it opens. Pings are answered by the socket thread. Close is always the last event,
+// exactly once after Open was called. Destroying the transport aborts the connection and joins the
+// thread without waiting for the peer.
+class WebSocketTransport {
+public:
+    static constexpr std::size_t MaxFrameBytes = 4 * 1024 * 1024; // larger frames fail the socket (1009)
+    static constexpr std::chrono::seconds ConnectTimeout{10};     // TCP connect plus upgrade
+
+    WebSocketTransport();
+    ~WebSocketTransport();
+    WebSocketTransport(const WebSocketTransport&) = delete;
+    WebSocketTransport& operator=(const WebSocketTransport&) = delete;
+
+    // Connects to the endpoint's host and port and upgrades with `target` ("/?colyseusid=...").
+    // Calls after the first are ignored.
+    void Open(const Endpoint& endpoint, const std::string& target);
+
+    // Queues one binary frame.
+    void Send(std::vector<std::uint8_t> frame);
+
+    // Closes with the code once queued frames are out; before the socket is open it cancels the
+    // connection attempt. Later calls are ignored.
+    void Close(std::uint16_t code);
+
+    // If the socket is still open after the delay, closes it with the code (a bound on waiting for
+    // the server to end the connection itself).
+    void CloseAfter(std::chrono::milliseconds delay, std::uint16_t code);
+
+    // Every event queued since the last call, oldest first.
+    std::vector<TransportEvent> TakeEvents();
+
+    bool Started() const { return _started; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    bool _started = false;
+};
+
+} // namespace net
