@@ -10,6 +10,12 @@ namespace net::schema::detail {
 
 struct TreeAccess {
     using Entry = MapBase::Entry;
+    using EntryEvent = MapBase::EntryEvent;
+
+    static void RaiseEntryEvent(MapBase& map, EntryEvent event, const std::string& key,
+                                const FieldValue& value, std::string& scratch) {
+        map.RaiseEntryEvent(event, key, value, scratch);
+    }
 
     static std::uint64_t& Assigned(Record& record) { return record._assigned; }
     static std::vector<Entry>& Entries(MapBase& map) { return map._entries; }

@@ -1,0 +1,839 @@
+// The state decoder: checks a frame completely, then applies it and fires its notifications.
+#include "StateDecoder.h"
+
+#include "Reflection.h"
+#include "TreeAccess.h"
+#include "WireReader.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace net::schema {
+
+namespace {
+
+using detail::Scalar;
+using detail::TreeAccess;
+using detail::WireReader;
+using Entry = TreeAccess::Entry;
+
+constexpr int MaxDepth = 64;
+constexpr int MaxReadings = 64; // attempts at reading a frame with ambiguous c0 bytes
+
+// A value waiting for its notification; text lives in the decoder's arena until the frame is fired.
+struct PendingValue {
+    FieldValue value;
+    std::uint32_t textOffset = 0;
+    std::uint32_t textLength = 0;
+};
+
+struct PendingChange {
+    const FieldInfo* field = nullptr;
+    PendingValue value;
+    PendingValue previous;
+};
+
+struct Event {
+    Notification::Kind kind = Notification::Kind::Change;
+    Record* record = nullptr;
+    MapBase* map = nullptr;
+    std::uint32_t changesBegin = 0;
+    std::uint32_t changesEnd = 0;
+    std::uint32_t keyOffset = 0;
+    std::uint32_t keyLength = 0;
+    PendingValue value;
+};
+
+// A reading of an ambiguous c0 (removal or number) tried at one frame offset.
+struct Reading {
+    std::size_t offset = 0;
+    bool removal = false;
+    bool flipped = false;
+};
+
+// Duplicate detection for one map while the frame is checked.
+struct MapScratch {
+    static constexpr std::uint8_t KeySeen = 1;
+    static constexpr std::uint8_t RecordDecoded = 2;
+    std::vector<std::uint8_t> flags; // by key position
+    std::vector<std::pair<std::size_t, std::string_view>> newKeys;
+};
+
+const std::vector<Entry> NoEntries;
+
+FieldValue MemberValue(WireType type, const void* member) {
+    FieldValue value;
+    switch (type) {
+    case WireType::Boolean:
+        value.kind = FieldValue::Kind::Boolean;
+        value.boolean = *static_cast<const bool*>(member);
+        break;
+    case WireType::Int8:
+    case WireType::Uint8:
+    case WireType::Int16:
+    case WireType::Uint16:
+    case WireType::Int32:
+        value.kind = FieldValue::Kind::Integer;
+        value.integer = *static_cast<const std::int32_t*>(member);
+        break;
+    case WireType::Uint32:
+    case WireType::Int64:
+        value.kind = FieldValue::Kind::Integer;
+        value.integer = *static_cast<const std::int64_t*>(member);
+        break;
+    case WireType::Uint64:
+        value.kind = FieldValue::Kind::Unsigned;
+        value.unsignedInteger = *static_cast<const std::uint64_t*>(member);
+        break;
+    case WireType::Float32:
+        value.kind = FieldValue::Kind::Real;
+        value.real = *static_cast<const float*>(member);
+        break;
+    case WireType::Float64:
+    case WireType::Number:
+        value.kind = FieldValue::Kind::Real;
+        value.real = *static_cast<const double*>(member);
+        break;
+    default:
+        break;
+    }
+    return value;
+}
+
+void StoreMember(WireType type, void* member, const Scalar& scalar) {
+    switch (type) {
+    case WireType::String:
+        static_cast<std::string*>(member)->assign(scalar.text);
+        break;
+    case WireType::Boolean:
+        *static_cast<bool*>(member) = scalar.integer != 0;
+        break;
+    case WireType::Int8:
+    case WireType::Uint8:
+    case WireType::Int16:
+    case WireType::Uint16:
+    case WireType::Int32:
+        *static_cast<std::int32_t*>(member) = static_cast<std::int32_t>(scalar.integer);
+        break;
+    case WireType::Uint32:
+    case WireType::Int64:
+        *static_cast<std::int64_t*>(member) = scalar.integer;
+        break;
+    case WireType::Uint64:
+        *static_cast<std::uint64_t*>(member) = static_cast<std::uint64_t>(scalar.integer);
+        break;
+    case WireType::Float32:
+        *static_cast<float*>(member) = static_cast<float>(scalar.real);
+        break;
+    case WireType::Float64:
+    case WireType::Number:
+        *static_cast<double*>(member) = scalar.real;
+        break;
+    default:
+        break;
+    }
+}
+
+void StoreEntry(WireType type, Entry& entry, const Scalar& scalar) {
+    switch (type) {
+    case WireType::String:
+        entry.text.assign(scalar.text);
+        break;
+    case WireType::Boolean:
+        entry.integer = scalar.integer != 0 ? 1 : 0;
+        break;
+    case WireType::Int8:
+    case WireType::Uint8:
+    case WireType::Int16:
+    case WireType::Uint16:
+    case WireType::Int32:
+        entry.integer = static_cast<std::int32_t>(scalar.integer);
+        break;
+    case WireType::Float32:
+        entry.real = static_cast<float>(scalar.real);
+        break;
+    case WireType::Float64:
+    case WireType::Number:
+        entry.real = scalar.real;
+        break;
+    default:
+        entry.integer = scalar.integer;
+        break;
+    }
+}
+
+FieldValue EntryValue(WireType type, const Entry& entry) {
+    FieldValue value;
+    switch (type) {
+    case WireType::Ref:
+        value.kind = FieldValue::Kind::Record;
+        value.record = entry.record.get();
+        break;
+    case WireType::String:
+        value.kind = FieldValue::Kind::Text;
+        break; // text goes through the arena
+    case WireType::Boolean:
+        value.kind = FieldValue::Kind::Boolean;
+        value.boolean = entry.integer != 0;
+        break;
+    case WireType::Uint64:
+        value.kind = FieldValue::Kind::Unsigned;
+        value.unsignedInteger = static_cast<std::uint64_t>(entry.integer);
+        break;
+    case WireType::Float32:
+    case WireType::Float64:
+    case WireType::Number:
+        value.kind = FieldValue::Kind::Real;
+        value.real = entry.real;
+        break;
+    default:
+        value.kind = FieldValue::Kind::Integer;
+        value.integer = entry.integer;
+        break;
+    }
+    return value;
+}
+
+FieldValue RecordValue(const Record* record) {
+    FieldValue value;
+    value.kind = FieldValue::Kind::Record;
+    value.record = record;
+    return value;
+}
+
+std::string FailureText(const WireReader& in, std::string_view expected) {
+    switch (in.Failure()) {
+    case detail::ReadFailure::Truncated:
+        return "the frame ends inside " + std::string(expected);
+    case detail::ReadFailure::NotText:
+        return "expected " + std::string(expected) + ", found byte " + std::to_string(in.Peek());
+    case detail::ReadFailure::NotNumber:
+        return "expected " + std::string(expected) + " as a number";
+    default:
+        return "bad " + std::string(expected);
+    }
+}
+
+} // namespace
+
+struct StateDecoder::Impl {
+    Record& root;
+    DecoderStats& stats;
+    StateObserver observer;
+
+    std::string error; // the first failure of the current reading
+    std::string arena; // text of pending values
+    std::vector<PendingChange> changeStack;
+    std::vector<PendingChange> pendingChanges; // in firing order, contiguous per record
+    std::vector<Change> changes;
+    std::vector<Event> events;
+    std::vector<std::shared_ptr<Record>> graveyard; // removed records, alive until fired
+    std::vector<Reading> readings;
+    std::size_t readingCursor = 0;
+    std::vector<MapScratch> mapScratch = std::vector<MapScratch>(MaxDepth + 2);
+    std::string keyScratch;
+    std::string textScratch;
+    bool firing = false;
+    bool* destroyedFlag = nullptr;
+
+    Impl(Record& rootRecord, DecoderStats& decoderStats) : root(rootRecord), stats(decoderStats) {}
+
+    bool Fail(const WireReader& in, std::size_t offset, const RecordType& type, const FieldInfo* field,
+              const std::string& what) {
+        (void)in;
+        if (error.empty()) {
+            error = "byte " + std::to_string(offset) + ": " + std::string(type.Name());
+            if (field != nullptr) {
+                error += "." + std::string(field->name);
+            }
+            error += ": " + what;
+        }
+        return false;
+    }
+
+    PendingValue Text(std::string_view text) {
+        PendingValue pending;
+        pending.value.kind = FieldValue::Kind::Text;
+        pending.textOffset = static_cast<std::uint32_t>(arena.size());
+        pending.textLength = static_cast<std::uint32_t>(text.size());
+        arena.append(text);
+        return pending;
+    }
+    PendingValue Of(const FieldValue& value) {
+        PendingValue pending;
+        pending.value = value;
+        return pending;
+    }
+    std::pair<std::uint32_t, std::uint32_t> Key(std::string_view key) {
+        auto offset = static_cast<std::uint32_t>(arena.size());
+        arena.append(key);
+        return {offset, static_cast<std::uint32_t>(key.size())};
+    }
+    void MapEvent(Notification::Kind kind, MapBase& map, std::string_view key, PendingValue value) {
+        Event event;
+        event.kind = kind;
+        event.map = &map;
+        std::tie(event.keyOffset, event.keyLength) = Key(key);
+        event.value = value;
+        events.push_back(event);
+    }
+    PendingValue EntryPending(WireType type, const Entry& entry) {
+        if (type == WireType::String) {
+            return Text(entry.text);
+        }
+        return Of(EntryValue(type, entry));
+    }
+
+    // Whether the c0 at the reader's position is a removal (true) or a number (false).
+    bool ChooseNilReading(const WireReader& in, WireType valueType, bool apply) {
+        if (detail::FixedWidth(valueType) < 2) {
+            return true; // c0 cannot start a text, number or boolean; an int8 c0 reads as removal
+        }
+        if (readingCursor < readings.size()) {
+            return readings[readingCursor++].removal;
+        }
+        if (apply) {
+            return true; // unreachable: the check pass recorded every reading
+        }
+        readings.push_back(Reading{in.Position(), false, false});
+        ++readingCursor;
+        return false;
+    }
+
+    template <bool Apply>
+    bool DecodeStruct(const RecordType& type, Record* record, WireReader& in, int depth, bool isRoot);
+    template <bool Apply>
+    bool DecodeMap(const RecordType& owner, const FieldInfo& field, MapBase* map, std::uint64_t count,
+                   WireReader& in, int depth);
+
+    SchemaError Apply(std::span<const std::uint8_t> bytes, std::string_view what);
+    void Fire();
+};
+
+template <bool Apply>
+bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, WireReader& in, int depth,
+                                      bool isRoot) {
+    if (depth > MaxDepth) {
+        return Fail(in, in.Position(), type, nullptr, "records nested too deep");
+    }
+    const auto fields = type.Fields();
+    std::uint64_t seen = 0;
+    const std::size_t stackBase = changeStack.size();
+    for (;;) {
+        if (in.AtEnd()) {
+            if (isRoot) {
+                break;
+            }
+            return Fail(in, in.Position(), type, nullptr, "the frame ends before the record's end (c1)");
+        }
+        const std::size_t fieldOffset = in.Position();
+        const std::uint8_t index = in.Peek();
+        in.Skip(1);
+        if (index == detail::EndOfStructure) {
+            if (isRoot && !in.AtEnd()) {
+                return Fail(in, fieldOffset, type, nullptr, "bytes follow the end of the state");
+            }
+            break;
+        }
+        if (index >= fields.size()) {
+            return Fail(in, fieldOffset, type, nullptr,
+                        "unknown field index " + std::to_string(index) + " (the record has " +
+                            std::to_string(fields.size()) + " fields)");
+        }
+        const FieldInfo& field = fields[index];
+        if ((seen >> index & 1U) != 0) {
+            return Fail(in, fieldOffset, type, &field, "the field appears twice in one frame");
+        }
+        seen |= std::uint64_t{1} << index;
+        void* member = record != nullptr ? field.access(*record) : nullptr;
+        const bool wasAssigned = record != nullptr && record->HasValue(index);
+
+        if (field.type == WireType::Ref) {
+            auto* child = static_cast<Record*>(member);
+            if (!in.AtEnd() && in.Peek() == detail::Nil) {
+                in.Skip(1);
+                if constexpr (Apply) {
+                    PendingChange change{&field, {}, {}};
+                    if (wasAssigned) {
+                        change.previous.value = record->GetField(field);
+                    }
+                    changeStack.push_back(change);
+                    TreeAccess::Reset(*child);
+                    TreeAccess::Assigned(*record) &= ~(std::uint64_t{1} << index);
+                }
+                continue;
+            }
+            if (!in.AtEnd() && in.Peek() == detail::TypeId) {
+                return Fail(in, in.Position(), type, &field, "a child of another type (d5) is not supported");
+            }
+            if (!DecodeStruct<Apply>(field.childType(), child, in, depth + 1, false)) {
+                return false;
+            }
+            if constexpr (Apply) {
+                PendingChange change{&field, {}, {}};
+                change.value.value = record->GetField(field);
+                if (wasAssigned) {
+                    change.previous.value = change.value.value;
+                }
+                changeStack.push_back(change);
+                TreeAccess::Assigned(*record) |= std::uint64_t{1} << index;
+            }
+        } else if (field.type == WireType::Map) {
+            std::uint64_t count = 0;
+            if (!in.ReadCount(count)) {
+                return Fail(in, in.Position(), type, &field, FailureText(in, "a map's entry count"));
+            }
+            auto* map = static_cast<MapBase*>(member);
+            if (!DecodeMap<Apply>(type, field, map, count, in, depth)) {
+                return false;
+            }
+            if constexpr (Apply) {
+                if (count > 0) {
+                    PendingChange change{&field, {}, {}};
+                    change.value.value = record->GetField(field);
+                    if (wasAssigned) {
+                        change.previous.value = change.value.value;
+                    }
+                    changeStack.push_back(change);
+                }
+                TreeAccess::Assigned(*record) |= std::uint64_t{1} << index;
+            }
+        } else {
+            Scalar scalar;
+            const std::size_t valueOffset = in.Position();
+            if (!in.ReadPrimitive(field.type, scalar)) {
+                return Fail(in, valueOffset, type, &field, FailureText(in, WireTypeName(field.type)));
+            }
+            if constexpr (Apply) {
+                PendingChange change{&field, {}, {}};
+                if (field.type == WireType::String) {
+                    if (wasAssigned) {
+                        change.previous = Text(*static_cast<const std::string*>(member));
+                    }
+                    StoreMember(field.type, member, scalar);
+                    change.value = Text(scalar.text);
+                } else {
+                    if (wasAssigned) {
+                        change.previous.value = MemberValue(field.type, member);
+                    }
+                    StoreMember(field.type, member, scalar);
+                    change.value.value = MemberValue(field.type, member);
+                }
+                changeStack.push_back(change);
+                TreeAccess::Assigned(*record) |= std::uint64_t{1} << index;
+            }
+        }
+    }
+    if constexpr (Apply) {
+        if (changeStack.size() > stackBase) {
+            Event event;
+            event.kind = Notification::Kind::Change;
+            event.record = record;
+            event.changesBegin = static_cast<std::uint32_t>(pendingChanges.size());
+            pendingChanges.insert(pendingChanges.end(),
+                                  changeStack.begin() + static_cast<std::ptrdiff_t>(stackBase),
+                                  changeStack.end());
+            event.changesEnd = static_cast<std::uint32_t>(pendingChanges.size());
+            changeStack.resize(stackBase);
+            events.push_back(event);
+        }
+    }
+    return true;
+}
+
+template <bool Apply>
+bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& field, MapBase* map,
+                                   std::uint64_t count, WireReader& in, int depth) {
+    const bool recordValues = field.valueType == WireType::Ref;
+    std::vector<Entry>* entries = map != nullptr ? &TreeAccess::Entries(*map) : nullptr;
+    const std::vector<Entry>& before = entries != nullptr ? *entries : NoEntries;
+    const std::size_t keyCount = before.size(); // indexes refer to the keys as they were before this map
+    MapScratch& scratch = mapScratch[static_cast<std::size_t>(depth)];
+    if constexpr (!Apply) {
+        scratch.flags.assign(keyCount, 0);
+        scratch.newKeys.clear();
+    }
+    bool anyRemoved = false;
+
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (in.AtEnd() || in.Peek() == detail::EndOfStructure) {
+            break; // a full state's count may exceed the entries written
+        }
+        const std::size_t entryOffset = in.Position();
+        std::ptrdiff_t moveFrom = -1;
+        if (in.Peek() == detail::IndexChange) {
+            in.Skip(1);
+            std::uint64_t from = 0;
+            if (!in.ReadCount(from)) {
+                return Fail(in, entryOffset, owner, &field,
+                            FailureText(in, "the index of an index change (d4)"));
+            }
+            if (from >= keyCount) {
+                return Fail(in, entryOffset, owner, &field,
+                            "index change (d4) from index " + std::to_string(from) + ", but the map has " +
+                                std::to_string(keyCount) + " keys");
+            }
+            moveFrom = static_cast<std::ptrdiff_t>(from);
+        }
+
+        std::string_view key;
+        std::size_t hash = 0;
+        std::ptrdiff_t position = -1;
+        if (in.AtEnd()) {
+            return Fail(in, in.Position(), owner, &field, "the frame ends before a map key");
+        }
+        const std::size_t keyOffset = in.Position();
+        if (WireReader::IsTextHeader(in.Peek())) {
+            if (!in.ReadText(key)) {
+                return Fail(in, keyOffset, owner, &field, FailureText(in, "a map key"));
+            }
+            hash = TreeAccess::HashKey(key);
+            for (std::size_t k = 0; k < keyCount; ++k) {
+                if (before[k].hash == hash && before[k].key == key) {
+                    position = static_cast<std::ptrdiff_t>(k);
+                    break;
+                }
+            }
+        } else if (WireReader::IsNumberHeader(in.Peek())) {
+            std::uint64_t keyIndex = 0;
+            if (!in.ReadCount(keyIndex)) {
+                return Fail(in, keyOffset, owner, &field, FailureText(in, "a map key index"));
+            }
+            if (keyIndex >= keyCount) {
+                return Fail(in, keyOffset, owner, &field,
+                            "key index " + std::to_string(keyIndex) + ", but the map has " +
+                                std::to_string(keyCount) + " keys");
+            }
+            position = static_cast<std::ptrdiff_t>(keyIndex);
+            key = before[static_cast<std::size_t>(keyIndex)].key;
+            hash = before[static_cast<std::size_t>(keyIndex)].hash;
+        } else {
+            return Fail(in, keyOffset, owner, &field,
+                        "a map key must be text or an index, found byte " + std::to_string(in.Peek()));
+        }
+
+        if constexpr (!Apply) {
+            bool duplicate = false;
+            if (position >= 0) {
+                std::uint8_t& flags = scratch.flags[static_cast<std::size_t>(position)];
+                duplicate = (flags & MapScratch::KeySeen) != 0;
+                flags |= MapScratch::KeySeen;
+            } else {
+                for (const auto& seenKey : scratch.newKeys) {
+                    duplicate = duplicate || (seenKey.first == hash && seenKey.second == key);
+                }
+                scratch.newKeys.emplace_back(hash, key);
+            }
+            if (duplicate) {
+                return Fail(in, keyOffset, owner, &field,
+                            "the key \"" + std::string(key) + "\" appears twice in one frame");
+            }
+        }
+
+        if (in.AtEnd()) {
+            return Fail(in, in.Position(), owner, &field,
+                        "the frame ends before the value of key \"" + std::string(key) + "\"");
+        }
+        if (in.Peek() == detail::Nil && ChooseNilReading(in, field.valueType, Apply)) {
+            in.Skip(1);
+            if (position < 0) {
+                continue; // a key added and removed within one patch interval: nothing to do
+            }
+            if constexpr (Apply) {
+                Entry& entry = (*entries)[static_cast<std::size_t>(position)];
+                entry.removed = true;
+                anyRemoved = true;
+                if (recordValues) {
+                    Event removed;
+                    removed.kind = Notification::Kind::Remove;
+                    removed.record = entry.record.get();
+                    events.push_back(removed);
+                }
+                MapEvent(Notification::Kind::MapRemove, *map, entry.key,
+                         EntryPending(field.valueType, entry));
+            }
+            continue;
+        }
+
+        if (recordValues) {
+            if (in.Peek() == detail::TypeId) {
+                return Fail(in, in.Position(), owner, &field,
+                            "a child of another type (d5) is not supported");
+            }
+            const std::ptrdiff_t target = moveFrom >= 0 ? moveFrom : position;
+            if constexpr (!Apply) {
+                if (target >= 0) {
+                    std::uint8_t& flags = scratch.flags[static_cast<std::size_t>(target)];
+                    if ((flags & MapScratch::RecordDecoded) != 0) {
+                        return Fail(in, entryOffset, owner, &field,
+                                    "one record is updated twice in one frame (key \"" + std::string(key) +
+                                        "\")");
+                    }
+                    flags |= MapScratch::RecordDecoded;
+                }
+                Record* existing =
+                    target >= 0 ? before[static_cast<std::size_t>(target)].record.get() : nullptr;
+                if (!DecodeStruct<false>(field.childType(), existing, in, depth + 1, false)) {
+                    return false;
+                }
+            } else {
+                if (target < 0) {
+                    std::shared_ptr<Record> created = field.childType().Create();
+                    TreeAccess::LinkChild(*created, nullptr, map, key);
+                    if (!DecodeStruct<true>(field.childType(), created.get(), in, depth + 1, false)) {
+                        return false;
+                    }
+                    Entry entry;
+                    entry.key.assign(key);
+                    entry.hash = hash;
+                    entry.record = created;
+                    MapEvent(Notification::Kind::MapAdd, *map, key, Of(RecordValue(created.get())));
+                    entries->push_back(std::move(entry));
+                } else {
+                    std::shared_ptr<Record> moved = (*entries)[static_cast<std::size_t>(target)].record;
+                    if (!DecodeStruct<true>(field.childType(), moved.get(), in, depth + 1, false)) {
+                        return false;
+                    }
+                    MapEvent(Notification::Kind::MapChange, *map, key, Of(RecordValue(moved.get())));
+                    if (moveFrom >= 0 && position != moveFrom) {
+                        if (position >= 0) {
+                            Entry& replaced = (*entries)[static_cast<std::size_t>(position)];
+                            graveyard.push_back(std::move(replaced.record));
+                            replaced.record = std::move(moved);
+                        } else {
+                            Entry entry;
+                            entry.key.assign(key);
+                            entry.hash = hash;
+                            entry.record = std::move(moved);
+                            entries->push_back(std::move(entry));
+                        }
+                    }
+                }
+            }
+        } else {
+            Scalar scalar;
+            const std::size_t valueOffset = in.Position();
+            if (!in.ReadPrimitive(field.valueType, scalar)) {
+                return Fail(in, valueOffset, owner, &field, FailureText(in, WireTypeName(field.valueType)));
+            }
+            if constexpr (Apply) {
+                if (position >= 0) {
+                    Entry& entry = (*entries)[static_cast<std::size_t>(position)];
+                    StoreEntry(field.valueType, entry, scalar);
+                    MapEvent(Notification::Kind::MapChange, *map, entry.key,
+                             EntryPending(field.valueType, entry));
+                } else {
+                    Entry entry;
+                    entry.key.assign(key);
+                    entry.hash = hash;
+                    StoreEntry(field.valueType, entry, scalar);
+                    MapEvent(Notification::Kind::MapAdd, *map, key, EntryPending(field.valueType, entry));
+                    entries->push_back(std::move(entry));
+                }
+            }
+        }
+    }
+
+    if constexpr (Apply) {
+        if (anyRemoved) {
+            for (Entry& entry : *entries) {
+                if (entry.removed && entry.record) {
+                    graveyard.push_back(std::move(entry.record));
+                }
+            }
+            std::erase_if(*entries, [](const Entry& entry) { return entry.removed; });
+        }
+    }
+    return true;
+}
+
+SchemaError StateDecoder::Impl::Apply(std::span<const std::uint8_t> bytes, std::string_view what) {
+    if (firing) {
+        return SchemaError(std::string(what) + ": refused, a frame's notifications are still being fired");
+    }
+    const RecordType& rootType = root.Type();
+
+    // Check the frame against the tree without touching it. Each ambiguous c0 is read as a number
+    // first; when the frame does not check, the last such reading is flipped and the frame checked
+    // again (depth first over the readings).
+    readings.clear();
+    std::string firstError;
+    for (int attempt = 0;; ++attempt) {
+        error.clear();
+        readingCursor = 0;
+        WireReader in(bytes);
+        if (DecodeStruct<false>(rootType, &root, in, 0, true)) {
+            break;
+        }
+        if (firstError.empty()) {
+            firstError = error;
+        }
+        while (!readings.empty() && readings.back().flipped) {
+            readings.pop_back();
+        }
+        if (readings.empty() || attempt >= MaxReadings) {
+            ++stats.framesRefused;
+            return SchemaError(std::string(what) + " " + firstError);
+        }
+        readings.back().removal = true;
+        readings.back().flipped = true;
+    }
+
+    arena.clear();
+    changeStack.clear();
+    pendingChanges.clear();
+    events.clear();
+    readingCursor = 0;
+    error.clear();
+    WireReader in(bytes);
+    if (!DecodeStruct<true>(rootType, &root, in, 0, true)) {
+        // Not reachable when the check pass is sound; the tree may now be partly updated.
+        ++stats.framesRefused;
+        return SchemaError(std::string(what) + " applied only in part: " + error);
+    }
+    ++stats.framesApplied;
+    Fire();
+    return {};
+}
+
+void StateDecoder::Impl::Fire() {
+    // Resolve text views now that the arena no longer grows.
+    auto resolve = [this](PendingValue& pending) {
+        if (pending.value.kind == FieldValue::Kind::Text) {
+            pending.value.text = std::string_view(arena.data() + pending.textOffset, pending.textLength);
+        }
+    };
+    changes.clear();
+    for (PendingChange& pending : pendingChanges) {
+        resolve(pending.value);
+        resolve(pending.previous);
+        changes.push_back(
+            Change{pending.field->name, pending.field->index, pending.value.value, pending.previous.value});
+    }
+    for (Event& event : events) {
+        resolve(event.value);
+    }
+
+    // Listeners may destroy this decoder (by leaving the room): everything used below is moved into
+    // locals first, and nothing of `this` is touched once it is gone.
+    std::vector<Event> firing_events;
+    std::vector<Change> firing_changes;
+    std::string firing_arena;
+    std::vector<std::shared_ptr<Record>> firing_graveyard;
+    std::string key;
+    std::string text;
+    firing_events.swap(events);
+    firing_changes.swap(changes);
+    firing_arena.swap(arena);
+    firing_graveyard.swap(graveyard);
+    key.swap(keyScratch);
+    text.swap(textScratch);
+    StateObserver* currentObserver = observer ? &observer : nullptr;
+    DecoderStats* counters = &stats;
+
+    bool destroyed = false;
+    destroyedFlag = &destroyed;
+    firing = true;
+    for (const Event& event : firing_events) {
+        Notification notification;
+        notification.kind = event.kind;
+        notification.record = event.record;
+        notification.map = event.map;
+        notification.value = event.value.value;
+        if (event.kind == Notification::Kind::Change) {
+            notification.changes =
+                ChangeList(firing_changes.data() + event.changesBegin, event.changesEnd - event.changesBegin);
+        } else if (event.map != nullptr) {
+            notification.key = std::string_view(firing_arena.data() + event.keyOffset, event.keyLength);
+        }
+        ++counters->notifications;
+        if (currentObserver != nullptr) {
+            try {
+                (*currentObserver)(notification);
+            } catch (const std::exception& e) {
+                ReportListenerError(e.what());
+            } catch (...) {
+                ReportListenerError("unknown exception");
+            }
+            if (destroyed) {
+                return;
+            }
+        }
+        switch (event.kind) {
+        case Notification::Kind::Change:
+            event.record->OnChange.Invoke(notification.changes);
+            break;
+        case Notification::Kind::Remove:
+            event.record->OnRemove.Invoke();
+            break;
+        case Notification::Kind::MapAdd:
+        case Notification::Kind::MapChange:
+        case Notification::Kind::MapRemove: {
+            key.assign(notification.key);
+            const auto entryEvent = event.kind == Notification::Kind::MapAdd ? TreeAccess::EntryEvent::Add
+                                    : event.kind == Notification::Kind::MapChange
+                                        ? TreeAccess::EntryEvent::Change
+                                        : TreeAccess::EntryEvent::Remove;
+            TreeAccess::RaiseEntryEvent(*event.map, entryEvent, key, notification.value, text);
+            break;
+        }
+        }
+        if (destroyed) {
+            return;
+        }
+    }
+    firing = false;
+    destroyedFlag = nullptr;
+    firing_events.clear();
+    firing_changes.clear();
+    firing_arena.clear();
+    events.swap(firing_events);
+    changes.swap(firing_changes);
+    arena.swap(firing_arena);
+    keyScratch.swap(key);
+    textScratch.swap(text);
+    firing_graveyard.clear(); // removed records go only after their notifications
+    graveyard.swap(firing_graveyard);
+}
+
+StateDecoder::StateDecoder(Record& root) : _root(root), _impl(std::make_unique<Impl>(root, _stats)) {
+    TreeAccess::LinkTree(root);
+    for (const FieldInfo& field : root.Type().Fields()) {
+        if (field.type == WireType::Ref || field.type == WireType::Map) {
+            TreeAccess::Assigned(root) |= std::uint64_t{1} << field.index;
+        }
+    }
+}
+
+StateDecoder::~StateDecoder() {
+    if (_impl->destroyedFlag != nullptr) {
+        *_impl->destroyedFlag = true;
+    }
+}
+
+SchemaError StateDecoder::CheckHandshake(std::span<const std::uint8_t> bytes) const {
+    Reflection reflection;
+    if (std::string error = Reflection::Parse(bytes, reflection); !error.empty()) {
+        return SchemaError(error);
+    }
+    if (std::string mismatch = CompareWithReflection(_root.Type(), reflection); !mismatch.empty()) {
+        return SchemaError("the server's state schema differs from the client's: " + mismatch);
+    }
+    return {};
+}
+
+SchemaError StateDecoder::ApplyState(std::span<const std::uint8_t> bytes) {
+    return _impl->Apply(bytes, "state");
+}
+
+SchemaError StateDecoder::ApplyPatch(std::span<const std::uint8_t> bytes) {
+    return _impl->Apply(bytes, "patch");
+}
+
+void StateDecoder::SetObserver(StateObserver observer) {
+    _impl->observer = std::move(observer);
+}
+
+} // namespace net::schema
