@@ -2,6 +2,7 @@
 // clients. Waits poll the synchronized state with a generous hang guard.
 "use strict";
 
+const assert = require("node:assert/strict");
 const Colyseus = require("colyseus.js");
 const { startServer } = require("../src/server");
 
@@ -107,13 +108,14 @@ async function join(server, options = { name: "Tester", avatar: 1 }) {
 
 // Two humans in a two-seat room, both ready, turn 1 in "DECISION".
 async function startDuel(config = {}, options = {}) {
-  const server = await startTestServer({ MAX_PLAYERS: 2, ...config }, options);
+  const server = await startTestServer({ MAX_PLAYERS: 2, BOT_FILL_MS: 600000, ...config }, options);
   const a = await join(server, { name: "Ann", avatar: 1 });
   const b = await join(server, { name: "Bob", avatar: 2 });
   await waitFor(() => a.messages.length === 1 && b.messages.length === 1, "configuration");
   a.send("ready");
   b.send("ready");
   await waitFor(() => a.state.matchState.turnState === "DECISION" && b.state.matchState.turnState === "DECISION", "turn 1");
+  assert.equal(a.room.id, b.room.id);
   return { server, a, b, stop: () => stopAll(server, a, b) };
 }
 
@@ -127,4 +129,15 @@ function logged(server, pattern, what = String(pattern)) {
   return waitFor(() => server.lines.find((line) => pattern.test(line)), what);
 }
 
-module.exports = { startTestServer, join, startDuel, stopAll, waitFor, logged, SLOW };
+// The server-side room a seat plays in, for setting up fixtures.
+function serverRoom(server, seat) {
+  return [...server.rooms].find((room) => room.roomId === seat.room.id);
+}
+
+const phase = (seat, turnState, turnNumber) =>
+  waitFor(
+    () => seat.state.matchState.turnState === turnState && (turnNumber === undefined || seat.state.matchState.turnNumber === turnNumber),
+    `${turnState}${turnNumber === undefined ? "" : ` of turn ${turnNumber}`}`,
+  );
+
+module.exports = { startTestServer, join, startDuel, stopAll, waitFor, logged, serverRoom, phase, SLOW };
