@@ -1,0 +1,61 @@
+// The command line: --help, refused options, and whole bot matches played by
+// `node index.js --bot-match`, whose log follows the documented format and
+// replays identically for the same --seed.
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const path = require("node:path");
+const { spawn } = require("node:child_process");
+
+const INDEX = path.join(__dirname, "..", "index.js");
+
+function run(args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(process.execPath, [INDEX, ...args], { stdio: ["ignore", "pipe", "pipe"] });
+    let stdout = "";
+    let stderr = "";
+    child.stdout.on("data", (chunk) => (stdout += chunk));
+    child.stderr.on("data", (chunk) => (stderr += chunk));
+    const guard = setTimeout(() => child.kill("SIGKILL"), 30000);
+    child.on("error", reject);
+    child.on("close", (code) => {
+      clearTimeout(guard);
+      resolve({ code, stdout, stderr });
+    });
+  });
+}
+
+const LINE = /^room [A-Za-z0-9_-]+ (event [a-z_]+ [[{].*|cmd [A-Za-z0-9_-]+ \S+ \S+ (accepted|refused: .+))$/;
+const FAST = '{"FINAL_TURN":4,"auctionTurns":[2,4],"BOT_MIN_DELAY_MS":100,"BOT_MAX_DELAY_MS":100}';
+
+test("--help documents every flag; bad options exit with status 2", async () => {
+  const help = await run(["--help"]);
+  assert.equal(help.code, 0);
+  for (const flag of ["--host", "--port", "--speed", "--seed", "--bot-fill-ms", "--config", "--bot-match"]) {
+    assert.ok(help.stdout.includes(flag), flag);
+  }
+  for (const args of [["--nope"], ["--port", "x"], ["--config", "{bad"], ["--config", '{"NOPE":1}'], ["--speed"]]) {
+    const result = await run(args);
+    assert.notEqual(result.code, 0, args.join(" "));
+    assert.ok(result.stderr.length > 0);
+  }
+});
+
+test("a bot match ends with a winner, logs in the documented format and replays with the same seed", async () => {
+  const args = ["--port", "0", "--speed", "10", "--seed", "42", "--bot-match", "--config", FAST];
+  const [first, second] = await Promise.all([run(args), run(args)]);
+  for (const result of [first, second]) {
+    assert.equal(result.code, 0, result.stderr);
+    const lines = result.stdout.trim().split("\n");
+    assert.match(lines[0], /^server listening 127\.0\.0\.1:\d+ seed 42$/);
+    assert.match(lines[lines.length - 1], /^bot match ENDED winner bot-\d$/);
+    for (const line of lines.slice(1, -1)) assert.match(line, LINE);
+  }
+  const body = (result) =>
+    result.stdout
+      .split("\n")
+      .slice(1)
+      .map((line) => line.replace(/^room \S+ /, ""));
+  assert.deepEqual(body(first), body(second));
+});

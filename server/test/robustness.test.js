@@ -1,0 +1,78 @@
+// Hostile input and departures: malformed payloads are refused and change
+// nothing; a player who leaves is played by the server; the room ends when
+// no human is left.
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const { startDuel, startTestServer, join, waitFor, phase, logged, stopAll } = require("./helpers");
+
+test("malformed payloads and unknown commands are refused, logged on one line, and change nothing", async () => {
+  const { server, a, stop } = await startDuel({ auctionTurns: [] });
+  try {
+    const cases = [
+      [42, '""', "payload is not a map"],
+      ["DUMPSTER", '""', "payload is not a map"],
+      [["DUMPSTER", 0], '""', "payload is not a map"],
+      [null, '""', "payload is not a map"],
+      [{}, '""', "command is not a text"],
+      [{ command: 5 }, '""', "command is not a text"],
+      [{ command: "DUMPSTER", commandIndex: "0" }, "DUMPSTER", "commandIndex is not an integer"],
+      [{ command: "fly", commandIndex: 0 }, "fly", "unknown command"],
+      [{ command: "dumpster", commandIndex: 0 }, "dumpster", "unknown command"],
+      [{ command: "x\n".repeat(3000), commandIndex: 0 }, JSON.stringify("x\n".repeat(3000)).slice(0, 300) + "...", "unknown command"],
+      [{ command: "bid", args: { value: Infinity } }, "bid", "not in the action phase"],
+      [{ command: "sell_items", args: "zz" }, "sell_items", "not in the action phase"],
+      [{ command: "discard_items", args: { items: { length: 1 } } }, "discard_items", "not in the action phase"],
+      [{ command: "lock", args: [1, 2, 3] }, "lock", "not in the lock phase"],
+    ];
+    for (const [payload, token, reason] of cases) {
+      assert.equal(await a.raw(payload, token), `refused: ${reason}`, JSON.stringify(payload).slice(0, 80));
+    }
+    // Bytes that are not msgpack at all.
+    a.room.connection.ws.send(Buffer.from([0xc1, 0xff, 0x00]));
+    assert.ok(server.lines.every((line) => !line.includes("\n")));
+    assert.ok(server.lines.every((line) => !line.includes("internal_error")));
+    assert.deepEqual([a.me.action, a.me.gas, a.me.money], ["", 10, 1000]);
+    assert.equal(await a.do("DUMPSTER"), "accepted", "the seat still plays");
+  } finally {
+    await stop();
+  }
+});
+
+test("a player leaving while seats are open is removed", async () => {
+  const server = await startTestServer({ MAX_PLAYERS: 3, BOT_FILL_MS: 600000 });
+  const a = await join(server, { name: "Ann", avatar: 0 });
+  const b = await join(server, { name: "Bob", avatar: 0 });
+  try {
+    await waitFor(() => Object.keys(a.state.players).length === 2, "both seated");
+    b.close();
+    await waitFor(() => Object.keys(a.state.players).length === 1, "Bob removed");
+    assert.equal(a.state.game.gameStatus, "WAITING");
+  } finally {
+    await stopAll(server, a);
+  }
+});
+
+test("a human leaving mid-match stays as disconnected and is played by the server; the last one ends the room", async () => {
+  const { server, a, b, stop } = await startDuel({ auctionTurns: [] });
+  try {
+    const bobId = b.id;
+    b.close();
+    const bob = await waitFor(() => !a.state.players[bobId].connected && a.state.players[bobId], "Bob disconnected");
+    assert.equal(bob.isBot, false);
+    await a.do("GAS_STATION");
+    // The server chooses for Bob, then ends his action after Ann's.
+    await phase(a, "ACTION", 1);
+    assert.notEqual(bob.action, "");
+    await a.do("end_action");
+    await phase(a, "DECISION", 2);
+    assert.equal(bob.lastPlace, a.state.players[bobId].lastPlace);
+    assert.notEqual(bob.lastPlace, "");
+    a.close();
+    await logged(server, / event no_human_left /);
+    await logged(server, / event disposed /);
+  } finally {
+    await stop();
+  }
+});
