@@ -28,6 +28,9 @@ const fields = [
 ];
 for (const [name, t] of fields) type(t)(AllTypes.prototype, name);
 
+// A step that replaces a record: the wire carries only the new record's set fields, so a client
+// that merges in place (as the reference does) keeps the old record's other fields.
+const merged = (step) => Object.assign(step, { merged: true });
 const hex = (bytes) => Buffer.from(bytes).toString("hex");
 const item = (n, s) => { const i = new Item(); if (n !== undefined) i.n = n; if (s !== undefined) i.s = s; return i; };
 
@@ -48,7 +51,7 @@ const scenarios = [
   ["child-record", [
     (st) => { st.child = item(1, "one"); },
     (st) => { st.child.n = 2; },
-    (st) => { st.child = item(3); }, // replaced: the client merges in place, keeping s
+    merged((st) => { st.child = item(3); }), // replaced: the client merges in place, keeping s
     (st) => { st.child.s = "again"; st.str = "after"; },
   ]],
   ["primitive-maps", [
@@ -77,7 +80,7 @@ const scenarios = [
     (st) => { st.items = new MapSchema({ a: item(1, "x"), b: item(2) }); },
     (st) => { st.items.a.n = 10; st.items.c = item(3, "new"); },
     (st) => { delete st.items.b; },
-    (st) => { st.items.a = item(11); }, // replaced: merged in place on the client
+    merged((st) => { st.items.a = item(11); }), // replaced: merged in place on the client
     (st) => { st.items.b = item(4, "back"); st.items.c.s = "changed"; },
     (st) => { delete st.items.a; delete st.items.c; },
     (st) => { st.items.d = item(5); delete st.items.d; st.items.e = item(6); },
@@ -93,12 +96,14 @@ const scenarios = [
 const lines = [];
 for (const [name, steps] of scenarios) {
   const st = new AllTypes();
+  let inherited = false; // once a step merged, later states carry the merged fields on the client too
   steps.forEach((step, i) => {
     step(st);
     const bytes = i === 0 ? st.encodeAll() : st.encode();
     if (i === 0) st.encode(); // flush the change lists, as a room does after its first patch
+    inherited = inherited || step.merged === true;
     lines.push(JSON.stringify({ scenario: name, step: i, kind: i === 0 ? "state" : "patch", hex: hex(bytes),
-                                state: st.toJSON() }));
+                                merged: inherited, state: st.toJSON() }));
   });
 }
 const out = process.argv[2] || path.join(__dirname, "vectors.jsonl");

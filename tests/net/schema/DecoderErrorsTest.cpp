@@ -1,0 +1,114 @@
+// Bad frames: each gets one clear error, and the tree and its listeners see nothing of it.
+#include "net/schema/StateDecoder.h"
+
+#include "GlobalState.h"
+#include "SchemaTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace schema_test {
+namespace {
+
+using net::schema::StateDecoder;
+using nlohmann::json;
+
+// The state after the captured full state and the first players joined.
+void Prepare(StateDecoder& decoder) {
+    ASSERT_FALSE(decoder.ApplyState(Capture("006-s2c-room-state.hex")));
+    ASSERT_FALSE(decoder.ApplyPatch(Capture("008-s2c-room-patch-player-joined.hex")));
+}
+
+struct BadFrame {
+    const char* what;
+    const char* hex;
+    const char* message; // a part of the expected error message
+};
+
+TEST(DecoderErrors, BadFramesAreRefusedWithTheirReasonAndChangeNothing) {
+    const BadFrame cases[] = {
+        {"unknown root field", "05", "GlobalState: unknown field index 5"},
+        {"unknown nested field", "0007c1", "ServerGameState: unknown field index 7"},
+        {"string past the end", "0000a56162c1", "ServerGameState.gameStatus: the frame ends inside string"},
+        {"str8 length past the end", "0000d9ff61", "the frame ends inside string"},
+        {"not a string", "0000cc01c1", "ServerGameState.gameStatus: expected string"},
+        {"int32 cut short", "020100042c01", "PlayerState.money: the frame ends inside int32"},
+        {"record without its end", "0000a178", "ServerGameState: the frame ends before the record's end"},
+        {"key index out of range", "020105c1", "GlobalState.players: key index 5, but the map has 2 keys"},
+        {"key of another type", "0201c3c1", "a map key must be text or an index"},
+        {"count not a number", "02c3", "GlobalState.players: expected a map's entry count"},
+        {"index change out of range", "0201d409a178c1", "index change (d4) from index 9"},
+        {"field twice", "00c100c1", "GlobalState.game: the field appears twice"},
+        {"key twice", "020200c100c1", "the key \"pwakvsemf\" appears twice"},
+        {"new key twice", "0202a178c1a178c1", "the key \"x\" appears twice"},
+        {"bytes after the end", "c100", "bytes follow the end of the state"},
+        {"subclass marker", "00d501c1", "a child of another type (d5) is not supported"},
+        {"good change, then garbage", "0000a178c1ff", "GlobalState: unknown field index 255"},
+        {"removal, then garbage", "020101c0c100", "bytes follow the end of the state"},
+    };
+    for (const BadFrame& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        GlobalState state;
+        StateDecoder decoder(state);
+        Prepare(decoder);
+        const json before = TreeToJson(state);
+        NotificationLog log(decoder);
+        auto error = decoder.ApplyPatch(FromHex(bad.hex));
+        ASSERT_TRUE(error);
+        EXPECT_NE(error.Message().find(bad.message), std::string::npos) << error.Message();
+        EXPECT_EQ(error.Message().rfind("patch byte ", 0), 0U) << error.Message();
+        EXPECT_EQ(TreeToJson(state), before);
+        EXPECT_EQ(log.Count(), 0U);
+        // The decoder goes on with good frames.
+        EXPECT_FALSE(decoder.ApplyPatch(Capture("018-s2c-room-patch-game-started.hex")));
+    }
+}
+
+TEST(DecoderErrors, RemovalOfAKeyTheClientNeverHadIsAccepted) {
+    GlobalState state;
+    StateDecoder decoder(state);
+    Prepare(decoder);
+    NotificationLog log(decoder);
+    ASSERT_FALSE(decoder.ApplyPatch(FromHex("0201a37a7a7ac0")));
+    EXPECT_EQ(state.players.Count(), 2U);
+    for (const json& event : log.Take()) {
+        EXPECT_EQ(event["ev"], "onChange"); // no map notification for a key that was not there
+    }
+}
+
+// Every prefix of every captured frame: refused without a trace, or (at a field boundary) applied.
+TEST(DecoderErrors, EveryTruncationOfTheCapturedFramesIsHandled) {
+    const auto lines = ReadJsonLines(DataPath("captures/expected.jsonl"));
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (const json& line : lines) {
+        frames.push_back(Capture(line["frame"]));
+    }
+    auto stateBefore = [&frames](std::size_t k, GlobalState& state, StateDecoder& decoder) {
+        for (std::size_t i = 0; i < k; ++i) {
+            ASSERT_FALSE(decoder.ApplyPatch(frames[i]));
+        }
+        (void)state;
+    };
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        SCOPED_TRACE(lines[k]["frame"].get<std::string>());
+        auto state = std::make_unique<GlobalState>();
+        auto decoder = std::make_unique<StateDecoder>(*state);
+        stateBefore(k, *state, *decoder);
+        for (std::size_t length = 0; length < frames[k].size(); ++length) {
+            const json before = TreeToJson(*state);
+            NotificationLog log(*decoder);
+            std::vector<std::uint8_t> prefix(frames[k].begin(),
+                                             frames[k].begin() + static_cast<std::ptrdiff_t>(length));
+            if (decoder->ApplyPatch(prefix)) {
+                EXPECT_EQ(TreeToJson(*state), before) << "prefix of " << length << " bytes";
+                EXPECT_EQ(log.Count(), 0U);
+            } else {
+                state = std::make_unique<GlobalState>();
+                decoder = std::make_unique<StateDecoder>(*state);
+                stateBefore(k, *state, *decoder);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace schema_test
