@@ -34,8 +34,8 @@ public:
 } // namespace
 
 TEST(Destroy, TakesEffectAtTheEndOfTheFrameWithChildrenAndHooksInOrder) {
-    Engine engine(Step(0.1));
     Journal journal;
+    Engine engine(Step(0.1));
     GameObject* root = GameObject::Create("Root");
     root->AddComponent<HookRecorder>(journal, "root");
     GameObject* child = root->AddChild("Child");

@@ -23,8 +23,8 @@ EngineConfig FixedStep() {
 } // namespace
 
 TEST(Lifecycle, AddComponentOnActiveObjectAwakesAtOnceAndStartsBeforeTheFirstUpdate) {
-    Engine engine(FixedStep());
     Journal journal;
+    Engine engine(FixedStep());
     GameObject* object = GameObject::Create("A");
     object->AddComponent<HookRecorder>(journal, "a");
     EXPECT_EQ(Joined(journal.Take()), "a.Awake a.OnEnable");
@@ -35,8 +35,8 @@ TEST(Lifecycle, AddComponentOnActiveObjectAwakesAtOnceAndStartsBeforeTheFirstUpd
 }
 
 TEST(Lifecycle, ActivationCascadesParentFirstAndSkipsInactiveChildren) {
-    Engine engine(FixedStep());
     Journal journal;
+    Engine engine(FixedStep());
     GameObject* root = GameObject::Create("Root");
     root->SetActive(false);
     root->AddComponent<HookRecorder>(journal, "root");
@@ -63,8 +63,8 @@ TEST(Lifecycle, ActivationCascadesParentFirstAndSkipsInactiveChildren) {
 }
 
 TEST(Lifecycle, InstantiateRunsHooksOnlyAfterTheBuilderAndNoneForAnInactiveRoot) {
-    Engine engine(FixedStep());
     Journal journal;
+    Engine engine(FixedStep());
     bool awakeDuringBuild = false;
     Template popup("Popup", [&](GameObject& root) {
         root.AddComponent<HookRecorder>(journal, "popup");
@@ -93,9 +93,9 @@ TEST(Lifecycle, InstantiateRunsHooksOnlyAfterTheBuilderAndNoneForAnInactiveRoot)
 }
 
 TEST(Lifecycle, ThrowingBuilderIsLoggedAndLeavesNothingBehind) {
+    Journal journal;
     Engine engine(FixedStep());
     engine::LogCapture log;
-    Journal journal;
     GameObject* parent = GameObject::Create("Parent");
     Template broken("Broken", [&](GameObject& root) {
         root.AddComponent<HookRecorder>(journal, "broken");
@@ -108,9 +108,9 @@ TEST(Lifecycle, ThrowingBuilderIsLoggedAndLeavesNothingBehind) {
 }
 
 TEST(Lifecycle, ThrowingUpdateIsLoggedAndTheNextComponentStillUpdates) {
+    Journal journal;
     Engine engine(FixedStep());
     engine::LogCapture log;
-    Journal journal;
     GameObject* object = GameObject::Create("Host");
     object->AddComponent<HookRecorder>(journal, "first")->throwInUpdate = true;
     object->AddComponent<HookRecorder>(journal, "second");
@@ -122,8 +122,8 @@ TEST(Lifecycle, ThrowingUpdateIsLoggedAndTheNextComponentStillUpdates) {
 }
 
 TEST(Lifecycle, DisabledComponentGetsNoUpdateAndComponentsAddedDuringUpdateStartNextFrame) {
-    Engine engine(FixedStep());
     Journal journal;
+    Engine engine(FixedStep());
     GameObject* object = GameObject::Create("Host");
     auto* recorder = object->AddComponent<HookRecorder>(journal, "r");
     recorder->SetEnabled(false);

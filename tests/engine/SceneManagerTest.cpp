@@ -54,8 +54,8 @@ protected:
         config.fixedStep = 0.1;
         return config;
     }
+    Journal journal; // before the engine: its teardown still calls the recorders
     Engine engine;
-    Journal journal;
     bool keepHandler = true;
 };
 } // namespace
