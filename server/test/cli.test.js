@@ -27,7 +27,19 @@ function run(args) {
 }
 
 const LINE = /^room [A-Za-z0-9_-]+ (event [a-z_]+ [[{].*|cmd [A-Za-z0-9_-]+ \S+ \S+ (accepted|refused: .+))$/;
-const FAST = '{"FINAL_TURN":4,"auctionTurns":[2,4],"BOT_MIN_DELAY_MS":100,"BOT_MAX_DELAY_MS":100}';
+// Equal bot pauses and phase limits far beyond them: the course of the match
+// depends on the seed alone, never on how busy the machine is.
+const FAST = JSON.stringify({
+  FINAL_TURN: 4,
+  auctionTurns: [2, 4],
+  BOT_MIN_DELAY_MS: 100,
+  BOT_MAX_DELAY_MS: 100,
+  DECISION_TIMEOUT: 600000,
+  LOCK_TIMEOUT: 600000,
+  ACTION_TIMEOUT: 600000,
+  AUCTION_DURATION: 600000,
+  AUCTION_DURATION_ADDITIONAL: 600000,
+});
 
 test("--help documents every flag; bad options exit with status 2", async () => {
   const help = await run(["--help"]);

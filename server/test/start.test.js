@@ -131,3 +131,39 @@ test("three bots play a whole match to ENDED with the richest player as winner",
     await server.close();
   }
 });
+
+test("the state schema handshake lists every record's fields in order with their wire types", () => {
+  const { Reflection } = require("@colyseus/schema");
+  const { GlobalState } = require("../src/schema");
+  const reflection = new Reflection();
+  reflection.decode(Reflection.encode(new GlobalState()));
+  const byId = new Map(reflection.types.map((type) => [type.id, type]));
+  // Resolve references by walking from the root, so type ids do not matter.
+  const seen = {};
+  const describe = (typeId, name) => {
+    if (seen[name]) return;
+    seen[name] = Array.from(byId.get(typeId).fields).map((field) => {
+      if (field.type === "ref" || field.type === "map") {
+        const child = field.name === "players" ? "PlayerState" : CHILDREN[field.name];
+        if (field.referencedType !== 255) describe(field.referencedType, child);
+        return `${field.name}:${field.type} ${child}`;
+      }
+      return `${field.name}:${field.type}`;
+    });
+  };
+  const CHILDREN = { game: "ServerGameState", matchState: "MatchState", buyersState: "BuyerState", auction: "AuctionState", lockStates: "LockState" };
+  describe(reflection.rootType, "GlobalState");
+  assert.deepEqual(seen, {
+    GlobalState: ["game:ref ServerGameState", "matchState:ref MatchState", "players:map PlayerState"],
+    ServerGameState: ["gameStatus:string", "winner:string"],
+    MatchState: ["turnNumber:int8", "turnState:string", "specialist:string", "buyersState:ref BuyerState", "auction:ref AuctionState", "lockStates:map LockState"],
+    BuyerState: ["buyers:map:string", "playerOrder:map:string", "currentPlayerIndex:int8"],
+    AuctionState: ["items:map:string", "minimumBid:int32", "duration:int32", "status:string", "round:int16", "publicBids:map:int32", "winner:string"],
+    LockState: ["playerOrder:map:string", "lockingIndex:int8", "lockedBy:string"],
+    PlayerState: [
+      "id:string", "name:string", "clientId:string", "ready:boolean", "money:int32", "gas:int8", "items:map:int8", "buffs:map:int8",
+      "lastPlace:string", "action:string", "lockTokens:int8", "locked:boolean", "lastDumpsterItem:string", "lastSpecialistBuff:string",
+      "actionEnded:boolean", "connected:boolean", "avatar:int8", "isBot:boolean",
+    ],
+  });
+});
