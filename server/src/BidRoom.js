@@ -129,7 +129,10 @@ function createRoomClass(settings) {
         if (this.phase === "WAITING") {
           delete this.state.players[id];
           delete this._meta[id];
-          if (this.humanCount() === 0) this.cancelTimer(this._botFillTimer);
+          if (this.humanCount() === 0) {
+            this.cancelTimer(this._botFillTimer);
+            this._botFillTimer = null;
+          }
           return;
         }
         player.connected = false;
@@ -201,7 +204,7 @@ function createRoomClass(settings) {
     }
 
     newMeta(client) {
-      return { client, chooseSeq: 0, sold: false, bid: undefined, inAuction: false };
+      return { client, chooseSeq: 0, sold: false, inAuction: false };
     }
 
     resetPlayer(player) {
@@ -220,10 +223,6 @@ function createRoomClass(settings) {
 
     humanCount() {
       return this.playerIds().filter((id) => !this.player(id).isBot).length;
-    }
-
-    botCount() {
-      return this.playerIds().filter((id) => this.player(id).isBot).length;
     }
 
     connectedHumanCount() {
@@ -358,7 +357,7 @@ function createRoomClass(settings) {
         player.action = "";
         player.locked = false;
         player.actionEnded = false;
-        Object.assign(this._meta[id], { chooseSeq: 0, sold: false, bid: undefined, inAuction: false });
+        Object.assign(this._meta[id], { chooseSeq: 0, sold: false, inAuction: false });
       }
       match.specialist = this.rng.pick(Object.keys(this.catalogue.categories));
       const buyers = this.rng.sample(Object.keys(this.catalogue.buyers), this.cfg.BUYER_AMOUNT);

@@ -76,3 +76,31 @@ test("a human leaving mid-match stays as disconnected and is played by the serve
     await stop();
   }
 });
+
+test("timeouts move the match on: a silent lock decision passes, an unended action ends and drops the surplus", async () => {
+  const { server, a, b, stop } = await startDuel({ auctionTurns: [], LOCK_TIMEOUT: 100, ACTION_TIMEOUT: 200, ITEM_LIMIT: 0 });
+  try {
+    await a.do("DUMPSTER");
+    await b.do("DUMPSTER");
+    await logged(server, / event lock_timeout /);
+    await logged(server, / event action_timeout /);
+    assert.ok(!server.lines.some((line) => line.includes(" event locked ")), "a timeout locks nobody");
+    await phase(a, "DECISION", 2);
+    const found = a.me.lastDumpsterItem;
+    assert.deepEqual([a.me.items[found], a.me.lastPlace], [0, "DUMPSTER"]);
+    assert.ok(server.lines.some((line) => line.includes(` event auto_discard {"player":"${a.id}","items":["${found}"]}`)));
+  } finally {
+    await stop();
+  }
+});
+
+test("with nobody choosing, decision timeouts alone play the match to its end", async () => {
+  const server = await startTestServer({ MAX_PLAYERS: 1, READY_TIMEOUT: 50, DECISION_TIMEOUT: 50, FINAL_TURN: 2 });
+  const seat = await join(server);
+  try {
+    await waitFor(() => seat.state.game.gameStatus === "ENDED", "ended");
+    assert.deepEqual([seat.state.matchState.turnNumber, seat.state.game.winner, seat.me.action, seat.me.actionEnded], [2, seat.me.clientId, "", true]);
+  } finally {
+    await stopAll(server, seat);
+  }
+});
