@@ -58,14 +58,21 @@ Engine::~Engine() {
     gCurrent = this; // hooks run during teardown still see this engine
     _shuttingDown = true;
     _sceneRequests.clear();
-    for (auto& scene : _scenes) {
-        while (!scene->_roots.empty()) {
-            DestroyNow(*scene->_roots.back());
+    // OnDestroy hooks may still create objects (even a scene): repeat until everything is gone.
+    for (int round = 0; round < 16; ++round) {
+        bool destroyedAny = false;
+        for (std::size_t i = 0; i < _scenes.size(); ++i) {
+            while (!_scenes[i]->_roots.empty()) {
+                DestroyNow(*_scenes[i]->_roots.back());
+                destroyedAny = true;
+            }
         }
-    }
-    if (_keptScene) {
-        while (!_keptScene->_roots.empty()) {
+        while (_keptScene && !_keptScene->_roots.empty()) {
             DestroyNow(*_keptScene->_roots.back());
+            destroyedAny = true;
+        }
+        if (!destroyedAny) {
+            break;
         }
     }
     _scenes.clear();
@@ -140,21 +147,25 @@ void Engine::MarkActive(GameObject& object) {
     }
 }
 
+void Engine::ActivateComponent(Component& component) {
+    if (!component._awoken) {
+        component._awoken = true;
+        CallHook("Awake", component, [&] { component.Awake(); });
+    }
+    // Awake may have deactivated the object or disabled the component.
+    if (component._enabled && !component._enableNotified && component._gameObject->_activeInHierarchy) {
+        component._enableNotified = true;
+        QueueStart(component);
+        CallHook("OnEnable", component, [&] { component.OnEnable(); });
+    }
+}
+
 void Engine::Activate(GameObject& object) {
     if (!object._activeInHierarchy) {
         return;
     }
     for (std::size_t i = 0; i < object._components.size() && object._activeInHierarchy; ++i) {
-        Component& component = *object._components[i];
-        if (!component._awoken) {
-            component._awoken = true;
-            CallHook("Awake", component, [&] { component.Awake(); });
-        }
-        if (component._enabled && !component._enableNotified && object._activeInHierarchy) {
-            component._enableNotified = true;
-            QueueStart(component);
-            CallHook("OnEnable", component, [&] { component.OnEnable(); });
-        }
+        ActivateComponent(*object._components[i]);
     }
     for (std::size_t i = 0; i < object._children.size() && object._activeInHierarchy; ++i) {
         Activate(*object._children[i]);
@@ -404,6 +415,9 @@ void Engine::Keep(GameObject& object) {
     from.erase(it);
     root->_scene = _keptScene.get();
     _keptScene->_roots.push_back(std::move(owned));
+    if (_building > 0) {
+        _builtRoots.emplace_back(root); // no longer among the roots of the scene being built
+    }
 }
 
 void Engine::ForEachActiveObject(const std::function<void(GameObject&)>& visit) const {

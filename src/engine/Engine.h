@@ -122,9 +122,10 @@ private:
     friend void DontDestroyOnLoad(GameObject*);
 
     // --- objects and lifecycle (Engine.cpp) ---
-    void MarkActive(GameObject& object); // sets activeInHierarchy over a subtree that became active
-    void Activate(GameObject& object);   // Awake/OnEnable cascade over the active part of a subtree
-    void Deactivate(GameObject& object); // cascade for a subtree that stopped being active
+    void MarkActive(GameObject& object);          // sets activeInHierarchy over a subtree that became active
+    void Activate(GameObject& object);            // Awake/OnEnable cascade over the active part of a subtree
+    void ActivateComponent(Component& component); // Awake/OnEnable of one component of an active object
+    void Deactivate(GameObject& object);          // cascade for a subtree that stopped being active
     void EnableComponent(Component& component);
     void DisableComponent(Component& component);
     void QueueStart(Component& component);

@@ -36,6 +36,9 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
         object->_activeInHierarchy = true;
         scene._roots.push_back(std::move(owned));
     }
+    if (engine._building > 0) {
+        engine._builtRoots.emplace_back(object); // its hooks wait for the end of the build
+    }
     return object;
 }
 
@@ -51,7 +54,7 @@ void GameObject::Attach(Component* component) {
         if (engine._building > 0) {
             engine._builtRoots.emplace_back(this);
         } else {
-            engine.Activate(*this); // runs only the new component's hooks: the others are done
+            engine.ActivateComponent(*component);
         }
     }
 }

@@ -137,6 +137,9 @@ void Engine::UnloadScene(Scene& scene) {
 }
 
 Scene* Engine::BuildScene(const std::string& name, LoadSceneMode mode) {
+    if (_shuttingDown) {
+        return nullptr; // a hook asked for a scene while the engine is being torn down
+    }
     auto found = _sceneBuilders.find(name);
     if (found == _sceneBuilders.end()) {
         Log::Error("Scene \"{0}\" is not registered", name);

@@ -18,15 +18,22 @@ class HookRecorder : public engine::Component {
 public:
     HookRecorder(Journal& journal, std::string tag) : _journal(journal), _tag(std::move(tag)) {}
     bool throwInUpdate = false;
+    bool quietFrames = false; // leave Start and Update out of the journal
     int updates = 0;
 
 protected:
     void Awake() override { _journal.Add(_tag + ".Awake"); }
     void OnEnable() override { _journal.Add(_tag + ".OnEnable"); }
-    void Start() override { _journal.Add(_tag + ".Start"); }
+    void Start() override {
+        if (!quietFrames) {
+            _journal.Add(_tag + ".Start");
+        }
+    }
     void Update(float) override {
         ++updates;
-        _journal.Add(_tag + ".Update");
+        if (!quietFrames) {
+            _journal.Add(_tag + ".Update");
+        }
         if (throwInUpdate) {
             throw std::runtime_error("update failed");
         }

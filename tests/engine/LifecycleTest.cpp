@@ -149,3 +149,26 @@ TEST(Lifecycle, DisabledComponentGetsNoUpdateAndComponentsAddedDuringUpdateStart
     engine.RunFrame();
     EXPECT_EQ(Joined(journal.Take()), "late.Start r.Update late.Update");
 }
+
+TEST(Lifecycle, ComponentsAndRootsCreatedInsideHooksAndBuildersWakeUpExactlyOnce) {
+    Journal journal;
+    Engine engine(FixedStep());
+    struct Adder : engine::Component {
+        Journal* journal = nullptr;
+        explicit Adder(Journal& j) : journal(&j) {}
+        void Awake() override {
+            journal->Add("adder.Awake");
+            gameObject()->AddComponent<HookRecorder>(*journal, "added");
+        }
+        void OnEnable() override { journal->Add("adder.OnEnable"); }
+    };
+    GameObject::Create("Host")->AddComponent<Adder>(journal);
+    EXPECT_EQ(Joined(journal.Take()), "adder.Awake added.Awake added.OnEnable adder.OnEnable");
+
+    Template spawner("Spawner", [&](GameObject& root) {
+        root.AddComponent<HookRecorder>(journal, "spawner");
+        GameObject::Create("Loose")->AddComponent<HookRecorder>(journal, "loose"); // a root of its own
+    });
+    engine::Instantiate(spawner, nullptr);
+    EXPECT_EQ(Joined(journal.Take()), "spawner.Awake spawner.OnEnable loose.Awake loose.OnEnable");
+}

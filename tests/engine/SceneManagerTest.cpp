@@ -40,6 +40,7 @@ protected:
             root->AddComponent<Marker>("lobby");
             GameObject* handler = GameObject::Create("Handler");
             handler->AddComponent<Marker>("handler");
+            handler->AddComponent<HookRecorder>(journal, "handler")->quietFrames = true;
             if (keepHandler) {
                 engine::DontDestroyOnLoad(handler);
             }
@@ -62,14 +63,17 @@ protected:
 
 TEST_F(Scenes, SingleLoadReplacesEverythingButKeptObjects) {
     SceneManager::LoadScene("LobbyScene");
-    EXPECT_EQ(Joined(journal.Take()), "lobby.Awake lobby.OnEnable") << "outside a frame it loads at once";
+    EXPECT_EQ(Joined(journal.Take()), "lobby.Awake lobby.OnEnable handler.Awake handler.OnEnable")
+        << "outside a frame it loads at once, and an object kept while building still wakes up";
     EXPECT_EQ(MarkerTags(), (std::vector<std::string>{"handler", "lobby"})) << "kept scene first";
     Ref<GameObject> handler(engine::FindObjectOfType<Marker>()->gameObject());
     EXPECT_EQ(handler->scene(), SceneManager::KeptScene());
 
     keepHandler = false;
     SceneManager::LoadScene("LobbyScene");
-    EXPECT_EQ(Joined(journal.Take()), "lobby.OnDisable lobby.OnDestroy lobby.Awake lobby.OnEnable");
+    EXPECT_EQ(Joined(journal.Take()),
+              "lobby.OnDisable lobby.OnDestroy lobby.Awake lobby.OnEnable handler.Awake handler.OnEnable")
+        << "the kept handler is neither disabled nor destroyed";
     EXPECT_TRUE(handler.Alive());
     EXPECT_EQ(MarkerTags(), (std::vector<std::string>{"handler", "lobby", "handler"}));
     EXPECT_EQ(SceneManager::LoadedScenes().size(), 1u);
