@@ -83,6 +83,13 @@ Sequence& Sequence::AppendInterval(float seconds) {
 }
 
 Sequence& Sequence::AppendCallback(std::function<void()> callback) {
+    if (const auto& self = Lock()) {
+        InsertCallback(static_cast<float>(AsSequence(self)->end), std::move(callback));
+    }
+    return *this;
+}
+
+Sequence& Sequence::InsertCallback(float atPosition, std::function<void()> callback) {
     const auto& self = Lock();
     if (!self || self->begun) {
         if (self) {
@@ -90,8 +97,8 @@ Sequence& Sequence::AppendCallback(std::function<void()> callback) {
         }
         return *this;
     }
-    auto* sequence = AsSequence(self);
-    sequence->Add(detail::SequenceState::Item{sequence->end, nullptr, std::move(callback), false});
+    AsSequence(self)->Add(
+        detail::SequenceState::Item{std::max(0.0f, atPosition), nullptr, std::move(callback), false});
     return *this;
 }
 

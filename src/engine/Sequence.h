@@ -13,6 +13,7 @@
 //   Insert(at, t)      t starts at `at` seconds on the timeline
 //   AppendInterval(s)  the timeline grows by s seconds of nothing
 //   AppendCallback(f)  f is called once when the timeline reaches its end as it is now
+//   InsertCallback(at, f)  f is called once when the timeline reaches `at` seconds
 // A part's start value is read when the timeline reaches it. Parts are added only before the sequence
 // begins (in the frame it was created); later additions, a tween that has already begun, belongs to
 // another sequence or is the sequence itself are refused with an error in the log. A sequence is
@@ -37,6 +38,7 @@ public:
     Sequence& Insert(float atPosition, const Tween& tween);
     Sequence& AppendInterval(float seconds);
     Sequence& AppendCallback(std::function<void()> callback);
+    Sequence& InsertCallback(float atPosition, std::function<void()> callback);
 
     // Chainable forms of Tween's settings.
     Sequence& SetDelay(float seconds);
