@@ -49,6 +49,45 @@ void Client::Error(const std::string& message) {
     OnError.Invoke(message);
 }
 
+void Client::Observe(const TrafficEvent& event) const {
+    if (!_trafficObserver) {
+        return;
+    }
+    try {
+        _trafficObserver(event);
+    } catch (const std::exception& e) {
+        schema::ReportListenerError(e.what());
+    } catch (...) {
+        schema::ReportListenerError("unknown exception in a traffic observer");
+    }
+}
+
+void Client::ObserveOutgoing(TrafficEvent::Socket socket, std::string_view roomName,
+                             std::span<const std::uint8_t> frame) const {
+    if (_trafficObserver) {
+        TrafficEvent event;
+        event.socket = socket;
+        event.roomName = roomName;
+        event.outgoing = true;
+        event.bytes = frame;
+        Observe(event);
+    }
+}
+
+void Client::ObserveIncoming(const Client& client, TrafficEvent::Socket socket, std::string_view roomName,
+                             const TransportEvent& transportEvent) {
+    if (client._trafficObserver) {
+        TrafficEvent event;
+        event.socket = socket;
+        event.roomName = roomName;
+        event.kind = transportEvent.kind;
+        event.bytes = transportEvent.bytes;
+        event.code = transportEvent.code;
+        event.text = transportEvent.text;
+        client.Observe(event);
+    }
+}
+
 void Client::QueueJoin(RoomBase& room) {
     _joinQueue.push_back(&room);
     SendNextJoin();
@@ -94,7 +133,9 @@ void Client::SendNextJoin() {
     out.pack(std::string("requestId"));
     out.pack(_lastRequestId);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data());
-    _transport.Send(std::vector<std::uint8_t>(bytes, bytes + buffer.size()));
+    std::vector<std::uint8_t> frame(bytes, bytes + buffer.size());
+    ObserveOutgoing(TrafficEvent::Socket::Matchmaking, room->Name(), frame);
+    _transport.Send(std::move(frame));
 }
 
 void Client::FailPendingJoins(const std::string& message) {
@@ -121,6 +162,7 @@ void Client::Recv() {
         FailPendingJoins(_endpointError);
     }
     for (TransportEvent& event : _transport.TakeEvents()) {
+        ObserveIncoming(*this, TrafficEvent::Socket::Matchmaking, {}, event);
         switch (event.kind) {
         case TransportEvent::Kind::Open:
             _connect.Complete();

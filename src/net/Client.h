@@ -8,6 +8,7 @@
 #include "FrameParser.h"
 #include "JoinOptions.h"
 #include "Room.h"
+#include "TrafficEvent.h"
 #include "WebSocketTransport.h"
 
 #include <deque>
@@ -74,6 +75,10 @@ public:
     // they are: leave them first.
     void Close();
 
+    // Sees every frame and connection event of this client's sockets (see TrafficEvent); an empty
+    // function removes it. The observer must not call back into the client.
+    void SetTrafficObserver(TrafficObserver observer) { _trafficObserver = std::move(observer); }
+
 private:
     friend class RoomBase;
 
@@ -82,7 +87,13 @@ private:
     void FailPendingJoins(const std::string& message);
     void HandleFrame(std::span<const std::uint8_t> frame);
     void Error(const std::string& message);
+    void Observe(const TrafficEvent& event) const;
+    void ObserveOutgoing(TrafficEvent::Socket socket, std::string_view roomName,
+                         std::span<const std::uint8_t> frame) const;
+    static void ObserveIncoming(const Client& client, TrafficEvent::Socket socket, std::string_view roomName,
+                                const TransportEvent& event);
 
+    TrafficObserver _trafficObserver;
     std::string _endpointText;
     Endpoint _endpoint;
     std::string _endpointError;

@@ -104,7 +104,9 @@ void RoomBase::Leave(bool consented) {
     }
     _leaving = true;
     if (consented) {
-        _transport->Send({0x91, static_cast<std::uint8_t>(ProtocolCode::LeaveRoom)});
+        std::vector<std::uint8_t> leave = {0x91, static_cast<std::uint8_t>(ProtocolCode::LeaveRoom)};
+        _client.ObserveOutgoing(TrafficEvent::Socket::Room, _name, leave);
+        _transport->Send(std::move(leave));
         _transport->CloseAfter(ConsentedLeaveGrace, ConsentedLeaveCloseCode);
     } else {
         _transport->Close(1000);
@@ -115,6 +117,7 @@ void RoomBase::SendFrame(std::vector<std::uint8_t> frame) {
     if (_left || _leaving || _leavePending) {
         return;
     }
+    _client.ObserveOutgoing(TrafficEvent::Socket::Room, _name, frame);
     if (_transport) {
         _transport->Send(std::move(frame));
     } else {
@@ -145,6 +148,7 @@ void RoomBase::ProcessEvents() {
         if (_left) {
             break;
         }
+        Client::ObserveIncoming(_client, TrafficEvent::Socket::Room, _name, event);
         switch (event.kind) {
         case TransportEvent::Kind::Open:
             _connect.Complete();

@@ -1,0 +1,32 @@
+// JSON forms of decoded state, notifications and room messages, as korvadel-roomdump prints them.
+#pragma once
+
+#include "net/Value.h"
+#include "net/schema/StateDecoder.h"
+
+#include <nlohmann/json.hpp>
+
+namespace roomdump {
+
+using Json = nlohmann::ordered_json;
+
+// Unassigned fields are left out; child records appear as objects, maps as objects in insertion
+// order (as the reference client's toJSON shows them).
+Json StateToJson(const net::schema::Record& root);
+
+// {"ev": "onChange", "path": [...], "changes": [{"field", "value", "previousValue"?}]},
+// {"ev": "onRemove", "path": [...]}, {"ev": "map.onAdd" | "map.onChange" | "map.onRemove",
+// "path": [map path], "key", "value"}. A record value is {"$ref": path}, a map {"$map": path,
+// "keys": [...]}; a previous value that never existed is left out.
+Json NotificationToJson(const net::schema::Notification& notification);
+
+Json FieldValueToJson(const net::schema::FieldValue& value);
+
+// Maps with only text keys become objects, other maps arrays of [key, value]; binary is
+// {"$binary": hex}.
+Json ValueToJson(const net::Value& value);
+
+// One output line: compact, invalid UTF-8 replaced rather than refused.
+std::string Line(const Json& json);
+
+} // namespace roomdump
