@@ -1,0 +1,161 @@
+// MatchReporter: the terminal view of a run and its end.
+#include "game/autoplay/MatchReporter.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "game/players/Ranking.h"
+#include "game/protocol/GameEventListener.h"
+#include "game/protocol/NetworkEventListener.h"
+
+#include <fmt/format.h>
+
+#include <any>
+#include <iostream>
+
+namespace Korvadel {
+
+using Scripts::NotificationSystem::GameEventListener;
+using Scripts::NotificationSystem::NetworkArgs;
+using Scripts::NotificationSystem::NetworkEventListener;
+using Scripts::NotificationSystem::NetworkSender;
+
+namespace {
+
+std::string ErrorText(const NetworkArgs& args) {
+    if (const auto* text = std::any_cast<std::string>(&args)) {
+        return *text;
+    }
+    return "unknown error";
+}
+
+} // namespace
+
+void MatchReporter::Awake() {
+    Progress();
+    Listen(enterOutState, "Out");
+    Listen(enterLoadingState, "Loading");
+    Listen(enterWaitingState, "Waiting");
+    Listen(enterEndedState, "Ended");
+    Listen(enterDisconnected, "Disconnected");
+    Listen(enterPlayingState, "Playing");
+    if (onClientOpen != nullptr) {
+        auto* listener = gameObject()->AddComponent<NetworkEventListener>(*onClientOpen);
+        listener->Response.AddListener([this](const NetworkSender&, const NetworkArgs&) { OnConnected(); });
+    }
+    if (onClientError != nullptr) {
+        auto* listener = gameObject()->AddComponent<NetworkEventListener>(*onClientError);
+        listener->Response.AddListener([this](const NetworkSender&, const NetworkArgs& args) {
+            Finish(1, "connection error: " + ErrorText(args));
+        });
+    }
+    if (onRoomError != nullptr) {
+        auto* listener = gameObject()->AddComponent<NetworkEventListener>(*onRoomError);
+        listener->Response.AddListener([this](const NetworkSender&, const NetworkArgs& args) {
+            Finish(1, "room error: " + ErrorText(args));
+        });
+    }
+}
+
+void MatchReporter::Listen(Scripts::NotificationSystem::GameEvent* channel, std::string_view stateName) {
+    if (channel == nullptr) {
+        return;
+    }
+    auto* listener = gameObject()->AddComponent<GameEventListener>(channel);
+    listener->Response.AddListener([this, name = std::string(stateName)] { OnState(name); });
+}
+
+void MatchReporter::OnState(std::string_view stateName) {
+    Progress();
+    _state = std::string(stateName);
+    Print(fmt::format("connection {0}", stateName));
+    if (stateName == "Waiting" && roomReference != nullptr && roomReference->room != nullptr && !_inMatch) {
+        // A new room: follow its match.
+        GlobalState& state = roomReference->room->State();
+        _inMatch = true;
+        _turnsSeen = 0;
+        _matchSubscription = state.matchState.OnChange.Subscribe(
+            [this](net::schema::ChangeList changes) { OnMatchStateChanged(changes); });
+        _gameSubscription = state.game.OnChange.Subscribe(
+            [this](net::schema::ChangeList changes) { OnGameChanged(changes); });
+    }
+}
+
+void MatchReporter::OnMatchStateChanged(net::schema::ChangeList changes) {
+    for (const net::schema::Change& change : changes) {
+        if (change.field != "turnState" || roomReference == nullptr || roomReference->room == nullptr) {
+            continue;
+        }
+        Progress();
+        const MatchState& match = roomReference->room->State().matchState;
+        if (change.value.AsText() == "DECISION") {
+            ++_turnsSeen;
+        }
+        const PlayerState* local = roomReference->GetLocalPlayer();
+        Print(fmt::format("turn {0} {1} money ${2} gas {3}", match.turnNumber, change.value.AsText(),
+                          local != nullptr ? local->money : 0, local != nullptr ? local->gas : 0));
+    }
+}
+
+void MatchReporter::OnGameChanged(net::schema::ChangeList changes) {
+    for (const net::schema::Change& change : changes) {
+        if (change.field != "gameStatus" || change.value.AsText() != "ENDED" || !_inMatch) {
+            continue;
+        }
+        Progress();
+        _inMatch = false;
+        ++_matchesPlayed;
+        const auto& players = roomReference->room->State().players;
+        const PlayerState* local = roomReference->GetLocalPlayer();
+        Print(fmt::format("match {0} ended: turns {1}, rank {2} of {3}, money ${4}", _matchesPlayed,
+                          _turnsSeen, Ranking::PlaceOf(players, local), players.Count(),
+                          local != nullptr ? local->money : 0));
+        _matchSubscription.Unsubscribe();
+        _gameSubscription.Unsubscribe();
+        if (matchesToPlay > 0 && _matchesPlayed >= matchesToPlay) {
+            _waitingForLobby = true;
+        }
+    }
+}
+
+void MatchReporter::OnConnected() {
+    Progress();
+    Print("connected to the game server");
+    if (_waitingForLobby) {
+        Finish(0, {});
+    }
+}
+
+void MatchReporter::Update(float) {
+    const double idle =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - _lastProgress).count();
+    if (idle > stallSeconds) {
+        Finish(1, fmt::format("nothing happened for {0:.0f} s in state {1}", idle, _state));
+    }
+}
+
+void MatchReporter::Print(const std::string& line) {
+    std::ostream& stream = out != nullptr ? *out : std::cout;
+    stream << "[play] " << line << std::endl;
+}
+
+void MatchReporter::Finish(int exitCode, std::string reason) {
+    if (result != nullptr && result->finished) {
+        return;
+    }
+    if (exitCode != 0) {
+        Print("failed: " + reason);
+    } else {
+        Print(fmt::format("done: {0} match(es) played", _matchesPlayed));
+    }
+    if (result != nullptr) {
+        result->finished = true;
+        result->exitCode = exitCode;
+        result->reason = std::move(reason);
+    }
+    if (auto* engine = engine::Engine::Current()) {
+        engine->RequestQuit();
+    }
+}
+
+} // namespace Korvadel

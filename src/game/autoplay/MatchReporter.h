@@ -1,0 +1,78 @@
+// MatchReporter: prints what a player would see at each state change (connection state, turn and phase,
+// end of match) as lines on stdout, counts the matches played and ends the run after the last one, or
+// with the reason when the run cannot go on.
+#pragma once
+
+#include "engine/Component.h"
+#include "game/protocol/GameEvent.h"
+#include "game/protocol/NetworkEvent.h"
+#include "game/protocol/RoomReference.h"
+#include "net/schema/Signal.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace Korvadel {
+
+// What the run came to: set once, when the reporter asks the engine to stop.
+struct AutoplayResult {
+    bool finished = false;
+    int exitCode = 0;
+    std::string reason; // empty on success
+};
+
+// Lives on an object kept across scene loads; every channel it listens to is set before it is active.
+// Lines (all start with "[play] "):
+//   [play] connection <State>                                  every connection state entered
+//   [play] turn <n> <PHASE> money $<m> gas <g>                 every phase change
+//   [play] match <k> ended: turns <t>, rank <r> of <p>, money $<m>   one summary line per match
+//   [play] failed: <reason>                                    the run cannot reach the end
+class MatchReporter : public engine::Component {
+public:
+    Scripts::Networking::RoomReference* roomReference = nullptr;
+    Scripts::NotificationSystem::GameEvent* enterOutState = nullptr;
+    Scripts::NotificationSystem::GameEvent* enterLoadingState = nullptr;
+    Scripts::NotificationSystem::GameEvent* enterWaitingState = nullptr;
+    Scripts::NotificationSystem::GameEvent* enterEndedState = nullptr;
+    Scripts::NotificationSystem::GameEvent* enterDisconnected = nullptr;
+    Scripts::NotificationSystem::GameEvent* enterPlayingState = nullptr;
+    Scripts::NotificationSystem::NetworkEvent* onClientOpen = nullptr;
+    Scripts::NotificationSystem::NetworkEvent* onClientError = nullptr;
+    Scripts::NotificationSystem::NetworkEvent* onRoomError = nullptr;
+
+    int matchesToPlay = 0;            // > 0: stop after this many matches, back in the lobby; 0: never stop
+    double stallSeconds = 180.0;      // wall-clock seconds without any state change before giving up
+    std::ostream* out = nullptr;      // where the lines go; null: stdout
+    AutoplayResult* result = nullptr; // filled when the run ends (may be null)
+
+    int matchesPlayed() const { return _matchesPlayed; }
+
+protected:
+    void Awake() override;
+    void Update(float dt) override;
+
+private:
+    void Listen(Scripts::NotificationSystem::GameEvent* channel, std::string_view stateName);
+    void OnState(std::string_view stateName);
+    void OnMatchStateChanged(net::schema::ChangeList changes);
+    void OnGameChanged(net::schema::ChangeList changes);
+    void OnConnected();
+    void Print(const std::string& line);
+    void Finish(int exitCode, std::string reason);
+    void Progress() { _lastProgress = std::chrono::steady_clock::now(); }
+
+    net::schema::Subscription _matchSubscription;
+    net::schema::Subscription _gameSubscription;
+    std::chrono::steady_clock::time_point _lastProgress;
+    std::string _state = "Out";
+    int _matchesPlayed = 0;
+    int _turnsSeen = 0;
+    bool _inMatch = false;
+    bool _waitingForLobby = false; // the last match ended; the run stops once the lobby has reconnected
+};
+
+} // namespace Korvadel

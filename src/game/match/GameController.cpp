@@ -1,0 +1,215 @@
+// GameController: the turn cycle of the game scene.
+#include "game/match/GameController.h"
+
+#include "engine/Animator.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "game/players/EndGamePopup.h"
+#include "game/players/LocalPlayerController.h"
+#include "game/protocol/CommandMessage.h"
+#include "game/protocol/RoomStateController.h"
+
+#include <algorithm>
+
+namespace Korvadel {
+
+using Scripts::Networking::RoomConnectionState;
+using Scripts::Networking::RoomStateController;
+
+void GameController::OnEnable() {
+    engine::Screen::SetNeverSleep(true);
+    // The game scene may arrive after loading began: then the load runs now, with the editor's figures.
+    auto* roomState = engine::FindObjectOfType<RoomStateController>();
+    if (roomState != nullptr && roomState->connectionState == RoomConnectionState::Loading) {
+        onGameStateLoading();
+    }
+}
+
+void GameController::OnDisable() {
+    engine::Screen::SetNeverSleep(false);
+}
+
+void GameController::Start() {
+    if (gameSceneCanvas != nullptr && matchmakingPopupTemplate.build) {
+        engine::Instantiate(matchmakingPopupTemplate, gameSceneCanvas);
+    }
+    if (roomRef != nullptr && roomRef->room != nullptr) {
+        _gameSubscription = roomRef->room->State().game.OnChange.Subscribe(
+            [this](net::schema::ChangeList changes) { OnGameChanged(changes); });
+    }
+    std::vector<EnemyPlayerController*> figures = engine::FindObjectsOfType<EnemyPlayerController>();
+    enemies.clear();
+    for (auto it = figures.rbegin(); it != figures.rend(); ++it) {
+        if (dynamic_cast<LocalPlayerController*>(*it) == nullptr) {
+            enemies.push_back(*it);
+        }
+    }
+}
+
+void GameController::onGameStateLoading() {
+    engine::Log::Info("On Loading");
+    // The specialist badge is refreshed here once it exists.
+    if (roomRef == nullptr || roomRef->room == nullptr) {
+        engine::Log::Error("GameController: the match cannot load without a joined room");
+        return;
+    }
+    GlobalState& state = roomRef->room->State();
+    const std::string_view ownId = roomRef->ClientId();
+    std::size_t figureIndex = 0;
+    for (std::size_t i = 0; i < state.players.Count(); ++i) {
+        PlayerState* record = state.players.At(i);
+        if (record->clientId == ownId) {
+            if (localPlayer != nullptr) {
+                localPlayer->Connect(record, roomRef);
+            }
+            _localPlayerState = record;
+            _localPlayerSubscription = record->OnChange.Subscribe(
+                [this](net::schema::ChangeList changes) { OnLocalPlayerChanged(changes); });
+            _itemsSubscription =
+                record->items.OnChange.Subscribe([](const std::string& itemId, const std::int32_t& held) {
+                    engine::Log::Info("Item change: {0}, {1}", itemId, held);
+                });
+        } else if (figureIndex < enemies.size()) {
+            enemies[figureIndex++]->Connect(record, roomRef);
+        } else {
+            // The scene holds one figure per possible opponent; a player beyond that is shown nowhere.
+            engine::Log::Error("No figure left for player \"{0}\"", record->id);
+        }
+    }
+    _matchSubscription = state.matchState.OnChange.Subscribe(
+        [this](net::schema::ChangeList changes) { OnMatchStateChanged(changes); });
+    if (blockGroup != nullptr) {
+        blockGroup->SetActive(true);
+    }
+    StartCoroutine(SendReadyMessage());
+}
+
+void GameController::onGameStatePlaying() {
+    // The match-started analytics event is logged here once the analytics exist.
+}
+
+engine::Coroutine GameController::SendReadyMessage() {
+    co_await engine::WaitForSeconds{1.0f};
+    Send("ready");
+}
+
+void GameController::OnLocalPlayerChanged(net::schema::ChangeList changes) {
+    for (const net::schema::Change& change : changes) {
+        if (change.field == "actionEnded" && _localPlayerState != nullptr && _localPlayerState->actionEnded) {
+            OnPlayerFinishAction.Invoke();
+        }
+    }
+}
+
+void GameController::OnGameChanged(net::schema::ChangeList changes) {
+    for (const net::schema::Change& change : changes) {
+        if (change.field == "gameStatus" && change.value.AsText() == "ENDED" && !_finishing) {
+            // The match-finished analytics event goes here; the end sequence starts regardless.
+            _finishing = true;
+            StartCoroutine(FinishGame());
+        }
+    }
+}
+
+void GameController::OnMatchStateChanged(net::schema::ChangeList changes) {
+    for (const net::schema::Change& change : changes) {
+        if (change.field == "turnState") {
+            ResolvePhase(change.value.AsText());
+        }
+        // "buyersState" refreshes the buyer map indicator once it exists.
+    }
+}
+
+void GameController::ResolvePhase(std::string_view turnState) {
+    if (turnState == ActionState) {
+        StartCoroutine(ExecuteAction());
+    } else if (turnState == DecisionState) {
+        OnPlayerDecision.Invoke();
+        // The turn-finished and turn-started analytics events go here.
+        StartCoroutine(EndTurnAndStartNew());
+    }
+}
+
+engine::Coroutine GameController::ExecuteAction() {
+    if (!_didPlayerChoseAction) {
+        OnPlayerChoseAction.Invoke();
+        _didPlayerChoseAction = true;
+    }
+    _didPlayerChoseAction = false;
+    OnPlayerGoToAction.Invoke();
+    // The sound "gameplay_go_destiny" plays here once the sound reference exists.
+    co_await engine::WaitForSeconds{1.0f};
+    // The action popup dispatch opens the local player's popup here once it exists.
+}
+
+engine::Coroutine GameController::EndTurnAndStartNew() {
+    isChangingTurn = true;
+    const std::int32_t turnNumber =
+        (roomRef != nullptr && roomRef->room != nullptr) ? roomRef->room->State().matchState.turnNumber : 0;
+    if (turnNumber > 1) {
+        co_await engine::WaitForSeconds{0.3f};
+        engine::Ref<engine::GameObject> popup;
+        if (gameSceneCanvas != nullptr && turnEndPopupTemplate.build) {
+            popup = engine::Instantiate(turnEndPopupTemplate, gameSceneCanvas);
+            if (popup) {
+                popup->SetActive(true);
+            }
+        }
+        co_await engine::WaitForSeconds{turnEndPopupTime};
+        engine::Destroy(popup.Get());
+        co_await engine::WaitForSeconds{0.1f};
+    } else {
+        co_await engine::WaitForSeconds{0.1f};
+    }
+    // The specialist badge and the buyer map are refreshed here once they exist.
+    isChangingTurn = false;
+    if (localPlayer != nullptr) {
+        localPlayer->isInventoryLocked = false;
+    }
+}
+
+void GameController::GoToAction(const std::string& destination) {
+    if (isChangingTurn) {
+        return;
+    }
+    if (roomRef != nullptr && roomRef->room != nullptr &&
+        roomRef->room->State().matchState.turnState == DecisionState) {
+        Send(destination);
+    }
+    if (!_didPlayerChoseAction) {
+        OnPlayerChoseAction.Invoke();
+        _didPlayerChoseAction = true;
+    }
+}
+
+engine::Coroutine GameController::FinishGame() {
+    if (gameSceneAnimator != nullptr) {
+        gameSceneAnimator->SetTrigger("Exit");
+    }
+    engine::Ref<engine::GameObject> popup;
+    if (gameSceneCanvas != nullptr && endGamePopupTemplate.build) {
+        popup = engine::Instantiate(endGamePopupTemplate, gameSceneCanvas);
+    }
+    if (popup) {
+        if (auto* endGame = popup->GetComponent<EndGamePopup>()) {
+            co_await endGame->SetupWinner();
+        }
+    }
+    engine::Destroy(popup.Get());
+    if (roomRef != nullptr && roomRef->room != nullptr) {
+        roomRef->room->Leave(true);
+    }
+    engine::SceneManager::LoadScene("LobbyScene", engine::LoadSceneMode::Single);
+}
+
+void GameController::Send(const std::string& command) {
+    if (roomRef == nullptr || roomRef->room == nullptr) {
+        engine::Log::Error("Cannot send \"{0}\": no room is joined", command);
+        return;
+    }
+    roomRef->room->Send(CommandMessage(command));
+}
+
+} // namespace Korvadel

@@ -1,0 +1,97 @@
+// GameController: the one controller of the game scene: wires the match when loading starts, sends
+// "ready", follows each turn's phases, shows the turn end popup from turn 2 on and runs the end of the
+// match back to the lobby.
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Coroutine.h"
+#include "engine/Event.h"
+#include "engine/Ref.h"
+#include "engine/Template.h"
+#include "game/protocol/RoomReference.h"
+#include "net/schema/Signal.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Animator;
+class GameObject;
+} // namespace engine
+
+namespace Korvadel {
+
+class EnemyPlayerController;
+class LocalPlayerController;
+
+// Lifecycle: OnEnable keeps the screen awake and runs the match load at once when the room is already
+// in Loading; Start creates the matchmaking popup, subscribes to the `game` record and collects the
+// scene's opponent figures. The Loading and Playing state events reach onGameStateLoading and
+// onGameStatePlaying through listeners the scene sets up.
+//
+// Not yet wired, because their components do not exist yet: the action popup dispatch (opened 1 s
+// into the action phase), the specialist badge and buyer map refreshes, the analytics events and the
+// sounds. Each has its place marked below.
+class GameController : public engine::Component {
+public:
+    static constexpr std::string_view DecisionState = "DECISION";
+    static constexpr std::string_view ActionState = "ACTION";
+
+    Scripts::Networking::RoomReference* roomRef = nullptr;
+    // Opponent figures, one per possible opponent; replaced in Start by the scene's own figures.
+    std::vector<EnemyPlayerController*> enemies;
+    LocalPlayerController* localPlayer = nullptr;
+    engine::GameObject* gameSceneCanvas = nullptr; // parent of the popups created here
+    engine::GameObject* blockGroup = nullptr;      // lock round components, activated at load
+    engine::Animator* gameSceneAnimator = nullptr; // trigger "Exit" at the end of the match
+    engine::Template matchmakingPopupTemplate;     // carries a MatchmakingPopup
+    engine::Template turnEndPopupTemplate;         // carries a TurnEndPopup
+    engine::Template endGamePopupTemplate;         // carries an EndGamePopup
+    float turnEndPopupTime = 3.0f;                 // seconds the turn end popup stays
+
+    // The four moments of the local player's turn.
+    engine::Event<> OnPlayerChoseAction;  // first destination press, or the action phase if none
+    engine::Event<> OnPlayerGoToAction;   // the action phase starts
+    engine::Event<> OnPlayerFinishAction; // the local player's actionEnded turned true
+    engine::Event<> OnPlayerDecision;     // turnState became "DECISION"
+
+    bool isChangingTurn = false; // the turn change sequence is running
+
+    // The match load: binds every player record to a figure, subscribes to the local player and the
+    // match state, activates blockGroup and sends "ready" 1 second later.
+    void onGameStateLoading();
+    // The match has started (the analytics event goes here once it exists).
+    void onGameStatePlaying();
+    // Called by a destination button with the destination name ("DUMPSTER", ...).
+    void GoToAction(const std::string& destination);
+
+    PlayerState* localPlayerState() const { return _localPlayerState; }
+
+protected:
+    void OnEnable() override;
+    void Start() override;
+    void OnDisable() override;
+
+private:
+    void OnGameChanged(net::schema::ChangeList changes);
+    void OnMatchStateChanged(net::schema::ChangeList changes);
+    void OnLocalPlayerChanged(net::schema::ChangeList changes);
+    void ResolvePhase(std::string_view turnState);
+    void Send(const std::string& command);
+
+    engine::Coroutine SendReadyMessage();
+    engine::Coroutine ExecuteAction();
+    engine::Coroutine EndTurnAndStartNew();
+    engine::Coroutine FinishGame();
+
+    PlayerState* _localPlayerState = nullptr;
+    bool _didPlayerChoseAction = false;
+    bool _finishing = false;
+    net::schema::Subscription _gameSubscription;
+    net::schema::Subscription _matchSubscription;
+    net::schema::Subscription _localPlayerSubscription;
+    net::schema::Subscription _itemsSubscription;
+};
+
+} // namespace Korvadel

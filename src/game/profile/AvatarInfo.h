@@ -1,0 +1,15 @@
+// AvatarInfo: one entry of the avatar catalogue.
+#pragma once
+
+#include <string>
+
+namespace Korvadel::Lobby {
+
+// Pictures are resource paths (engine::Resources::LoadSprite), e.g. "Avatars/avatar_0".
+struct AvatarInfo {
+    std::string avatarImage;       // as shown in the lobby, rankings, lists and popups
+    std::string ingameAvatarImage; // as shown on the player figures of the map
+    std::string avatarName;        // display name, shown in the lobby
+};
+
+} // namespace Korvadel::Lobby

@@ -1,0 +1,16 @@
+// SettingsKeys: the one table of stored-settings keys the game uses, with their types and defaults.
+#pragma once
+
+namespace Korvadel {
+
+struct SettingsKeys {
+    static constexpr const char* PlayerNickName = "PlayerNickName";   // text; absent until first accepted
+    static constexpr const char* Tutorial = "Tutorial";               // int 1 once the tutorial was shown
+    static constexpr const char* SurveyAvailable = "SurveyAvailable"; // int: room joins so far, default 0
+    static constexpr const char* AvatarIndex = "AvatarIndex";         // int: chosen avatar, default 0
+    static constexpr const char* PlayerCharacter = "PlayerCharacter"; // int: own character, default 0
+    static constexpr const char* SoundMute = "SoundMute";             // int: effects muted, default 0
+    static constexpr const char* MusicMute = "MusicMute";             // int: music muted, default 0
+};
+
+} // namespace Korvadel

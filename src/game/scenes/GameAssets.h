@@ -1,0 +1,40 @@
+// GameAssets: the shared assets of the game (what an editor keeps as asset files): the room reference,
+// the network settings, the catalogues and the event channels. One instance outlives every scene.
+#pragma once
+
+#include "game/profile/AvatarList.h"
+#include "game/profile/CharacterList.h"
+#include "game/protocol/GameEvent.h"
+#include "game/protocol/NetworkEvent.h"
+#include "game/protocol/NetworkInfo.h"
+#include "game/protocol/RoomReference.h"
+
+namespace Korvadel {
+
+struct GameAssets {
+    Scripts::Networking::RoomReference roomReference;
+    Scripts::Networking::NetworkInfo networkInfo;
+    Lobby::AvatarList avatarList = Lobby::AvatarList::Default();
+    Lobby::CharacterList characterList = Lobby::CharacterList::Default();
+
+    // The connection handler's callbacks.
+    Scripts::NotificationSystem::NetworkEvent onClientOpen{"onClientOpen"};
+    Scripts::NotificationSystem::NetworkEvent onClientClose{"onClientClose"};
+    Scripts::NotificationSystem::NetworkEvent onClientError{"onClientError"};
+    Scripts::NotificationSystem::NetworkEvent onRoomReadyToConnect{"onRoomReadyToConnect"};
+    Scripts::NotificationSystem::NetworkEvent onRoomJoin{"onRoomJoin"};
+    Scripts::NotificationSystem::NetworkEvent onRoomError{"onRoomError"};
+    Scripts::NotificationSystem::NetworkEvent onRoomLeave{"onRoomLeave"};
+    Scripts::NotificationSystem::NetworkEvent onRoomMessage{"onRoomMessage"};
+    Scripts::NotificationSystem::NetworkEvent onRoomStateChange{"onRoomStateChange"};
+
+    // The room connection states.
+    Scripts::NotificationSystem::GameEvent enterOutState{"enterOutState"};
+    Scripts::NotificationSystem::GameEvent enterLoadingState{"enterLoadingState"};
+    Scripts::NotificationSystem::GameEvent enterWaitingState{"enterWaitingState"};
+    Scripts::NotificationSystem::GameEvent enterEndedState{"enterEndedState"};
+    Scripts::NotificationSystem::GameEvent enterDisconnected{"enterDisconnected"};
+    Scripts::NotificationSystem::GameEvent enterPlayingState{"enterPlayingState"};
+};
+
+} // namespace Korvadel

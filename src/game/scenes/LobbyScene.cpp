@@ -1,0 +1,176 @@
+// LobbyScene: building the lobby.
+#include "game/scenes/LobbyScene.h"
+
+#include "engine/Animator.h"
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/InputField.h"
+#include "engine/Label.h"
+#include "engine/Resources.h"
+#include "game/match/LobbyController.h"
+#include "game/profile/AvatarManager.h"
+#include "game/profile/CharacterHolder.h"
+#include "game/protocol/GameEventListener.h"
+#include "game/protocol/NetworkEventListener.h"
+#include "game/protocol/NetworkHandler.h"
+#include "game/protocol/RoomStateController.h"
+#include "game/protocol/SceneController.h"
+#include "game/scenes/GameAssets.h"
+#include "game/scenes/Ui.h"
+
+namespace Korvadel {
+
+using Scripts::NotificationSystem::GameEvent;
+using Scripts::NotificationSystem::GameEventListener;
+using Scripts::NotificationSystem::NetworkArgs;
+using Scripts::NotificationSystem::NetworkEvent;
+using Scripts::NotificationSystem::NetworkEventListener;
+using Scripts::NotificationSystem::NetworkSender;
+
+namespace {
+
+Scripts::Networking::NetworkHandler* BuildNetworkHandler(GameAssets& assets) {
+    auto* handler =
+        engine::GameObject::Create("NetworkHandler")->AddComponent<Scripts::Networking::NetworkHandler>();
+    handler->RoomReference = &assets.roomReference;
+    handler->networkInfo = &assets.networkInfo;
+    handler->onClientOpen = &assets.onClientOpen;
+    handler->onClientClose = &assets.onClientClose;
+    handler->onClientError = &assets.onClientError;
+    handler->onRoomReadyToConnect = &assets.onRoomReadyToConnect;
+    handler->onRoomJoin = &assets.onRoomJoin;
+    handler->onRoomError = &assets.onRoomError;
+    handler->onRoomLeave = &assets.onRoomLeave;
+    handler->onRoomMessage = &assets.onRoomMessage;
+    handler->onRoomStateChange = &assets.onRoomStateChange;
+    return handler;
+}
+
+void BuildRoomStateController(GameAssets& assets) {
+    engine::GameObject* object = engine::GameObject::Create("RoomStateController");
+    auto* controller = object->AddComponent<Scripts::Networking::RoomStateController>();
+    controller->RoomReference = &assets.roomReference;
+    controller->enterOutState = &assets.enterOutState;
+    controller->enterLoadingState = &assets.enterLoadingState;
+    controller->enterWaitingState = &assets.enterWaitingState;
+    controller->enterEndedState = &assets.enterEndedState;
+    controller->enterDisconnected = &assets.enterDisconnected;
+    controller->enterPlayingState = &assets.enterPlayingState;
+
+    auto respond = [object](NetworkEvent& channel, auto response) {
+        object->AddComponent<NetworkEventListener>(channel)->Response.AddListener(response);
+    };
+    respond(assets.onRoomJoin,
+            [controller](const NetworkSender& s, const NetworkArgs& a) { controller->OnRoomJoin(s, a); });
+    respond(assets.onRoomLeave,
+            [controller](const NetworkSender& s, const NetworkArgs& a) { controller->OnRoomLeave(s, a); });
+    respond(assets.onRoomMessage,
+            [controller](const NetworkSender& s, const NetworkArgs& a) { controller->OnRoomMessage(s, a); });
+}
+
+void BuildSceneController(GameAssets& assets) {
+    engine::GameObject* object = engine::GameObject::Create("SceneController");
+    auto* controller = object->AddComponent<Scripts::Networking::SceneController>();
+    controller->RoomRef = &assets.roomReference;
+    auto respond = [object](GameEvent& channel, std::function<void()> response) {
+        object->AddComponent<GameEventListener>(&channel)->Response.AddListener(std::move(response));
+    };
+    respond(assets.enterWaitingState, [controller] { controller->EnterWaitingState(); });
+    respond(assets.enterPlayingState, [controller] { controller->EnterPlayingState(); });
+    respond(assets.enterOutState, [controller] { controller->EnterOutState(); });
+}
+
+// A popup panel over the lobby, inactive until the lobby opens it.
+engine::GameObject* Popup(engine::GameObject* parent, const std::string& name, float height) {
+    engine::GameObject* popup = Ui::Panel(parent, name, {270, 480}, {480, height})->gameObject();
+    popup->AddComponent<engine::Animator>();
+    popup->SetActive(false);
+    return popup;
+}
+
+} // namespace
+
+void BuildLobbyScene(GameAssets& assets) {
+    Scripts::Networking::NetworkHandler* handler = BuildNetworkHandler(assets);
+    BuildRoomStateController(assets);
+    BuildSceneController(assets);
+
+    engine::GameObject* canvas = engine::GameObject::Create("LobbyCanvas");
+    canvas->transform.Stretch();
+    auto* background =
+        canvas->AddComponent<engine::Image>(engine::Resources::LoadSprite("Backgrounds/lobby"));
+    background->raycastTarget = false;
+    auto* lobby = canvas->AddComponent<LobbyController>();
+    lobby->networkHandler = handler;
+    canvas->AddComponent<NetworkEventListener>(assets.onClientOpen)
+        ->Response.AddListener(
+            [lobby](const NetworkSender&, const NetworkArgs&) { lobby->ConnectedToServer(); });
+
+    // Loading popup: shown until the client is connected.
+    engine::GameObject* loading = Ui::Panel(canvas, "LoadingPopup", {270, 480}, {440, 160})->gameObject();
+    Ui::Text(loading, "Text", "Connecting to the game server...", {220, 80}, {420, 60}, 26);
+    lobby->loadingPopup = loading;
+
+    // Lobby UI: nickname, avatar chooser, characters and the join control.
+    engine::GameObject* ui = Ui::Fill(canvas, "LobbyUi");
+    ui->SetActive(false);
+    lobby->lobbyUi = ui;
+    lobby->playerNickName = Ui::Text(ui, "NicknameLabel", "", {270, 180}, {400, 50}, 34, true);
+    Ui::MakeButton(ui, "ChangeNicknameButton", "Change nickname", {270, 240}, {280, 50},
+                   [lobby] { lobby->OpenNickNamePopup(); });
+
+    engine::GameObject* chooser = Ui::Box(ui, "AvatarChooser", {270, 420}, {440, 240});
+    auto* avatars = chooser->AddComponent<Lobby::AvatarManager>();
+    avatars->AvatarList = &assets.avatarList;
+    avatars->AvatarImage = Ui::Picture(chooser, "AvatarImage", assets.avatarList.GetAvatar(0).avatarImage,
+                                       {220, 90}, {160, 160});
+    avatars->AvatarName = Ui::Text(chooser, "AvatarName", "", {220, 205}, {300, 40}, 28);
+    Ui::MakeButton(chooser, "PreviousAvatarButton", "<", {40, 90}, {70, 70},
+                   [avatars] { avatars->DecrementAvatarIndex(); });
+    Ui::MakeButton(chooser, "NextAvatarButton", ">", {400, 90}, {70, 70},
+                   [avatars] { avatars->IncrementAvatarIndex(); });
+
+    auto character = [&](const char* name, bool isPlayer, engine::Vec2 position) {
+        engine::Image* image =
+            Ui::Picture(ui, name, assets.characterList.GetCharacter(0), position, {100, 200});
+        auto* holder = image->gameObject()->AddComponent<Lobby::CharacterHolder>();
+        holder->characterList = &assets.characterList;
+        holder->isPlayer = isPlayer;
+    };
+    character("PlayerCharacter", true, {110, 700});
+    character("RandomCharacter", false, {430, 700});
+
+    Ui::MakeButton(ui, "JoinButton", "PLAY", {270, 820}, {260, 90}, [lobby] { lobby->JoinRoom(); });
+
+    // Nickname popup.
+    engine::GameObject* nickname = Popup(canvas, "NicknamePopup", 300);
+    Ui::Text(nickname, "Title", "Choose your nickname", {240, 50}, {440, 50}, 30, true);
+    lobby->nickNameInputField = Ui::TextInput(nickname, "NicknameInput", {240, 140}, {400, 64});
+    lobby->nickNameInputField->placeholder = "Nickname";
+    lobby->nickNameInputField->characterLimit = 16;
+    Ui::MakeButton(nickname, "ConfirmNicknameButton", "OK", {240, 240}, {200, 64},
+                   [lobby] { lobby->AcceptNickNamePopup(); });
+    lobby->nicknamePopup = nickname;
+
+    // Error popup: an empty nickname.
+    engine::GameObject* error = Popup(canvas, "ErrorPopup", 220);
+    Ui::Text(error, "Text", "Please type a nickname", {240, 60}, {440, 50}, 28);
+    Ui::MakeButton(error, "ErrorOkButton", "OK", {240, 160}, {200, 64}, [error] { error->SetActive(false); });
+    lobby->errorPopup = error;
+
+    // Tutorial popup: shown once, after the first nickname.
+    engine::GameObject* tutorial = Popup(canvas, "TutorialPopup", 520);
+    auto* howTo =
+        Ui::Text(tutorial, "Text",
+                 "Every turn, pick a destination on the city map: the dumpster, the gas station, the "
+                 "specialist, the buyers or the auction. Travelling costs gas. Sell what you find; the "
+                 "richest player after the final turn wins.",
+                 {240, 220}, {420, 340}, 24);
+    howTo->wrap = true;
+    Ui::MakeButton(tutorial, "TutorialOkButton", "Got it", {240, 460}, {220, 64},
+                   [tutorial] { tutorial->SetActive(false); });
+    lobby->tutorialPopup = tutorial;
+}
+
+} // namespace Korvadel

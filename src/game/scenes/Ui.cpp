@@ -1,0 +1,71 @@
+// Ui: the shared widget builders of the scenes.
+#include "game/scenes/Ui.h"
+
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/InputField.h"
+#include "engine/Label.h"
+#include "engine/Resources.h"
+
+namespace Korvadel::Ui {
+
+engine::GameObject* Box(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
+                        engine::Vec2 size) {
+    engine::GameObject* object = engine::GameObject::Create(name, parent);
+    object->transform.Place({0.0f, 0.0f}, position, size);
+    object->transform.pivot = {0.5f, 0.5f};
+    return object;
+}
+
+engine::GameObject* Fill(engine::GameObject* parent, const std::string& name) {
+    engine::GameObject* object = engine::GameObject::Create(name, parent);
+    object->transform.Stretch();
+    return object;
+}
+
+engine::Image* Panel(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
+                     engine::Vec2 size, platform::Color colour) {
+    return Box(parent, name, position, size)->AddComponent<engine::Image>(colour);
+}
+
+engine::Image* Picture(engine::GameObject* parent, const std::string& name, const std::string& resource,
+                       engine::Vec2 position, engine::Vec2 size) {
+    auto* image = Box(parent, name, position, size)
+                      ->AddComponent<engine::Image>(engine::Resources::LoadSprite(resource));
+    image->raycastTarget = false;
+    return image;
+}
+
+engine::Label* Text(engine::GameObject* parent, const std::string& name, const std::string& text,
+                    engine::Vec2 position, engine::Vec2 size, float fontSize, bool bold) {
+    auto* label = Box(parent, name, position, size)->AddComponent<engine::Label>(text);
+    label->fontSize = fontSize;
+    label->bold = bold;
+    label->color = TextColour;
+    return label;
+}
+
+engine::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& caption,
+                           engine::Vec2 position, engine::Vec2 size, std::function<void()> onClick) {
+    engine::GameObject* object = Box(parent, name, position, size);
+    object->AddComponent<engine::Image>(ButtonColour);
+    auto* button = object->AddComponent<engine::Button>();
+    button->onClick.AddListener(std::move(onClick));
+    auto* label = Fill(object, "Caption")->AddComponent<engine::Label>(caption);
+    label->fontSize = 28.0f;
+    label->bold = true;
+    label->color = TextColour;
+    return button;
+}
+
+engine::InputField* TextInput(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
+                              engine::Vec2 size) {
+    engine::GameObject* object = Box(parent, name, position, size);
+    object->AddComponent<engine::Image>(platform::Color{245, 245, 245, 255});
+    auto* field = object->AddComponent<engine::InputField>();
+    field->fontSize = 28.0f;
+    return field;
+}
+
+} // namespace Korvadel::Ui
