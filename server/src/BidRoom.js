@@ -318,7 +318,10 @@ function createRoomClass(settings) {
       this._botFillTimer = null;
       this.lock();
       this.setPhase("LOADING");
+      // On the wire: a patch with turnState "LOADING", then the configuration,
+      // then gameStatus "LOADING" in the following patch.
       this.state.matchState.turnState = "LOADING";
+      this.broadcastPatch();
       this.broadcast(this.configurationJson());
       this.state.game.gameStatus = "LOADING";
       this.event("loading", { players: this.playerIds() });

@@ -54,7 +54,11 @@ async function join(server, options = { name: "Tester", avatar: 1 }) {
   const client = new Colyseus.Client(`ws://127.0.0.1:${server.port}`);
   const room = client.join("bidpvp", options);
   const messages = [];
-  room.onMessage.add((message) => messages.push(message));
+  room.onMessage.add((message) => {
+    messages.push(message);
+    // What the client's copy of the state said when the message arrived.
+    messages.seenWith = [room.state.matchState.turnState, room.state.game.gameStatus];
+  });
   await new Promise((resolve, reject) => {
     room.onJoin.add(resolve);
     room.onError.add(reject);

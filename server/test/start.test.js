@@ -51,6 +51,7 @@ test("a human joins, bots fill the seats, the configuration arrives and ready st
     assert.equal(seat.state.matchState.turnState, "LOADING");
 
     assert.equal(seat.messages.length, 1);
+    assert.deepEqual(seat.messages.seenWith, ["LOADING", "WAITING"], "turnState, configuration, gameStatus in this order");
     assert.equal(typeof seat.messages[0], "string");
     const config = JSON.parse(seat.messages[0]);
     assert.deepEqual(Object.keys(config.configs).sort(), GAME_PARAMETER_KEYS.slice().sort());
@@ -85,6 +86,7 @@ test("join options are cleaned: non-text names, long names, avatars out of range
     seats.push(await join(server, { name: 123, avatar: 99 }));
     seats.push(await join(server, { name: "x".repeat(80), avatar: -1 }));
     seats.push(await join(server, { avatar: "2" }));
+    await waitFor(() => Object.keys(seats[0].state.players).length === 3, "three players seen");
     const [numeric, long, nameless] = seats.map((seat) => seats[0].state.players[seat.id]);
     assert.deepEqual([numeric.name, numeric.avatar], ["123", 0]);
     assert.deepEqual([long.name.length, long.avatar], [24, 0]);
