@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/Time.h"
+#include "engine/Tween.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,24 @@ TEST(Destroy, WithDelayEndsInTheFirstFrameAtOrAfterItAndStopsSequencesAndInvokes
     EXPECT_FALSE(ref.Alive());
     engine.RunFrames(60);
     EXPECT_FALSE(invoked) << "an invoke of a destroyed object must never run";
+}
+
+TEST(Destroy, TweensOfADestroyedObjectStopWhereTheyAreWithoutCallbacks) {
+    Engine engine(Step(0.1));
+    GameObject* popup = GameObject::Create("Popup");
+    float value = -1.0f;
+    bool completed = false;
+    engine::Tween fade = engine::Tween::Value(popup, 0.0f, 1.0f, 1.0f, [&](float v) { value = v; });
+    fade.SetEase(engine::Ease::Linear).OnComplete([&] { completed = true; });
+    engine::Destroy(popup, 0.5f);
+    engine.RunFrames(5);
+    EXPECT_FALSE(fade.IsActive());
+    const float atDestruction = value;
+    EXPECT_GT(atDestruction, 0.0f);
+    EXPECT_LT(atDestruction, 1.0f);
+    engine.RunFrames(10);
+    EXPECT_FLOAT_EQ(value, atDestruction);
+    EXPECT_FALSE(completed);
 }
 
 TEST(Destroy, DestroyRequestedInsideOnDestroyHappensInTheSameFrame) {
