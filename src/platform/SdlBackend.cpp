@@ -39,6 +39,13 @@ int TranslateKey(SDL_Keycode key) {
 
 SdlBackend::SdlBackend(const std::string& title, const FontFiles& fonts)
     : _libraries(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) {
+    // With no display SDL falls back to its off-screen driver, which would make an invisible "window" that
+    // looks like success. Those drivers are for whoever asks for them by name (SDL_VIDEODRIVER).
+    std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (requested == nullptr || driver != requested)) {
+        throw std::runtime_error("no display to open a window on");
+    }
     // The portrait layout at 1:1, shrunk to fit a small desktop.
     int width = static_cast<int>(LogicalWidth), height = static_cast<int>(LogicalHeight);
     SDL_Rect usable;

@@ -1,0 +1,25 @@
+// What the command line asked for: filled in by main.cpp, read by the scene registration and the game.
+#pragma once
+
+#include "app/ServerAddress.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct AppOptions {
+    bool headless = false;             // --headless: no window, no audio device, fixed-step clock
+    std::optional<int> frames;         // --frames N: run N frames, then exit 0
+    std::string screenshot;            // --screenshot FILE: PNG of the last frame; empty: none
+    std::optional<std::uint32_t> seed; // --seed N: the engine's Random seed; none: from the system
+    ServerAddress server;              // --server HOST:PORT; default 127.0.0.1:2567
+    bool serverGiven = false;          // true when --server was on the command line
+    std::string settingsDir;           // --settings DIR; empty: the XDG configuration folder
+    double headlessStep = 1.0 / 60.0;  // seconds per frame of the headless clock
+
+    // --- game flags (parsed in main.cpp, read by the game's scene registration) ---
+};
+
+} // namespace app

@@ -1,0 +1,131 @@
+// The korvadel program itself, run as a child process with no display: flags, errors and a screenshot.
+#include "PngImage.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string output; // stdout and stderr together
+};
+
+// Runs korvadel with `args` in an environment without any display, so only the headless path can work.
+Result RunApp(const std::vector<std::string>& args) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) {
+            env.emplace_back(*e);
+        }
+    }
+    std::vector<char*> argv{const_cast<char*>(KORVADEL_APP_PATH)}, envp;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    Result result;
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        result.output = std::string("cannot start: ") + std::strerror(spawned);
+        return result;
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        result.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+class AppTest : public testing::Test {
+protected:
+    void SetUp() override { dir = platformtest::MakeTempDir(); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string dir;
+};
+
+TEST_F(AppTest, HeadlessRunSavesANonBlankScreenshot) {
+    std::string shot = dir + "/out.png";
+    Result run =
+        RunApp({"--headless", "--frames", "30", "--screenshot", shot, "--settings", dir + "/settings"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    platformtest::PngImage image = platformtest::PngImage::Read(shot);
+    ASSERT_EQ(image.width, 540) << run.output;
+    ASSERT_EQ(image.height, 960);
+    // Well beyond a cleared canvas: the demo's widgets and text cover a large part of the frame.
+    int drawn = image.CountDiffering(0, 0, 540, 960, image.At(2, 2));
+    EXPECT_GT(drawn, 540 * 960 / 20) << run.output;
+}
+
+struct FlagCase {
+    std::vector<std::string> args;
+    bool succeeds;
+    std::string says; // part of the output
+};
+
+TEST_F(AppTest, FlagsAreCheckedBeforeAnythingRuns) {
+    const FlagCase cases[] = {
+        {{"--help"}, true, "--screenshot"},
+        {{"--version"}, true, "korvadel " KORVADEL_VERSION},
+        {{"--frames", "0", "--headless"}, false, "--frames"},
+        {{"--frames", "ten", "--headless"}, false, "--frames"},
+        {{"--server", "127.0.0.1", "--headless"}, false, "HOST:PORT"},
+        {{"--server", "example.com:99999", "--headless"}, false, "port"},
+        {{"--server", "evil.example/path?x=1:2567", "--headless"}, false, "host name"},
+        {{"--server", "user@host:2567", "--headless"}, false, "host name"},
+        {{"--bogus"}, false, "bogus"},
+    };
+    for (const FlagCase& c : cases) {
+        Result run = RunApp(c.args);
+        EXPECT_EQ(run.exitCode == 0, c.succeeds) << c.args.front() << ": " << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.args.front() << ": " << run.output;
+    }
+}
+
+TEST_F(AppTest, WindowWithoutADisplayFailsWithAHint) {
+    Result run = RunApp({"--frames", "1", "--settings", dir});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
+}
+
+TEST_F(AppTest, UnwritableScreenshotIsAnError) {
+    Result run = RunApp(
+        {"--headless", "--frames", "2", "--screenshot", dir + "/no/such/dir/x.png", "--settings", dir});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("no/such/dir/x.png"), std::string::npos) << run.output;
+}
+
+} // namespace
