@@ -601,10 +601,11 @@ Renderable* Engine::focused() const {
 
 void Engine::SetFocus(Renderable* renderable) {
     Renderable* old = _focused.Get();
-    if (old == renderable) {
+    if (old == renderable && _focusedSet == (renderable != nullptr)) {
         return;
     }
     _focused = Ref<Renderable>(renderable);
+    _focusedSet = renderable != nullptr;
     if (old != nullptr) {
         Guard("OnFocusChanged", [&] { old->OnFocusChanged(false); });
     }

@@ -100,7 +100,9 @@ public:
     // Pre-order walk over the active objects of all loaded scenes, in the order of FindObjectsOfType.
     void ForEachActiveObject(const std::function<void(GameObject&)>& visit) const;
 
-    // The renderable that has keyboard focus, or nullptr.
+    // The renderable that has keyboard focus, or nullptr. Focus moves on pointer presses (Renderable.h)
+    // or through SetFocus; it is dropped in the next input step once its holder is destroyed,
+    // inactive or disabled. The backend's text input is on exactly while something has focus.
     Renderable* focused() const;
     void SetFocus(Renderable* renderable);
 
@@ -226,6 +228,7 @@ private:
     platform::Vec2 _pointerPosition;
     bool _primaryDown = false, _primaryPressedThisFrame = false, _primaryReleasedThisFrame = false;
     Ref<Renderable> _focused;
+    bool _focusedSet = false; // focus was given and not taken back (the holder may have died since)
 
     // services
     std::mt19937 _random;

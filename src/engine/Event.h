@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -63,8 +64,9 @@ public:
             if (_entries[i].handle == 0) {
                 continue;
             }
-            // Copy: the listener may remove itself (and so destroy the stored function) while it runs.
-            Listener listener = _entries[i].listener;
+            // By reference: during a raise entries are only appended (a deque keeps them in place) and
+            // removed ones are only marked, so the function stays alive while it runs.
+            Listener& listener = _entries[i].listener;
             Guard("event listener", [&] { listener(args...); });
         }
         if (--_raising == 0 && _removedWhileRaising) {
@@ -88,7 +90,7 @@ private:
         }
     }
 
-    std::vector<Entry> _entries;
+    std::deque<Entry> _entries;
     ListenerHandle _lastHandle = 0;
     int _raising = 0;
     bool _removedWhileRaising = false;

@@ -6,6 +6,7 @@
 #include "engine/Object.h"
 #include "engine/RectTransform.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -122,8 +123,8 @@ void Destroy(GameObject* object, float delay = 0.0f);
 // Keeps the root of `object`'s tree across single scene loads (moves it to the kept scene).
 void DontDestroyOnLoad(GameObject* object);
 
-// Every component of type T on active objects of all loaded scenes, in a stable order: the kept scene
-// first, then the scenes in the order they were loaded; within a scene the roots in the order they
+// Every component of type T (enabled or not) on active objects of all loaded scenes, in a stable order: the
+// kept scene first, then the scenes in the order they were loaded; within a scene the roots in the order they
 // were created, each depth first in child order; on an object its components in the order added.
 template <class T>
 std::vector<T*> FindObjectsOfType();

@@ -75,6 +75,10 @@ void Engine::ProcessInput() {
     _injected.clear();
     _primaryPressedThisFrame = false;
     _primaryReleasedThisFrame = false;
+    // Focus ends with its owner: destroyed, deactivated or disabled.
+    if (_focusedSet && (_focused.Get() == nullptr || !_focused.Get()->isActiveAndEnabled())) {
+        SetFocus(nullptr);
+    }
     for (const platform::InputEvent& event : _events) {
         using Kind = platform::InputEvent::Kind;
         switch (event.kind) {
@@ -137,6 +141,7 @@ void Engine::HandlePointer(const platform::InputEvent& event) {
     if (event.kind == Kind::PointerMove) {
         if (pressed != nullptr) {
             context.rect = pressed->gameObject()->WorldRect();
+            context.scale = pressed->gameObject()->WorldScale();
             pointerEvent.context = &context;
             Guard("OnDrag", [&] { pressed->OnDrag(pointerEvent); });
         }
@@ -152,6 +157,7 @@ void Engine::HandlePointer(const platform::InputEvent& event) {
         return;
     }
     context.rect = pressed->gameObject()->WorldRect();
+    context.scale = pressed->gameObject()->WorldScale();
     pointerEvent.context = &context;
     Guard("OnPointerUp", [&] { pressed->OnPointerUp(pointerEvent); });
     RenderContext releaseContext;

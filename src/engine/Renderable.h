@@ -26,7 +26,9 @@ struct PointerEvent {
     platform::Vec2 pressPosition; // where the pointer went down
     std::int64_t pointer = 0;     // 0 for the mouse, else the finger id
     bool touch = false;
-    const RenderContext* context = nullptr; // the target's context at the hit test (valid in the call)
+    // The target's context, valid during the call: from the hit test for down and click; for drag and
+    // up only `rect` and `scale` are filled in (the rest has its defaults).
+    const RenderContext* context = nullptr;
 };
 
 // Each frame, after the end-of-frame destruction, the engine walks the active objects in the order of
