@@ -1,5 +1,10 @@
 // Cost of one engine frame per object: 1,000 objects, each with a component that updates and runs one
 // timed sequence that waits a frame at a time. Prints nanoseconds per object per frame (goal: under 50).
+
+// This file replaces operator new/delete with malloc/free to count allocations; g++ cannot see that
+// the pairs match where it inlines them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include "engine/Component.h"
 #include "engine/Coroutine.h"
 #include "engine/Engine.h"
@@ -7,8 +12,29 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
+
+// Counts heap allocations, to show that a steady frame allocates nothing.
+namespace {
+std::atomic<long> gAllocations{0};
+}
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -66,13 +92,16 @@ void PrintFigure() {
     Populate(false);
     engine.RunFrames(100);
     constexpr int Frames = 5000;
+    const long allocationsBefore = gAllocations.load();
     const auto begin = std::chrono::steady_clock::now();
     engine.RunFrames(Frames);
     const auto end = std::chrono::steady_clock::now();
+    const long allocations = gAllocations.load() - allocationsBefore;
     const double ns = std::chrono::duration<double, std::nano>(end - begin).count();
     std::printf("engine frame: %.1f ns per object per frame (%d objects, Update + one running sequence each, "
                 "%d frames; goal < 50 ns)\n",
                 ns / Frames / ObjectCount, ObjectCount, Frames);
+    std::printf("engine frame: %.2f heap allocations per frame\n", static_cast<double>(allocations) / Frames);
 }
 
 } // namespace

@@ -142,4 +142,11 @@ TEST_F(Pointers, TextGoesToTheFocusedTargetUntilThePointerGoesDownElsewhere) {
     engine.RunFrame();
     EXPECT_EQ(engine.focused(), nullptr);
     EXPECT_EQ(journal.size(), 4u);
+
+    engine.SetFocus(field);
+    field->gameObject()->SetActive(false); // a hidden field keeps no focus
+    Input::Inject(text);
+    engine.RunFrame();
+    EXPECT_EQ(engine.focused(), nullptr);
+    EXPECT_EQ(journal.size(), 4u);
 }
