@@ -8,11 +8,13 @@
 namespace Korvadel {
 
 void LobbyLoader::Awake() {
-    if (engine::FindObjectOfType<Scripts::Networking::SceneController>() == nullptr) {
-        engine::SceneManager::LoadScene("LobbyScene", engine::LoadSceneMode::Single);
-    }
     // The component has done its work; a disabled one costs nothing and never runs again.
     SetEnabled(false);
+    if (engine::FindObjectOfType<Scripts::Networking::SceneController>() == nullptr) {
+        // Asynchronous: a load that took effect at once would free this scene while it is still being
+        // woken up.
+        engine::SceneManager::LoadSceneAsync("LobbyScene", engine::LoadSceneMode::Single);
+    }
 }
 
 } // namespace Korvadel

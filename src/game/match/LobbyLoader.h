@@ -8,7 +8,7 @@ namespace Korvadel {
 
 class LobbyLoader : public engine::Component {
 protected:
-    // No SceneController yet: loads "LobbyScene" in single mode. Then removes itself.
+    // Disables itself; with no SceneController yet, loads "LobbyScene" in single mode (in the next frame).
     void Awake() override;
 };
 

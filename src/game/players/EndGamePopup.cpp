@@ -2,6 +2,7 @@
 #include "game/players/EndGamePopup.h"
 
 #include "engine/Animator.h"
+#include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "game/players/PlayerInfoUIElement.h"
 #include "game/players/Ranking.h"

@@ -1,6 +1,7 @@
 // CharacterHolder: choosing the picture.
 #include "game/profile/CharacterHolder.h"
 
+#include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Resources.h"
 

@@ -1,0 +1,51 @@
+// GameTestEngine: an engine without a backend, a fixed step of 0.1 s and stored settings in a fresh
+// temporary folder, for tests of the game's components.
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace Korvadel::Testing {
+
+class GameTestEngine : public ::testing::Test {
+protected:
+    static constexpr double Step = 0.1; // seconds per frame
+
+    GameTestEngine() : settingsDir(MakeSettingsDir()) {
+        engine::EngineConfig config;
+        config.fixedStep = Step;
+        config.settingsDir = settingsDir.string();
+        config.seed = 1;
+        engine = std::make_unique<engine::Engine>(config);
+    }
+    ~GameTestEngine() override {
+        engine.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(settingsDir, ignored);
+    }
+
+    // Runs frames until `seconds` of frame time have passed.
+    void RunSeconds(double seconds) { engine->RunFrames(static_cast<int>(seconds / Step + 0.5)); }
+
+    std::filesystem::path settingsDir;
+    engine::LogCapture log;
+    std::unique_ptr<engine::Engine> engine;
+
+private:
+    static std::filesystem::path MakeSettingsDir() {
+        std::random_device random;
+        auto dir =
+            std::filesystem::temp_directory_path() / ("korvadel-game-test-" + std::to_string(random()));
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+};
+
+} // namespace Korvadel::Testing
