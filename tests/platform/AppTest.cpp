@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -22,12 +23,15 @@ struct Result {
     std::string output; // stdout and stderr together
 };
 
-// Runs korvadel with `args` in an environment without any display, so only the headless path can work.
+// Runs korvadel with `args` in an environment without any display (and without a video driver chosen by
+// other tests in this process), so only the headless path can work.
 Result RunApp(const std::vector<std::string>& args) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) {
-            env.emplace_back(*e);
+        std::string_view entry(*e);
+        if (!entry.starts_with("DISPLAY=") && !entry.starts_with("WAYLAND_DISPLAY=") &&
+            !entry.starts_with("SDL_VIDEODRIVER=")) {
+            env.emplace_back(entry);
         }
     }
     std::vector<char*> argv{const_cast<char*>(KORVADEL_APP_PATH)}, envp;

@@ -24,6 +24,10 @@ const WindowCase Cases[] = {
     {"high-DPI, two pixels per window unit", 2160, 1920, 1080, 960, 2.0f, 540.0f, 0.0f},
 };
 
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LetterboxMapping : public testing::TestWithParam<WindowCase> {};
 
 TEST_P(LetterboxMapping, FitsAndMapsCornersCentreAndBars) {
