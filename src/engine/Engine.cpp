@@ -336,18 +336,21 @@ void Engine::DestroyNow(GameObject& object) {
         Deactivate(object);
     }
     // Pre-order list of the subtree.
-    std::vector<GameObject*> order;
-    std::vector<GameObject*> stack{&object};
-    while (!stack.empty()) {
-        GameObject* current = stack.back();
-        stack.pop_back();
-        current->_destroyRequested = true;
-        order.push_back(current);
-        for (std::size_t i = current->_children.size(); i-- > 0;) {
-            stack.push_back(current->_children[i].get());
+    auto subtree = [&object] {
+        std::vector<GameObject*> order;
+        std::vector<GameObject*> stack{&object};
+        while (!stack.empty()) {
+            GameObject* current = stack.back();
+            stack.pop_back();
+            current->_destroyRequested = true;
+            order.push_back(current);
+            for (std::size_t i = current->_children.size(); i-- > 0;) {
+                stack.push_back(current->_children[i].get());
+            }
         }
-    }
-    for (GameObject* current : order) {
+        return order;
+    };
+    for (GameObject* current : subtree()) {
         for (std::size_t i = 0; i < current->_components.size(); ++i) {
             Component& component = *current->_components[i];
             if (component._awoken) {
@@ -355,6 +358,8 @@ void Engine::DestroyNow(GameObject& object) {
             }
         }
     }
+    // Listed again: the hooks may have added children, whose components must leave the engine's lists too.
+    const std::vector<GameObject*> order = subtree();
     // Children before parents: end what they own, tell the other engine parts, drop the references.
     for (std::size_t k = order.size(); k-- > 0;) {
         GameObject* current = order[k];

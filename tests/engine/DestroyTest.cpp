@@ -99,12 +99,15 @@ TEST(Destroy, TweensOfADestroyedObjectStopWhereTheyAreWithoutCallbacks) {
     EXPECT_FALSE(completed);
 }
 
-TEST(Destroy, DestroyRequestedInsideOnDestroyHappensInTheSameFrame) {
+TEST(Destroy, OnDestroyMayDestroyOthersInTheSameFrameAndAddChildrenThatGoWithIt) {
     Engine engine(Step(0.1));
     GameObject* other = GameObject::Create("Other");
     struct Chain : engine::Component {
         GameObject* next = nullptr;
-        void OnDestroy() override { engine::Destroy(next); }
+        void OnDestroy() override {
+            engine::Destroy(next);
+            gameObject()->AddChild("Late")->AddComponent<Ticker>(); // freed with its parent, never updated
+        }
     };
     GameObject* first = GameObject::Create("First");
     first->AddComponent<Chain>()->next = other;
@@ -112,4 +115,5 @@ TEST(Destroy, DestroyRequestedInsideOnDestroyHappensInTheSameFrame) {
     engine::Destroy(first);
     engine.RunFrame();
     EXPECT_FALSE(otherRef.Alive());
+    engine.RunFrames(2); // the late child's component must be gone from the update list
 }
