@@ -40,8 +40,8 @@ struct EngineConfig {
     // > 0: every frame advances the time by exactly this many seconds (reproducible tests). 0: the time
     // is read from backend->Now(), or from the steady clock without a backend.
     double fixedStep = 0.0;
-    std::string
-        settingsDir; // where settings.json lives; empty: $XDG_CONFIG_HOME/korvadel, else ~/.config/korvadel
+    // Where settings.json lives; empty: $XDG_CONFIG_HOME/korvadel, else ~/.config/korvadel.
+    std::string settingsDir;
     std::string assetsRoot;            // root of Resources paths; empty: the source tree's assets/ folder
     std::optional<std::uint32_t> seed; // Random's seed; none: seeded from the system
     platform::Color clearColor{0, 0, 0, 255};
@@ -57,7 +57,8 @@ struct EngineConfig {
 //   3. Start of the components due, then Update of every active and enabled component (Component.h)
 //   4. timed sequences due this frame (Coroutine.h), then invokes due this frame
 //   5. tweens (the tweenStep event)
-//   6. end of frame: destructions due (Destroy), then scene loads and unloads due (SceneManager.h)
+//   6. end of frame: destructions due (Destroy), then scene loads and unloads due (SceneManager.h), then
+//      the destructions their hooks asked for
 //   7. render, when there is a backend (Renderable.h)
 class Engine {
 public:
@@ -193,7 +194,6 @@ private:
     float _deltaTime = 0.0f;
     std::int64_t _frameCount = 0;
     double _clockStart = 0.0;
-    double _lastClock = 0.0;
 
     // lifecycle
     std::vector<Component*> _updating; // in creation order; null slots are compacted after the step
