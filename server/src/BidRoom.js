@@ -165,6 +165,15 @@ function createRoomClass(settings) {
       this.event("disposed", {});
     }
 
+    // The server is going down: a match still running tells its clients so.
+    closeForShutdown() {
+      if (this.state.game.gameStatus !== "ENDED") {
+        this.state.game.gameStatus = "DISCONNECTED";
+        this.broadcastPatch();
+      }
+      this.stopTimers();
+    }
+
     stopTimers() {
       this.phase = "ENDED";
       this.phaseSeq++;

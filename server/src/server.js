@@ -115,7 +115,7 @@ async function startServer(options = {}) {
     // is already disposing, so the wait is bounded; the room's timers stop anyway.
     await Promise.all(
       [...rooms].map((room) => {
-        room.stopTimers();
+        room.closeForShutdown();
         return Promise.race([room.disconnect().catch(() => {}), new Promise((resolve) => setTimeout(resolve, 300))]);
       }),
     );

@@ -104,3 +104,15 @@ test("with nobody choosing, decision timeouts alone play the match to its end", 
     await stopAll(server, seat);
   }
 });
+
+test("a server shutting down tells the clients of a running match DISCONNECTED", async () => {
+  const { server, a, b } = await startDuel();
+  let seen = "";
+  a.room.state.game.onChange = (changes) => {
+    for (const change of changes) if (change.field === "gameStatus") seen = change.value;
+  };
+  await server.close();
+  await waitFor(() => seen === "DISCONNECTED", "DISCONNECTED");
+  a.close();
+  b.close();
+});
