@@ -29,6 +29,9 @@ void ParticleSystem::ForSystems(bool withChildren, Fn&& fn) {
 
 void ParticleSystem::Play(bool withChildren) {
     ForSystems(withChildren, [](ParticleSystem& system) {
+        if (system._emitting) {
+            return;
+        }
         system._random.seed(system.seed);
         system._emitting = true;
         system._elapsed = 0.0f;

@@ -40,8 +40,9 @@ public:
     Sprite sprite;                                  // empty: squares
     std::uint32_t seed = 1;                         //
 
-    // Starts emitting, from the beginning, here and (withChildren) in every ParticleSystem below this
-    // object, active or not (inactive ones advance once they are active).
+    // Starts emitting, from the beginning of its duration, here and (withChildren) in every
+    // ParticleSystem below this object, active or not (inactive ones advance once they are active).
+    // A system that is already emitting goes on as it is; particles still alive from before stay.
     void Play(bool withChildren = true);
     // Stops emitting; the live particles finish their lives unless `clear`.
     void Stop(bool withChildren = true, bool clear = false);
