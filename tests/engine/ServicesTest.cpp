@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 TEST(Random, IntegerRangesExcludeTheTopFloatRangesIncludeItAndSeedsRepeat) {
@@ -39,7 +41,7 @@ TEST(Random, IntegerRangesExcludeTheTopFloatRangesIncludeItAndSeedsRepeat) {
 }
 
 TEST(Resources, FindsFilesUnderTheRootRefusesEscapesAndReportsAMissingSpriteOnce) {
-    const fs::path root = fs::temp_directory_path() / "korvadel-assets-test";
+    const fs::path root = fs::temp_directory_path() / ("korvadel-assets-test-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "Items");
     std::ofstream(root / "Items" / "apple.svg") << "<svg xmlns='http://www.w3.org/2000/svg'/>";
