@@ -278,6 +278,34 @@ TEST_F(RoomClientIntegration, ConsentedLeaveEndsNormallyWhateverTheCloseCode) {
     EXPECT_NE(_server->WaitForLine("LEAVE " + session + " consented=true"), "");
 }
 
+TEST_F(RoomClientIntegration, LeavingBeforeTheSeatIsUsedEndsTheRoomAndTheNextJoinWorks) {
+    _client->Connect();
+    RoomLog abandoned;
+    auto* first = _client->Join<TestState>("echo");
+    abandoned.Attach(first);
+    first->Leave(true);
+    RoomLog next;
+    next.Attach(_client->Join<TestState>("echo"));
+    ASSERT_TRUE(Pump(*_client, [&] { return abandoned.left && next.fullStates == 1; }));
+    EXPECT_EQ(abandoned.left->code, 0);
+    EXPECT_TRUE(abandoned.left->consented);
+    EXPECT_EQ(abandoned.ready, 0) << "the late seat is ignored";
+    EXPECT_TRUE(first->Connect().Failed());
+    EXPECT_TRUE(next.errors.empty());
+}
+
+TEST_F(RoomClientIntegration, StaysConnectedThroughTheServersPingTimeout) {
+    // The server drops a socket with two unanswered pings (1.5 s apart): stay idle longer than that.
+    RoomLog log;
+    auto* room = JoinEcho(log);
+    EXPECT_FALSE(Pump(
+        *_client, [&] { return log.left.has_value(); }, 5s));
+    room->Send(Command("text"));
+    ASSERT_TRUE(Pump(*_client, [&] { return log.messages.size() == 2 || log.left; }));
+    EXPECT_EQ(log.messages.back(), net::Value::String("a text message"));
+    EXPECT_FALSE(log.left.has_value());
+}
+
 TEST_F(RoomClientIntegration, ServerClosingTheRoomSocketIsALeave) {
     RoomLog log;
     auto* room = JoinEcho(log);

@@ -9,6 +9,8 @@
 //   "echo"     state TestState; answers the commands below.
 //   "mismatch" state whose `counter` is int16 where the client's TestState has int32.
 //   "refuse"   refuses every socket in onAuth (the upgrade gets HTTP 401).
+//   "game"     state with the game's GlobalState layout; plays a short fixed script after each
+//              join (one change per patch), then disconnects the room.
 'use strict';
 
 const http = require('http');
@@ -37,6 +39,56 @@ defineTypes(MismatchState, {
   scores: { map: 'int32' },
   lastName: 'string',
 });
+
+// The game's room state layout.
+class ServerGameState extends Schema {}
+defineTypes(ServerGameState, { gameStatus: 'string', winner: 'string' });
+class BuyerState extends Schema {}
+defineTypes(BuyerState, { buyers: { map: 'string' }, playerOrder: { map: 'string' }, currentPlayerIndex: 'int8' });
+class AuctionState extends Schema {}
+defineTypes(AuctionState, {
+  items: { map: 'string' },
+  minimumBid: 'int32',
+  duration: 'int32',
+  status: 'string',
+  round: 'int16',
+  publicBids: { map: 'int32' },
+  winner: 'string',
+});
+class LockState extends Schema {}
+defineTypes(LockState, { playerOrder: { map: 'string' }, lockingIndex: 'int8', lockedBy: 'string' });
+class MatchState extends Schema {}
+defineTypes(MatchState, {
+  turnNumber: 'int8',
+  turnState: 'string',
+  specialist: 'string',
+  buyersState: BuyerState,
+  auction: AuctionState,
+  lockStates: { map: LockState },
+});
+class PlayerState extends Schema {}
+defineTypes(PlayerState, {
+  id: 'string',
+  name: 'string',
+  clientId: 'string',
+  ready: 'boolean',
+  money: 'int32',
+  gas: 'int8',
+  items: { map: 'int8' },
+  buffs: { map: 'int8' },
+  lastPlace: 'string',
+  action: 'string',
+  lockTokens: 'int8',
+  locked: 'boolean',
+  lastDumpsterItem: 'string',
+  lastSpecialistBuff: 'string',
+  actionEnded: 'boolean',
+  connected: 'boolean',
+  avatar: 'int8',
+  isBot: 'boolean',
+});
+class GlobalState extends Schema {}
+defineTypes(GlobalState, { game: ServerGameState, matchState: MatchState, players: { map: PlayerState } });
 
 function print(line) {
   process.stdout.write(line + '\n');
@@ -133,6 +185,71 @@ class RefuseRoom extends colyseus.Room {
   }
 }
 
+class GameRoom extends colyseus.Room {
+  onInit() {
+    const state = new GlobalState();
+    state.game = Object.assign(new ServerGameState(), { gameStatus: 'WAITING', winner: '' });
+    const match = new MatchState();
+    match.turnNumber = 0;
+    match.turnState = '';
+    match.buyersState = new BuyerState();
+    match.buyersState.buyers = new MapSchema();
+    match.buyersState.playerOrder = new MapSchema();
+    match.auction = new AuctionState();
+    match.auction.items = new MapSchema();
+    match.auction.publicBids = new MapSchema();
+    match.lockStates = new MapSchema();
+    state.matchState = match;
+    state.players = new MapSchema();
+    this.setState(state);
+  }
+
+  onJoin(client, options) {
+    const player = new PlayerState();
+    Object.assign(player, {
+      id: client.sessionId,
+      name: options.name,
+      clientId: client.id,
+      money: 1000,
+      gas: 10,
+      avatar: options.avatar,
+      connected: true,
+    });
+    player.items = new MapSchema();
+    player.buffs = new MapSchema();
+    this.state.players[client.sessionId] = player;
+    const id = client.sessionId;
+    const steps = [
+      () => {
+        this.state.game.gameStatus = 'LOADING';
+        this.send(client, JSON.stringify({ version: 1 }));
+      },
+      () => {
+        this.state.players[id].items.apple = 2;
+        this.state.matchState.auction.publicBids[id] = 4800;
+      },
+      () => {
+        this.state.players[id].items.apple = 3;
+        this.state.players[id].money = -20;
+        const lock = new LockState();
+        lock.playerOrder = new MapSchema();
+        lock.playerOrder['0'] = id;
+        lock.lockingIndex = 0;
+        this.state.matchState.lockStates.market = lock;
+      },
+      () => {
+        delete this.state.matchState.lockStates.market;
+      },
+      () => {
+        this.state.game.winner = client.id;
+        this.state.game.gameStatus = 'ENDED';
+      },
+      () => this.disconnect(),
+    ];
+    steps.forEach((step, i) => this.clock.setTimeout(step, 150 * (i + 1)));
+  }
+}
+
 function argument(name, fallback) {
   const i = process.argv.indexOf(name);
   return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
@@ -145,6 +262,7 @@ const gameServer = new colyseus.Server({ server: httpServer, gracefullyShutdown:
 gameServer.register('echo', EchoRoom);
 gameServer.register('mismatch', MismatchRoom);
 gameServer.register('refuse', RefuseRoom);
+gameServer.register('game', GameRoom);
 httpServer.listen(port, host, () => {
   gameServer.registerProcessForDiscovery(httpServer);
   print(`LISTENING ${httpServer.address().port}`);
