@@ -145,13 +145,27 @@ class BotBrain {
       const run = room._auctionRun;
       if (!run || run.done || auction.round !== round || run.answers.has(id)) return;
       const player = room.player(id);
-      if (player.money >= auction.minimumBid && room.rng.next() < 0.75) {
-        const ceiling = Math.min(player.money, auction.minimumBid + 300);
+      const ceiling = Math.min(player.money, this.lotWorth());
+      if (ceiling >= auction.minimumBid && room.rng.next() < 0.8) {
         this._send(id, "bid", { value: room.rng.int(auction.minimumBid, ceiling) });
       } else {
         this._send(id, "pass_auction");
       }
     });
+  }
+
+  // What a bot is willing to pay for the lot: the shown items at their price,
+  // the hidden ones at the catalogue's average (a bot sees no more than a player).
+  lotWorth() {
+    const room = this._room;
+    const lot = room.state.matchState.auction.items;
+    const keys = Object.keys(lot);
+    const hidden = Math.min(room.cfg.AUCTION_HIDDEN_ITEMS_AMOUNT, keys.length);
+    const prices = Object.keys(room.catalogue.items).map((itemId) => room.catalogue.items[itemId].price);
+    const average = prices.reduce((sum, price) => sum + price, 0) / prices.length;
+    let worth = hidden * average;
+    for (const key of keys.slice(0, keys.length - hidden)) worth += room.catalogue.items[lot[key]].price;
+    return Math.floor(worth * 0.9);
   }
 
   onAuctionClosed() {
