@@ -20,6 +20,10 @@ struct AppOptions {
     double headlessStep = 1.0 / 60.0;  // seconds per frame of the headless clock
 
     // --- game flags (parsed in main.cpp, read by the game's scene registration) ---
+    bool demo = false;               // --demo: the engine demo scene instead of the game
+    bool autoplay = false;           // --autoplay: play through the widgets without a person
+    std::string nickname = "Player"; // --nickname NAME: what autoplay types when asked for a nickname
+    int matches = 0;                 // --matches N: play N matches, then exit; 0: no limit
 };
 
 } // namespace app

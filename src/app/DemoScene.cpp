@@ -74,7 +74,8 @@ engine::Slider* BuildSlider(GameObject& panel, DemoController& controller) {
     track->transform.anchorMin = {0.0f, 0.5f};
     track->transform.anchorMax = {1.0f, 0.5f};
     track->transform.sizeDelta = {0, 16};
-    track->AddComponent<engine::Image>(engine::Resources::LoadSprite("demo/track"));
+    // Only the slider itself takes the pointer; its pictures must let presses through to it.
+    track->AddComponent<engine::Image>(engine::Resources::LoadSprite("demo/track"))->raycastTarget = false;
 
     GameObject* fillArea = root->AddChild("FillArea");
     fillArea->transform = track->transform;

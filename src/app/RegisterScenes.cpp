@@ -1,15 +1,37 @@
-// The scenes of this build: the demo scene, until the game registers its own.
+// The scenes of this build: the game's "LobbyScene" and "GameScene" (first: "LobbyScene"), or the engine
+// demo scene with --demo.
 #include "app/RegisterScenes.h"
 
 #include "app/DemoScene.h"
 #include "engine/SceneManager.h"
+#include "game/scenes/GameSession.h"
+
+#include <memory>
 
 namespace app {
 
+namespace {
+// The game's shared assets outlive every scene object, so the session ends only after the engine.
+std::unique_ptr<Korvadel::GameSession> session;
+} // namespace
+
 std::string RegisterScenes(const AppOptions& options) {
-    (void)options; // the demo needs no server, nickname or match settings
     engine::SceneManager::Register(DemoSceneName, BuildDemoScene);
-    return DemoSceneName;
+    if (options.demo) {
+        return DemoSceneName;
+    }
+    Korvadel::GameSessionOptions game;
+    game.server = options.server.ToString();
+    game.headless = options.headless;
+    game.autoplay = options.autoplay;
+    game.nickname = options.nickname;
+    game.matches = options.matches;
+    session = std::make_unique<Korvadel::GameSession>(game);
+    return session->Start();
 }
+
+int GameExitCode() { return session ? session->result().exitCode : 0; }
+
+void EndGame() { session.reset(); }
 
 } // namespace app

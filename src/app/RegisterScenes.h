@@ -1,4 +1,4 @@
-// The scenes this program can load. The game replaces RegisterScenes.cpp with its own scenes.
+// The scenes this program can load: the game's lobby and game scenes, or the engine demo with --demo.
 #pragma once
 
 #include "app/AppOptions.h"
@@ -10,5 +10,12 @@ namespace app {
 // Registers every scene with engine::SceneManager (a current Engine exists) and returns the name of
 // the scene to load first.
 std::string RegisterScenes(const AppOptions& options);
+
+// How the run ended for the game: 0, or non-zero when an unattended run (--autoplay, --matches) could not
+// reach its end (the reason has been printed).
+int GameExitCode();
+
+// Ends the game's session (its shared assets); call after the engine is gone.
+void EndGame();
 
 } // namespace app

@@ -40,6 +40,9 @@ int Run(const app::AppOptions& options) {
     for (int frame = 0; !engine.quitRequested() && (!options.frames || frame < *options.frames); ++frame) {
         engine.RunFrame();
     }
+    if (const int code = app::GameExitCode(); code != 0) {
+        return code;
+    }
 
     if (!options.screenshot.empty()) {
         std::string error;
@@ -77,7 +80,11 @@ int main(int argc, char** argv) {
                 "HOST:PORT"));
     cli.add_option("--settings", options.settingsDir,
                    "Folder of the stored settings (default: XDG config folder)");
-    // Game flags go here.
+    cli.add_flag("--demo", options.demo, "Show the engine demo scene instead of the game");
+    cli.add_flag("--autoplay", options.autoplay, "Play without a person, through the same widgets a person uses");
+    cli.add_option("--nickname", options.nickname, "Nickname autoplay types when asked (default \"Player\")");
+    cli.add_option("--matches", options.matches, "Play N matches in a row, then exit (0: no limit)")
+        ->check(CLI::NonNegativeNumber);
 
     CLI11_PARSE(cli, argc, argv);
     if (framesOption->count() > 0) {
@@ -91,10 +98,12 @@ int main(int argc, char** argv) {
         app::ServerAddress::Parse(server, options.server, error); // checked above
         options.serverGiven = true;
     }
+    int code = 1;
     try {
-        return Run(options);
+        code = Run(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvadel: %s\n", e.what());
-        return 1;
     }
+    app::EndGame();
+    return code;
 }
