@@ -395,6 +395,19 @@ TEST_F(RoomClientIntegration, MalformedFramesGiveOneErrorEachAndChangeNothing) {
     EXPECT_FALSE(log.left.has_value());
 }
 
+TEST_F(RoomClientIntegration, AFrameOverTheSizeLimitEndsTheRoomWithOneError) {
+    RoomLog log;
+    auto* room = JoinEcho(log);
+    room->Send(Command("big").Insert(
+        net::Value::String("size"),
+        net::Value::Int(static_cast<std::int64_t>(net::WebSocketTransport::MaxFrameBytes) + 1)));
+    ASSERT_TRUE(Pump(*_client, [&] { return log.left.has_value(); }));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("larger than 4194304 bytes"), std::string::npos) << log.errors[0];
+    EXPECT_EQ(log.left->code, 1009);
+    EXPECT_FALSE(log.left->consented);
+}
+
 TEST(RoomClientConnection, FailsCleanlyWhenNothingAnswers) {
     // A socket that listens but never accepts: TCP connects, the upgrade never comes.
     const int silent = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -151,6 +151,9 @@ class EchoRoom extends colyseus.Room {
           client.send(Buffer.from(hex, 'hex'), { binary: true });
         }
         break;
+      case 'big':
+        client.send(Buffer.alloc(message.size, 0x2a), { binary: true });
+        break;
       default:
         this.send(client, { unknown: message });
     }
