@@ -25,13 +25,15 @@ struct FieldValue {
     };
 
     Kind kind = Kind::None;
-    bool boolean = false;
-    std::int64_t integer = 0;
-    std::uint64_t unsignedInteger = 0;
-    double real = 0.0;
+    union { // the member named by `kind` (text has its own)
+        std::int64_t integer = 0;
+        bool boolean;
+        std::uint64_t unsignedInteger;
+        double real;
+        const Record* record;
+        const MapBase* map;
+    };
     std::string_view text;
-    const Record* record = nullptr;
-    const MapBase* map = nullptr;
 
     bool IsNone() const { return kind == Kind::None; }
     // The value as a 32-bit integer (0 unless Integer, Unsigned, Real or Boolean).

@@ -34,16 +34,18 @@ void SignalCore::Remove(std::uint64_t id) {
     for (auto& slot : slots) {
         if (slot->id == id) {
             slot->alive = false;
+            dirty = true;
         }
     }
     Compact();
 }
 
 void SignalCore::Compact() {
-    if (depth > 0) {
-        return; // an Invoke is walking the slots by index
+    if (depth > 0 || !dirty) {
+        return; // an Invoke is walking the slots by index, or nothing to do
     }
-    std::erase_if(slots, [](const std::shared_ptr<SignalSlot>& slot) { return !slot->alive; });
+    dirty = false;
+    std::erase_if(slots, [](const std::unique_ptr<SignalSlot>& slot) { return !slot->alive; });
 }
 
 } // namespace detail

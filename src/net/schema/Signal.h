@@ -25,11 +25,15 @@ namespace detail {
 struct SignalSlot {
     std::uint64_t id = 0;
     bool alive = true;
+    virtual ~SignalSlot() = default;
 };
 struct SignalCore {
-    std::vector<std::shared_ptr<SignalSlot>> slots;
+    std::vector<std::unique_ptr<SignalSlot>> slots;
     std::uint64_t lastId = 0;
-    int depth = 0; // nested Invoke calls walking `slots` by index
+    int depth = 0;                         // nested Invoke calls walking `slots` by index
+    bool dirty = false;                    // some slot is dead and waits for Compact
+    std::shared_ptr<SignalCore> keepAlive; // set when the Signal dies during an Invoke
+    virtual ~SignalCore() = default;
     void Remove(std::uint64_t id);
     void Compact();
 };
@@ -88,13 +92,21 @@ public:
     using Handler = std::function<void(Args...)>;
     using ListenerId = std::uint64_t; // 0 is never a valid id
 
-    Signal() : _core(std::make_shared<detail::SignalCore>()) {}
+    Signal() = default;
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
+    ~Signal() {
+        if (_core && _core->depth > 0) {
+            _core->keepAlive = _core; // a listener destroyed this Signal: the running Invoke frees it
+        }
+    }
 
     // Adds a listener that stays until RemoveListener(id) or RemoveAllListeners().
     ListenerId AddListener(Handler handler) {
-        auto slot = std::make_shared<Slot>();
+        if (!_core) {
+            _core = std::make_shared<detail::SignalCore>(); // only signals with listeners cost memory
+        }
+        auto slot = std::make_unique<Slot>();
         slot->id = ++_core->lastId;
         slot->handler = std::move(handler);
         _core->slots.push_back(std::move(slot));
@@ -106,14 +118,25 @@ public:
         return Subscription(_core, id);
     }
     // Unknown ids are ignored.
-    void RemoveListener(ListenerId id) { _core->Remove(id); }
+    void RemoveListener(ListenerId id) {
+        if (_core) {
+            _core->Remove(id);
+        }
+    }
     void RemoveAllListeners() {
+        if (!_core) {
+            return;
+        }
         for (auto& slot : _core->slots) {
             slot->alive = false;
         }
+        _core->dirty = true;
         _core->Compact();
     }
     bool HasListeners() const {
+        if (!_core) {
+            return false;
+        }
         for (const auto& slot : _core->slots) {
             if (slot->alive) {
                 return true;
@@ -123,26 +146,31 @@ public:
     }
 
     void Invoke(Args... args) const {
-        if (_core->slots.empty()) {
+        if (!_core || _core->slots.empty()) {
             return;
         }
-        std::shared_ptr<detail::SignalCore> core = _core; // a listener may destroy this Signal's owner
+        // A listener may destroy this Signal (with its owner): only `core` is used past a call, and
+        // slots are neither freed nor moved while depth > 0.
+        detail::SignalCore* core = _core.get();
         ++core->depth;
         const std::size_t count = core->slots.size();
         for (std::size_t i = 0; i < count; ++i) {
-            std::shared_ptr<detail::SignalSlot> slot = core->slots[i];
+            detail::SignalSlot* slot = core->slots[i].get();
             if (!slot->alive) {
                 continue;
             }
             try {
-                static_cast<Slot&>(*slot).handler(args...);
+                static_cast<Slot*>(slot)->handler(args...);
             } catch (const std::exception& e) {
                 ReportListenerError(e.what());
             } catch (...) {
                 ReportListenerError("unknown exception");
             }
         }
-        --core->depth;
+        if (--core->depth == 0 && core->keepAlive) {
+            std::shared_ptr<detail::SignalCore> last = std::move(core->keepAlive); // frees the core
+            return;
+        }
         core->Compact();
     }
 

@@ -6,6 +6,7 @@
 #include "WireReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -22,17 +23,42 @@ using Entry = TreeAccess::Entry;
 constexpr int MaxDepth = 64;
 constexpr int MaxReadings = 64; // attempts at reading a frame with ambiguous c0 bytes
 
-// A value waiting for its notification; text lives in the decoder's arena until the frame is fired.
-struct PendingValue {
-    FieldValue value;
-    std::uint32_t textOffset = 0;
-    std::uint32_t textLength = 0;
-};
+// Copies of text for notifications, in blocks that never move while a frame is applied and fired
+// (views stay valid) and are kept for the next frames.
+class TextArena {
+public:
+    std::string_view Copy(std::string_view text) {
+        if (text.empty()) {
+            return {};
+        }
+        while (_block < _blocks.size() && _blocks[_block].size - _used < text.size()) {
+            ++_block;
+            _used = 0;
+        }
+        if (_block == _blocks.size()) {
+            const std::size_t size = std::max<std::size_t>(BlockSize, text.size());
+            _blocks.push_back(Block{std::make_unique<char[]>(size), size});
+            _used = 0;
+        }
+        char* at = _blocks[_block].data.get() + _used;
+        std::memcpy(at, text.data(), text.size());
+        _used += text.size();
+        return {at, text.size()};
+    }
+    void Reset() {
+        _block = 0;
+        _used = 0;
+    }
 
-struct PendingChange {
-    const FieldInfo* field = nullptr;
-    PendingValue value;
-    PendingValue previous;
+private:
+    static constexpr std::size_t BlockSize = 4096;
+    struct Block {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
+    };
+    std::vector<Block> _blocks;
+    std::size_t _block = 0;
+    std::size_t _used = 0;
 };
 
 struct Event {
@@ -41,9 +67,8 @@ struct Event {
     MapBase* map = nullptr;
     std::uint32_t changesBegin = 0;
     std::uint32_t changesEnd = 0;
-    std::uint32_t keyOffset = 0;
-    std::uint32_t keyLength = 0;
-    PendingValue value;
+    std::string_view key;
+    FieldValue value;
 };
 
 // A reading of an ambiguous c0 (removal or number) tried at one frame offset.
@@ -220,14 +245,13 @@ std::string FailureText(const WireReader& in, std::string_view expected) {
 
 struct StateDecoder::Impl {
     Record& root;
-    DecoderStats& stats;
+    DecoderStats stats;
     StateObserver observer;
 
     std::string error; // the first failure of the current reading
-    std::string arena; // text of pending values
-    std::vector<PendingChange> changeStack;
-    std::vector<PendingChange> pendingChanges; // in firing order, contiguous per record
-    std::vector<Change> changes;
+    TextArena arena;   // text of the pending notifications
+    std::vector<Change> changeStack;
+    std::vector<Change> changes; // in firing order, contiguous per record
     std::vector<Event> events;
     std::vector<std::shared_ptr<Record>> graveyard; // removed records, alive until fired
     std::vector<Reading> readings;
@@ -235,60 +259,65 @@ struct StateDecoder::Impl {
     std::vector<MapScratch> mapScratch = std::vector<MapScratch>(MaxDepth + 2);
     std::string keyScratch;
     std::string textScratch;
+    bool formatErrors = false; // build every failure's message, speculative or not
+    bool failed = false;
     bool firing = false;
-    bool* destroyedFlag = nullptr;
+    bool orphaned = false; // the decoder was destroyed by a listener: Fire frees this Impl
 
-    Impl(Record& rootRecord, DecoderStats& decoderStats) : root(rootRecord), stats(decoderStats) {}
+    explicit Impl(Record& rootRecord) : root(rootRecord) {}
 
+    // Records the failure. While a later reading of an ambiguous c0 may still fix the frame the
+    // message is not built (that would cost an allocation per speculative reading).
+    template <class What>
     bool Fail(const WireReader& in, std::size_t offset, const RecordType& type, const FieldInfo* field,
-              const std::string& what) {
+              What what) {
         (void)in;
-        if (error.empty()) {
+        if (error.empty() && (formatErrors || readings.empty())) {
             error = "byte " + std::to_string(offset) + ": " + std::string(type.Name());
             if (field != nullptr) {
                 error += "." + std::string(field->name);
             }
-            error += ": " + what;
+            error += ": " + what();
         }
+        failed = true;
         return false;
     }
 
-    PendingValue Text(std::string_view text) {
-        PendingValue pending;
-        pending.value.kind = FieldValue::Kind::Text;
-        pending.textOffset = static_cast<std::uint32_t>(arena.size());
-        pending.textLength = static_cast<std::uint32_t>(text.size());
-        arena.append(text);
-        return pending;
+    FieldValue Text(std::string_view text) {
+        FieldValue value;
+        value.kind = FieldValue::Kind::Text;
+        value.text = arena.Copy(text);
+        return value;
     }
-    PendingValue Of(const FieldValue& value) {
-        PendingValue pending;
-        pending.value = value;
-        return pending;
-    }
-    std::pair<std::uint32_t, std::uint32_t> Key(std::string_view key) {
-        auto offset = static_cast<std::uint32_t>(arena.size());
-        arena.append(key);
-        return {offset, static_cast<std::uint32_t>(key.size())};
-    }
-    void MapEvent(Notification::Kind kind, MapBase& map, std::string_view key, PendingValue value) {
+    void MapEvent(Notification::Kind kind, MapBase& map, std::string_view key, const FieldValue& value) {
         Event event;
         event.kind = kind;
         event.map = &map;
-        std::tie(event.keyOffset, event.keyLength) = Key(key);
+        event.key = arena.Copy(key);
         event.value = value;
         events.push_back(event);
     }
-    PendingValue EntryPending(WireType type, const Entry& entry) {
+    FieldValue EntryPending(WireType type, const Entry& entry) {
         if (type == WireType::String) {
             return Text(entry.text);
         }
-        return Of(EntryValue(type, entry));
+        return EntryValue(type, entry);
+    }
+    Change& PushChange(const FieldInfo& field) {
+        Change& change = changeStack.emplace_back();
+        change.field = field.name;
+        change.index = field.index;
+        return change;
     }
 
     // Whether the c0 at the reader's position is a removal (true) or a number (false).
-    bool ChooseNilReading(const WireReader& in, WireType valueType, bool apply) {
-        if (detail::FixedWidth(valueType) < 2) {
+    // Whether the c0 at the reader's position is a removal (true) or a number (false). The first
+    // reading tried is the one after which the bytes look like what may follow the entry (another
+    // entry, or the end of the map: a field index of the owner, c1 or the end of the frame).
+    bool ChooseNilReading(const WireReader& in, WireType valueType, bool apply, bool moreEntries,
+                          std::size_t ownerFields) {
+        const std::size_t width = detail::FixedWidth(valueType);
+        if (width < 2) {
             return true; // c0 cannot start a text, number or boolean; an int8 c0 reads as removal
         }
         if (readingCursor < readings.size()) {
@@ -297,9 +326,24 @@ struct StateDecoder::Impl {
         if (apply) {
             return true; // unreachable: the check pass recorded every reading
         }
-        readings.push_back(Reading{in.Position(), false, false});
+        auto follows = [&](std::size_t at) {
+            if (at >= in.Size()) {
+                return at == in.Size();
+            }
+            const std::uint8_t b = in.At(at);
+            if (b == detail::EndOfStructure) {
+                return true;
+            }
+            if (moreEntries) {
+                return b == detail::IndexChange || WireReader::IsTextHeader(b) ||
+                       WireReader::IsNumberHeader(b);
+            }
+            return b < ownerFields;
+        };
+        const bool removal = !follows(in.Position() + width) && follows(in.Position() + 1);
+        readings.push_back(Reading{in.Position(), removal, false});
         ++readingCursor;
-        return false;
+        return removal;
     }
 
     template <bool Apply>
@@ -316,7 +360,7 @@ template <bool Apply>
 bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, WireReader& in, int depth,
                                       bool isRoot) {
     if (depth > MaxDepth) {
-        return Fail(in, in.Position(), type, nullptr, "records nested too deep");
+        return Fail(in, in.Position(), type, nullptr, [&] { return std::string("records nested too deep"); });
     }
     const auto fields = type.Fields();
     std::uint64_t seen = 0;
@@ -326,25 +370,29 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
             if (isRoot) {
                 break;
             }
-            return Fail(in, in.Position(), type, nullptr, "the frame ends before the record's end (c1)");
+            return Fail(in, in.Position(), type, nullptr,
+                        [&] { return std::string("the frame ends before the record's end (c1)"); });
         }
         const std::size_t fieldOffset = in.Position();
         const std::uint8_t index = in.Peek();
         in.Skip(1);
         if (index == detail::EndOfStructure) {
             if (isRoot && !in.AtEnd()) {
-                return Fail(in, fieldOffset, type, nullptr, "bytes follow the end of the state");
+                return Fail(in, fieldOffset, type, nullptr,
+                            [&] { return std::string("bytes follow the end of the state"); });
             }
             break;
         }
         if (index >= fields.size()) {
-            return Fail(in, fieldOffset, type, nullptr,
-                        "unknown field index " + std::to_string(index) + " (the record has " +
-                            std::to_string(fields.size()) + " fields)");
+            return Fail(in, fieldOffset, type, nullptr, [&] {
+                return std::string("unknown field index " + std::to_string(index) + " (the record has " +
+                                   std::to_string(fields.size()) + " fields)");
+            });
         }
         const FieldInfo& field = fields[index];
         if ((seen >> index & 1U) != 0) {
-            return Fail(in, fieldOffset, type, &field, "the field appears twice in one frame");
+            return Fail(in, fieldOffset, type, &field,
+                        [&] { return std::string("the field appears twice in one frame"); });
         }
         seen |= std::uint64_t{1} << index;
         void* member = record != nullptr ? field.access(*record) : nullptr;
@@ -355,35 +403,35 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
             if (!in.AtEnd() && in.Peek() == detail::Nil) {
                 in.Skip(1);
                 if constexpr (Apply) {
-                    PendingChange change{&field, {}, {}};
+                    Change& change = PushChange(field);
                     if (wasAssigned) {
-                        change.previous.value = record->GetField(field);
+                        change.previousValue = record->GetField(field);
                     }
-                    changeStack.push_back(change);
                     TreeAccess::Reset(*child);
                     TreeAccess::Assigned(*record) &= ~(std::uint64_t{1} << index);
                 }
                 continue;
             }
             if (!in.AtEnd() && in.Peek() == detail::TypeId) {
-                return Fail(in, in.Position(), type, &field, "a child of another type (d5) is not supported");
+                return Fail(in, in.Position(), type, &field,
+                            [&] { return std::string("a child of another type (d5) is not supported"); });
             }
             if (!DecodeStruct<Apply>(field.childType(), child, in, depth + 1, false)) {
                 return false;
             }
             if constexpr (Apply) {
-                PendingChange change{&field, {}, {}};
-                change.value.value = record->GetField(field);
+                Change& change = PushChange(field);
+                change.value = record->GetField(field);
                 if (wasAssigned) {
-                    change.previous.value = change.value.value;
+                    change.previousValue = change.value;
                 }
-                changeStack.push_back(change);
                 TreeAccess::Assigned(*record) |= std::uint64_t{1} << index;
             }
         } else if (field.type == WireType::Map) {
             std::uint64_t count = 0;
             if (!in.ReadCount(count)) {
-                return Fail(in, in.Position(), type, &field, FailureText(in, "a map's entry count"));
+                return Fail(in, in.Position(), type, &field,
+                            [&] { return std::string(FailureText(in, "a map's entry count")); });
             }
             auto* map = static_cast<MapBase*>(member);
             if (!DecodeMap<Apply>(type, field, map, count, in, depth)) {
@@ -391,12 +439,11 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
             }
             if constexpr (Apply) {
                 if (count > 0) {
-                    PendingChange change{&field, {}, {}};
-                    change.value.value = record->GetField(field);
+                    Change& change = PushChange(field);
+                    change.value = record->GetField(field);
                     if (wasAssigned) {
-                        change.previous.value = change.value.value;
+                        change.previousValue = change.value;
                     }
-                    changeStack.push_back(change);
                 }
                 TreeAccess::Assigned(*record) |= std::uint64_t{1} << index;
             }
@@ -404,24 +451,24 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
             Scalar scalar;
             const std::size_t valueOffset = in.Position();
             if (!in.ReadPrimitive(field.type, scalar)) {
-                return Fail(in, valueOffset, type, &field, FailureText(in, WireTypeName(field.type)));
+                return Fail(in, valueOffset, type, &field,
+                            [&] { return std::string(FailureText(in, WireTypeName(field.type))); });
             }
             if constexpr (Apply) {
-                PendingChange change{&field, {}, {}};
+                Change& change = PushChange(field);
                 if (field.type == WireType::String) {
                     if (wasAssigned) {
-                        change.previous = Text(*static_cast<const std::string*>(member));
+                        change.previousValue = Text(*static_cast<const std::string*>(member));
                     }
                     StoreMember(field.type, member, scalar);
                     change.value = Text(scalar.text);
                 } else {
                     if (wasAssigned) {
-                        change.previous.value = MemberValue(field.type, member);
+                        change.previousValue = MemberValue(field.type, member);
                     }
                     StoreMember(field.type, member, scalar);
-                    change.value.value = MemberValue(field.type, member);
+                    change.value = MemberValue(field.type, member);
                 }
-                changeStack.push_back(change);
                 TreeAccess::Assigned(*record) |= std::uint64_t{1} << index;
             }
         }
@@ -431,11 +478,10 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
             Event event;
             event.kind = Notification::Kind::Change;
             event.record = record;
-            event.changesBegin = static_cast<std::uint32_t>(pendingChanges.size());
-            pendingChanges.insert(pendingChanges.end(),
-                                  changeStack.begin() + static_cast<std::ptrdiff_t>(stackBase),
-                                  changeStack.end());
-            event.changesEnd = static_cast<std::uint32_t>(pendingChanges.size());
+            event.changesBegin = static_cast<std::uint32_t>(changes.size());
+            changes.insert(changes.end(), changeStack.begin() + static_cast<std::ptrdiff_t>(stackBase),
+                           changeStack.end());
+            event.changesEnd = static_cast<std::uint32_t>(changes.size());
             changeStack.resize(stackBase);
             events.push_back(event);
         }
@@ -467,13 +513,15 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
             in.Skip(1);
             std::uint64_t from = 0;
             if (!in.ReadCount(from)) {
-                return Fail(in, entryOffset, owner, &field,
-                            FailureText(in, "the index of an index change (d4)"));
+                return Fail(in, entryOffset, owner, &field, [&] {
+                    return std::string(FailureText(in, "the index of an index change (d4)"));
+                });
             }
             if (from >= keyCount) {
-                return Fail(in, entryOffset, owner, &field,
-                            "index change (d4) from index " + std::to_string(from) + ", but the map has " +
-                                std::to_string(keyCount) + " keys");
+                return Fail(in, entryOffset, owner, &field, [&] {
+                    return std::string("index change (d4) from index " + std::to_string(from) +
+                                       ", but the map has " + std::to_string(keyCount) + " keys");
+                });
             }
             moveFrom = static_cast<std::ptrdiff_t>(from);
         }
@@ -482,12 +530,14 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
         std::size_t hash = 0;
         std::ptrdiff_t position = -1;
         if (in.AtEnd()) {
-            return Fail(in, in.Position(), owner, &field, "the frame ends before a map key");
+            return Fail(in, in.Position(), owner, &field,
+                        [&] { return std::string("the frame ends before a map key"); });
         }
         const std::size_t keyOffset = in.Position();
         if (WireReader::IsTextHeader(in.Peek())) {
             if (!in.ReadText(key)) {
-                return Fail(in, keyOffset, owner, &field, FailureText(in, "a map key"));
+                return Fail(in, keyOffset, owner, &field,
+                            [&] { return std::string(FailureText(in, "a map key")); });
             }
             hash = TreeAccess::HashKey(key);
             for (std::size_t k = 0; k < keyCount; ++k) {
@@ -499,19 +549,23 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
         } else if (WireReader::IsNumberHeader(in.Peek())) {
             std::uint64_t keyIndex = 0;
             if (!in.ReadCount(keyIndex)) {
-                return Fail(in, keyOffset, owner, &field, FailureText(in, "a map key index"));
+                return Fail(in, keyOffset, owner, &field,
+                            [&] { return std::string(FailureText(in, "a map key index")); });
             }
             if (keyIndex >= keyCount) {
-                return Fail(in, keyOffset, owner, &field,
-                            "key index " + std::to_string(keyIndex) + ", but the map has " +
-                                std::to_string(keyCount) + " keys");
+                return Fail(in, keyOffset, owner, &field, [&] {
+                    return std::string("key index " + std::to_string(keyIndex) + ", but the map has " +
+                                       std::to_string(keyCount) + " keys");
+                });
             }
             position = static_cast<std::ptrdiff_t>(keyIndex);
             key = before[static_cast<std::size_t>(keyIndex)].key;
             hash = before[static_cast<std::size_t>(keyIndex)].hash;
         } else {
-            return Fail(in, keyOffset, owner, &field,
-                        "a map key must be text or an index, found byte " + std::to_string(in.Peek()));
+            return Fail(in, keyOffset, owner, &field, [&] {
+                return std::string("a map key must be text or an index, found byte " +
+                                   std::to_string(in.Peek()));
+            });
         }
 
         if constexpr (!Apply) {
@@ -527,16 +581,19 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                 scratch.newKeys.emplace_back(hash, key);
             }
             if (duplicate) {
-                return Fail(in, keyOffset, owner, &field,
-                            "the key \"" + std::string(key) + "\" appears twice in one frame");
+                return Fail(in, keyOffset, owner, &field, [&] {
+                    return std::string("the key \"" + std::string(key) + "\" appears twice in one frame");
+                });
             }
         }
 
         if (in.AtEnd()) {
-            return Fail(in, in.Position(), owner, &field,
-                        "the frame ends before the value of key \"" + std::string(key) + "\"");
+            return Fail(in, in.Position(), owner, &field, [&] {
+                return std::string("the frame ends before the value of key \"" + std::string(key) + "\"");
+            });
         }
-        if (in.Peek() == detail::Nil && ChooseNilReading(in, field.valueType, Apply)) {
+        if (in.Peek() == detail::Nil &&
+            ChooseNilReading(in, field.valueType, Apply, i + 1 < count, owner.Fields().size())) {
             in.Skip(1);
             if (position < 0) {
                 continue; // a key added and removed within one patch interval: nothing to do
@@ -560,16 +617,17 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
         if (recordValues) {
             if (in.Peek() == detail::TypeId) {
                 return Fail(in, in.Position(), owner, &field,
-                            "a child of another type (d5) is not supported");
+                            [&] { return std::string("a child of another type (d5) is not supported"); });
             }
             const std::ptrdiff_t target = moveFrom >= 0 ? moveFrom : position;
             if constexpr (!Apply) {
                 if (target >= 0) {
                     std::uint8_t& flags = scratch.flags[static_cast<std::size_t>(target)];
                     if ((flags & MapScratch::RecordDecoded) != 0) {
-                        return Fail(in, entryOffset, owner, &field,
-                                    "one record is updated twice in one frame (key \"" + std::string(key) +
-                                        "\")");
+                        return Fail(in, entryOffset, owner, &field, [&] {
+                            return std::string("one record is updated twice in one frame (key \"" +
+                                               std::string(key) + "\")");
+                        });
                     }
                     flags |= MapScratch::RecordDecoded;
                 }
@@ -589,14 +647,14 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                     entry.key.assign(key);
                     entry.hash = hash;
                     entry.record = created;
-                    MapEvent(Notification::Kind::MapAdd, *map, key, Of(RecordValue(created.get())));
+                    MapEvent(Notification::Kind::MapAdd, *map, key, RecordValue(created.get()));
                     entries->push_back(std::move(entry));
                 } else {
                     std::shared_ptr<Record> moved = (*entries)[static_cast<std::size_t>(target)].record;
                     if (!DecodeStruct<true>(field.childType(), moved.get(), in, depth + 1, false)) {
                         return false;
                     }
-                    MapEvent(Notification::Kind::MapChange, *map, key, Of(RecordValue(moved.get())));
+                    MapEvent(Notification::Kind::MapChange, *map, key, RecordValue(moved.get()));
                     if (moveFrom >= 0 && position != moveFrom) {
                         if (position >= 0) {
                             Entry& replaced = (*entries)[static_cast<std::size_t>(position)];
@@ -616,7 +674,8 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
             Scalar scalar;
             const std::size_t valueOffset = in.Position();
             if (!in.ReadPrimitive(field.valueType, scalar)) {
-                return Fail(in, valueOffset, owner, &field, FailureText(in, WireTypeName(field.valueType)));
+                return Fail(in, valueOffset, owner, &field,
+                            [&] { return std::string(FailureText(in, WireTypeName(field.valueType))); });
             }
             if constexpr (Apply) {
                 if (position >= 0) {
@@ -659,31 +718,36 @@ SchemaError StateDecoder::Impl::Apply(std::span<const std::uint8_t> bytes, std::
     // first; when the frame does not check, the last such reading is flipped and the frame checked
     // again (depth first over the readings).
     readings.clear();
-    std::string firstError;
+    formatErrors = false;
     for (int attempt = 0;; ++attempt) {
         error.clear();
+        failed = false;
         readingCursor = 0;
         WireReader in(bytes);
         if (DecodeStruct<false>(rootType, &root, in, 0, true)) {
             break;
         }
-        if (firstError.empty()) {
-            firstError = error;
-        }
         while (!readings.empty() && readings.back().flipped) {
             readings.pop_back();
         }
         if (readings.empty() || attempt >= MaxReadings) {
+            if (error.empty()) { // the failure came after a c0 reading: say what the first reading found
+                readings.clear();
+                formatErrors = true;
+                readingCursor = 0;
+                WireReader again(bytes);
+                (void)DecodeStruct<false>(rootType, &root, again, 0, true);
+            }
             ++stats.framesRefused;
-            return SchemaError(std::string(what) + " " + firstError);
+            return SchemaError(std::string(what) + " " + error);
         }
-        readings.back().removal = true;
+        readings.back().removal = !readings.back().removal;
         readings.back().flipped = true;
     }
 
-    arena.clear();
+    arena.Reset();
     changeStack.clear();
-    pendingChanges.clear();
+    changes.clear();
     events.clear();
     readingCursor = 0;
     error.clear();
@@ -699,71 +763,37 @@ SchemaError StateDecoder::Impl::Apply(std::span<const std::uint8_t> bytes, std::
 }
 
 void StateDecoder::Impl::Fire() {
-    // Resolve text views now that the arena no longer grows.
-    auto resolve = [this](PendingValue& pending) {
-        if (pending.value.kind == FieldValue::Kind::Text) {
-            pending.value.text = std::string_view(arena.data() + pending.textOffset, pending.textLength);
-        }
-    };
-    changes.clear();
-    for (PendingChange& pending : pendingChanges) {
-        resolve(pending.value);
-        resolve(pending.previous);
-        changes.push_back(
-            Change{pending.field->name, pending.field->index, pending.value.value, pending.previous.value});
-    }
-    for (Event& event : events) {
-        resolve(event.value);
-    }
-
-    // Listeners may destroy this decoder (by leaving the room): everything used below is moved into
-    // locals first, and nothing of `this` is touched once it is gone.
-    std::vector<Event> firing_events;
-    std::vector<Change> firing_changes;
-    std::string firing_arena;
-    std::vector<std::shared_ptr<Record>> firing_graveyard;
-    std::string key;
-    std::string text;
-    firing_events.swap(events);
-    firing_changes.swap(changes);
-    firing_arena.swap(arena);
-    firing_graveyard.swap(graveyard);
-    key.swap(keyScratch);
-    text.swap(textScratch);
-    StateObserver* currentObserver = observer ? &observer : nullptr;
-    DecoderStats* counters = &stats;
-
-    bool destroyed = false;
-    destroyedFlag = &destroyed;
+    // A listener may destroy the decoder (by leaving the room): then ~StateDecoder leaves this Impl
+    // to be freed here, and nothing of the tree is touched any more.
     firing = true;
-    for (const Event& event : firing_events) {
-        Notification notification;
-        notification.kind = event.kind;
-        notification.record = event.record;
-        notification.map = event.map;
-        notification.value = event.value.value;
-        if (event.kind == Notification::Kind::Change) {
-            notification.changes =
-                ChangeList(firing_changes.data() + event.changesBegin, event.changesEnd - event.changesBegin);
-        } else if (event.map != nullptr) {
-            notification.key = std::string_view(firing_arena.data() + event.keyOffset, event.keyLength);
-        }
-        ++counters->notifications;
-        if (currentObserver != nullptr) {
+    for (const Event& event : events) {
+        ++stats.notifications;
+        const ChangeList changeList =
+            event.kind == Notification::Kind::Change
+                ? ChangeList(changes.data() + event.changesBegin, event.changesEnd - event.changesBegin)
+                : ChangeList();
+        if (observer) {
+            Notification notification;
+            notification.kind = event.kind;
+            notification.record = event.record;
+            notification.map = event.map;
+            notification.value = event.value;
+            notification.changes = changeList;
+            notification.key = event.key;
             try {
-                (*currentObserver)(notification);
+                observer(notification);
             } catch (const std::exception& e) {
                 ReportListenerError(e.what());
             } catch (...) {
                 ReportListenerError("unknown exception");
             }
-            if (destroyed) {
-                return;
+            if (orphaned) {
+                break;
             }
         }
         switch (event.kind) {
         case Notification::Kind::Change:
-            event.record->OnChange.Invoke(notification.changes);
+            event.record->OnChange.Invoke(changeList);
             break;
         case Notification::Kind::Remove:
             event.record->OnRemove.Invoke();
@@ -771,34 +801,29 @@ void StateDecoder::Impl::Fire() {
         case Notification::Kind::MapAdd:
         case Notification::Kind::MapChange:
         case Notification::Kind::MapRemove: {
-            key.assign(notification.key);
+            keyScratch.assign(event.key);
             const auto entryEvent = event.kind == Notification::Kind::MapAdd ? TreeAccess::EntryEvent::Add
                                     : event.kind == Notification::Kind::MapChange
                                         ? TreeAccess::EntryEvent::Change
                                         : TreeAccess::EntryEvent::Remove;
-            TreeAccess::RaiseEntryEvent(*event.map, entryEvent, key, notification.value, text);
+            TreeAccess::RaiseEntryEvent(*event.map, entryEvent, keyScratch, event.value, textScratch);
             break;
         }
         }
-        if (destroyed) {
-            return;
+        if (orphaned) {
+            break;
         }
     }
     firing = false;
-    destroyedFlag = nullptr;
-    firing_events.clear();
-    firing_changes.clear();
-    firing_arena.clear();
-    events.swap(firing_events);
-    changes.swap(firing_changes);
-    arena.swap(firing_arena);
-    keyScratch.swap(key);
-    textScratch.swap(text);
-    firing_graveyard.clear(); // removed records go only after their notifications
-    graveyard.swap(firing_graveyard);
+    if (orphaned) {
+        graveyard.clear(); // the rest of the tree is gone already
+        delete this;
+        return;
+    }
+    graveyard.clear(); // removed records go only after their notifications
 }
 
-StateDecoder::StateDecoder(Record& root) : _root(root), _impl(std::make_unique<Impl>(root, _stats)) {
+StateDecoder::StateDecoder(Record& root) : _root(root), _impl(std::make_unique<Impl>(root)) {
     TreeAccess::LinkTree(root);
     for (const FieldInfo& field : root.Type().Fields()) {
         if (field.type == WireType::Ref || field.type == WireType::Map) {
@@ -808,9 +833,14 @@ StateDecoder::StateDecoder(Record& root) : _root(root), _impl(std::make_unique<I
 }
 
 StateDecoder::~StateDecoder() {
-    if (_impl->destroyedFlag != nullptr) {
-        *_impl->destroyedFlag = true;
+    if (_impl->firing) {
+        _impl->orphaned = true;
+        (void)_impl.release(); // freed by the Fire that is running
     }
+}
+
+const DecoderStats& StateDecoder::Stats() const {
+    return _impl->stats;
 }
 
 SchemaError StateDecoder::CheckHandshake(std::span<const std::uint8_t> bytes) const {

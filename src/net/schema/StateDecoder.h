@@ -102,13 +102,12 @@ public:
     void SetObserver(StateObserver observer);
 
     Record& Root() const { return _root; }
-    const DecoderStats& Stats() const { return _stats; }
+    const DecoderStats& Stats() const;
 
 private:
     struct Impl;
     Record& _root;
     std::unique_ptr<Impl> _impl;
-    DecoderStats _stats;
 };
 
 } // namespace net::schema

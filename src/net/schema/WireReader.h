@@ -34,6 +34,7 @@ public:
 
     bool AtEnd() const { return _pos >= _size; }
     std::uint8_t Peek() const { return _data[_pos]; }
+    std::uint8_t At(std::size_t position) const { return _data[position]; }
     std::size_t Position() const { return _pos; }
     std::size_t Size() const { return _size; }
     std::size_t Left() const { return _size - _pos; }
