@@ -242,7 +242,8 @@ void InputField::Draw(platform::Backend& backend, const RenderContext& context) 
     if (_focused && caretOn) {
         const float height = style.size * 1.2f;
         platform::Color caretColor = textColor;
-        caretColor.a = style.color.a;
+        caretColor.a =
+            static_cast<std::uint8_t>(std::lround(static_cast<float>(textColor.a) * context.alpha));
         backend.FillRect(
             Rect{area.x + caretX - scroll, area.y + (area.h - height) / 2.0f, 2.0f * scale, height},
             caretColor);

@@ -54,7 +54,16 @@ void TweenRunner::Step() {
             tween->killed = true;
         }
     }
-    std::erase_if(_tweens, [](const auto& tween) { return tween->nested || !tween->Running(); });
+    std::erase_if(_tweens, [](const auto& tween) {
+        if (tween->nested) {
+            return true;
+        }
+        if (tween->Running()) {
+            return false;
+        }
+        tween->Release();
+        return true;
+    });
 }
 
 } // namespace engine

@@ -37,6 +37,26 @@ void TweenState::Finish() {
     }
 }
 
+void TweenState::Release() {
+    onComplete = nullptr;
+}
+
+void ValueTween::Release() {
+    TweenState::Release();
+    get = nullptr;
+    set = nullptr;
+}
+
+void SequenceState::Release() {
+    TweenState::Release();
+    for (Item& item : items) {
+        if (item.tween) {
+            item.tween->Release();
+        }
+        item.callback = nullptr;
+    }
+}
+
 void ValueTween::Goto(double t) {
     if (!Running() || t + TimeSlack < delay) {
         return;

@@ -37,6 +37,9 @@ struct TweenState {
     bool Active() const;
     // Moves to time `t`: begins, applies the eased value, and completes when `t` reaches the end.
     virtual void Goto(double t) = 0;
+    // Drops the callbacks and setters of a finished tween, so that what they captured (perhaps a
+    // handle of this very tween) is freed even while handles remain.
+    virtual void Release();
 
 protected:
     // Marks completion and calls OnComplete (guarded).
@@ -52,6 +55,7 @@ struct ValueTween final : TweenState {
     bool snapping = false; // round to whole units
 
     void Goto(double t) override;
+    void Release() override;
 };
 
 // A timeline of tweens and callbacks.
@@ -68,6 +72,7 @@ struct SequenceState final : TweenState {
 
     bool LinksAlive() const override;
     void Goto(double t) override;
+    void Release() override;
     void Add(Item item); // keeps `items` ordered and extends `end`
 };
 
