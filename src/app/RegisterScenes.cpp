@@ -30,8 +30,12 @@ std::string RegisterScenes(const AppOptions& options) {
     return session->Start();
 }
 
-int GameExitCode() { return session ? session->result().exitCode : 0; }
+int GameExitCode() {
+    return session ? session->result().exitCode : 0;
+}
 
-void EndGame() { session.reset(); }
+void EndGame() {
+    session.reset();
+}
 
 } // namespace app

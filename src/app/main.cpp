@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     cli.add_option("--settings", options.settingsDir,
                    "Folder of the stored settings (default: XDG config folder)");
     cli.add_flag("--demo", options.demo, "Show the engine demo scene instead of the game");
-    cli.add_flag("--autoplay", options.autoplay, "Play without a person, through the same widgets a person uses");
+    cli.add_flag("--autoplay", options.autoplay,
+                 "Play without a person, through the same widgets a person uses");
     cli.add_option("--nickname", options.nickname, "Nickname autoplay types when asked (default \"Player\")");
     cli.add_option("--matches", options.matches, "Play N matches in a row, then exit (0: no limit)")
         ->check(CLI::NonNegativeNumber);

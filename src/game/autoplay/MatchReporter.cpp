@@ -4,14 +4,18 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "game/players/Ranking.h"
 #include "game/protocol/GameEventListener.h"
 #include "game/protocol/NetworkEventListener.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <any>
 #include <iostream>
+#include <set>
 
 namespace Korvadel {
 
@@ -126,7 +130,31 @@ void MatchReporter::OnConnected() {
     }
 }
 
+void MatchReporter::ReportScenes() {
+    std::vector<std::string> now;
+    for (engine::Scene* scene : engine::SceneManager::LoadedScenes()) {
+        now.push_back(scene->name());
+    }
+    if (now == _scenes) {
+        return;
+    }
+    Progress();
+    std::set<std::string> names(_scenes.begin(), _scenes.end());
+    names.insert(now.begin(), now.end());
+    for (const std::string& name : names) {
+        const auto before = std::count(_scenes.begin(), _scenes.end(), name);
+        const auto after = std::count(now.begin(), now.end(), name);
+        if (after < before) {
+            Print(fmt::format("scene {0} unloaded", name));
+        } else if (after > before) {
+            Print(fmt::format("scene {0} loaded", name));
+        }
+    }
+    _scenes = std::move(now);
+}
+
 void MatchReporter::Update(float) {
+    ReportScenes();
     const double idle =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - _lastProgress).count();
     if (idle > stallSeconds) {

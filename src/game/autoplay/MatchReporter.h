@@ -15,6 +15,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Korvadel {
 
@@ -27,7 +28,9 @@ struct AutoplayResult {
 
 // Lives on an object kept across scene loads; every channel it listens to is set before it is active.
 // Lines (all start with "[play] "):
+//   [play] connected to the game server                        each time a connection handler connects
 //   [play] connection <State>                                  every connection state entered
+//   [play] scene <Name> loaded | unloaded                       the screens changing
 //   [play] turn <n> <PHASE> money $<m> gas <g>                 every phase change
 //   [play] match <k> ended: turns <t>, rank <r> of <p>, money $<m>   one summary line per match
 //   [play] failed: <reason>                                    the run cannot reach the end
@@ -65,6 +68,9 @@ private:
     void Finish(int exitCode, std::string reason);
     void Progress() { _lastProgress = std::chrono::steady_clock::now(); }
 
+    void ReportScenes();
+
+    std::vector<std::string> _scenes; // loaded scene names, as last reported
     net::schema::Subscription _matchSubscription;
     net::schema::Subscription _gameSubscription;
     std::chrono::steady_clock::time_point _lastProgress;

@@ -42,8 +42,10 @@ void TurnEndPopup::SetupAuctionItems() {
     if (roomReference == nullptr) {
         return;
     }
+    // Turn t has the row at place t - 1, so every t from 1 up to the number of rows has a row (the last
+    // turn included).
     for (std::int32_t t : roomReference->ServerGameConfig.gameParameters.auctionTurns) {
-        if (t >= 1 && static_cast<std::size_t>(t) < turnItems.size()) {
+        if (t >= 1 && static_cast<std::size_t>(t) <= turnItems.size()) {
             turnItems[static_cast<std::size_t>(t - 1)]->EnableAuction();
         } else {
             engine::Log::Error("Invalid auction turn number {0}", t);

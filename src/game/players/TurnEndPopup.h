@@ -29,8 +29,8 @@ public:
     std::vector<TurnItem*> turnItems;             // one row per turn, as laid out (reversed at start)
     LocalPlayerController* localPlayerHud = nullptr;
 
-    // Reverses turnItems, hides every marker and marks each configured auction turn t with t less than
-    // the number of rows; any other t logs "Invalid auction turn number {0}".
+    // Reverses turnItems, hides every marker and marks each configured auction turn t that has a row
+    // (1 <= t <= the number of rows); any other t logs "Invalid auction turn number {0}".
     void SetupAuctionItems();
     // Jumps the list by currentTurn - 2 rows, then after 0.5 s slides it one more row over 1 s.
     void SetupScroll(std::int32_t currentTurn);

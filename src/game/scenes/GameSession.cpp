@@ -21,7 +21,7 @@ std::string GameSession::Start() {
     engine::SceneManager::Register("LobbyScene", [this] { BuildLobbyScene(_assets); });
     engine::SceneManager::Register("GameScene", [this] { BuildGameScene(_assets); });
 
-    if (_options.headless || _options.autoplay) {
+    if (_options.headless || _options.autoplay || _options.matches > 0) {
         // Built inactive so that every reference is set before the components wake up.
         engine::GameObject* run = engine::GameObject::Create("UnattendedRun");
         run->SetActive(false);
@@ -37,12 +37,14 @@ std::string GameSession::Start() {
         reporter->onClientOpen = &_assets.onClientOpen;
         reporter->onClientError = &_assets.onClientError;
         reporter->onRoomError = &_assets.onRoomError;
-        reporter->matchesToPlay = _options.autoplay ? _options.matches : 0;
+        reporter->matchesToPlay = _options.matches;
         reporter->result = &_result;
         if (_options.autoplay) {
             run->AddComponent<AutoplayDriver>()->nickname = _options.nickname;
         }
-        if (_options.headless) {
+        // An unattended headless run plays against a real server: its fixed-step clock keeps to the wall
+        // clock. (A plain headless run, such as a screenshot, runs its frames as fast as it can.)
+        if (_options.headless && (_options.autoplay || _options.matches > 0)) {
             run->AddComponent<RealTimePacer>();
         }
         run->SetActive(true);

@@ -1,0 +1,53 @@
+// ChildProcess: a program run by a test, with its stdout and stderr read line by line as they come
+// (each line stamped with the time it arrived), bounded waits, and a kill when the test is done.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Korvadel::Testing {
+
+struct OutputLine {
+    std::string text;
+    std::chrono::steady_clock::time_point arrived;
+};
+
+class ChildProcess {
+public:
+    // Starts `argv[0]` (searched on PATH) with the arguments; throws std::runtime_error when it cannot.
+    explicit ChildProcess(std::vector<std::string> argv);
+    // Kills the process (SIGTERM, then SIGKILL) if it still runs, and reaps it.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Waits until some line satisfies `match` (or the output ends, or `timeout` passes) and returns
+    // that line.
+    std::optional<OutputLine> WaitForLine(const std::function<bool(const std::string&)>& match,
+                                          std::chrono::milliseconds timeout);
+    // Waits for the process to exit; its exit code, or nothing when it is still running at `timeout`
+    // (a killed process reports 128 + the signal).
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+    // Every line so far.
+    std::vector<OutputLine> Lines() const;
+
+private:
+    void ReadOutput();
+
+    int _pid = -1;
+    int _output = -1;
+    std::thread _reader;
+    mutable std::mutex _mutex;
+    std::condition_variable _changed;
+    std::vector<OutputLine> _lines;
+    bool _outputEnded = false;
+    std::optional<int> _exitCode;
+};
+
+} // namespace Korvadel::Testing
