@@ -103,6 +103,10 @@ void Engine::RunFrames(int count) {
 }
 
 void Engine::RunFrame() {
+    if (_inFrame) {
+        Log::Error("RunFrame called inside a frame (frame {0}); ignored", _frameCount);
+        return;
+    }
     gCurrent = this;
     _inFrame = true;
     ++_frameCount;

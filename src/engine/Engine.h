@@ -74,7 +74,8 @@ public:
 
     void RunFrame();
     void RunFrames(int count);
-    // True between the start and the end of RunFrame.
+    // True between the start and the end of RunFrame. RunFrame called inside a frame (from a hook) logs
+    // an error and does nothing.
     bool inFrame() const { return _inFrame; }
     // Set by a Quit input event or RequestQuit; the app's loop stops on it.
     bool quitRequested() const { return _quitRequested; }
@@ -142,10 +143,10 @@ private:
 
     // --- timed sequences and invokes (Engine.cpp) ---
     struct InvokeRecord {
-        Component* owner;
-        InvokeHandle handle;
-        double dueTime;
-        std::int64_t startFrame;
+        Component* owner = nullptr;
+        InvokeHandle handle = 0;
+        double dueTime = 0.0;
+        std::int64_t startFrame = 0;
         std::function<void()> fn;
     };
     CoroutineHandle Start(Component& owner, Coroutine sequence);
@@ -160,9 +161,9 @@ private:
     // --- scenes (SceneManager.cpp) ---
     struct SceneRequest {
         std::string name;
-        bool load; // false: unload
-        LoadSceneMode mode;
-        std::int64_t dueFrame;
+        bool load = true; // false: unload
+        LoadSceneMode mode{};
+        std::int64_t dueFrame = 0;
         std::shared_ptr<AsyncOperation> operation; // null for LoadScene
     };
     Scene* BuildScene(const std::string& name, LoadSceneMode mode);
@@ -172,8 +173,8 @@ private:
 
     // --- input and render (Input.cpp, Renderable.cpp) ---
     struct PointerState {
-        std::int64_t pointer;
-        bool touch;
+        std::int64_t pointer = 0;
+        bool touch = false;
         platform::Vec2 position;
         platform::Vec2 pressPosition;
         Ref<Renderable> pressed;
@@ -203,8 +204,8 @@ private:
     std::vector<Ref<GameObject>> _builtRoots;
     struct PendingDestroy {
         Ref<GameObject> object;
-        double dueTime;
-        std::int64_t dueFrame; // not before this frame's end-of-frame step
+        double dueTime = 0.0;
+        std::int64_t dueFrame = 0; // not before this frame's end-of-frame step
     };
     std::vector<PendingDestroy> _pendingDestroy;
 
