@@ -9,7 +9,7 @@
 namespace net {
 
 Client::Client(std::string endpoint, std::shared_ptr<ClientIdStore> idStore)
-    : _endpointText(std::move(endpoint)), _idStore(std::move(idStore)) {
+    : _endpointText(std::move(endpoint)), _idStore(std::move(idStore)), _transport(_ioThread) {
     if (auto parsed = Endpoint::Parse(_endpointText, _endpointError)) {
         _endpoint = *parsed;
     }

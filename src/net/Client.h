@@ -26,7 +26,7 @@ namespace net {
 //     auto* room = client.Join<GlobalState>("bidpvp", options);
 //     ... every frame: client.Recv();
 //
-// Only the sockets' own threads do I/O, and they only queue raw frames: every callback, state
+// Only the client's one I/O thread touches the sockets, and it only queues raw frames: every callback, state
 // change and notification runs inside Recv() on the caller's thread. Requests made before a socket
 // is open (joins, room messages) wait and go out in order once it opens.
 //
@@ -101,6 +101,7 @@ private:
     std::string _id;
     bool _idWasStored = false;
 
+    IoThread _ioThread; // serves the matchmaking socket and every room's; outlives them
     WebSocketTransport _transport;
     FrameParser _parser;
     ConnectOperation _connect;

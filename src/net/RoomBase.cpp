@@ -82,7 +82,7 @@ ConnectOperation& RoomBase::Connect() {
     query.Set("requestId", static_cast<std::int32_t>(_requestId));
     target += "&" + query.ToQuery();
 
-    _transport = std::make_unique<WebSocketTransport>();
+    _transport = std::make_unique<WebSocketTransport>(_client._ioThread);
     for (auto& frame : _unsent) {
         _transport->Send(std::move(frame));
     }

@@ -1,4 +1,4 @@
-// Boost.Beast WebSocket client run on a private io_context thread.
+// Boost.Beast WebSocket client run on its client's I/O thread.
 #include "WebSocketTransport.h"
 
 #include <boost/asio/connect.hpp>
@@ -10,10 +10,8 @@
 #include <boost/beast/websocket.hpp>
 
 #include <deque>
-#include <future>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace net {
 
@@ -23,16 +21,17 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-struct WebSocketTransport::Impl {
-    asio::io_context io;
-    asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
-    tcp::resolver resolver{io};
-    websocket::stream<beast::tcp_stream> ws{io};
-    asio::steady_timer closeTimer{io};
+// Everything but `mutex` and `events` is touched only on the I/O thread. Every pending operation
+// holds a reference, so the object lives until the last one has completed.
+struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
+    explicit Impl(asio::io_context& io) : resolver(io), ws(io), closeTimer(io) {}
+
+    tcp::resolver resolver;
+    websocket::stream<beast::tcp_stream> ws;
+    asio::steady_timer closeTimer;
     beast::flat_buffer buffer;
     websocket::response_type upgradeResponse;
 
-    // Touched only on the I/O thread.
     std::string hostHeader;
     std::string target;
     std::deque<std::vector<std::uint8_t>> outgoing;
@@ -42,12 +41,8 @@ struct WebSocketTransport::Impl {
     bool finished = false;
     std::optional<std::uint16_t> closeRequest;
 
-    // Shared with the caller's thread.
     std::mutex mutex;
     std::vector<TransportEvent> events;
-
-    std::thread thread;
-    std::promise<void> stopped;
 
     void Push(TransportEvent event) {
         std::lock_guard lock(mutex);
@@ -80,11 +75,9 @@ struct WebSocketTransport::Impl {
     }
 
     void FailBeforeOpen(const char* step, const beast::error_code& ec) {
-        if (closeRequest || finished) {
-            Finish(1006); // cancelled by Close or the destructor
-            return;
+        if (!closeRequest && !finished) {
+            PushError(std::string(step) + " " + hostHeader + " failed: " + ec.message());
         }
-        PushError(std::string(step) + " " + hostHeader + " failed: " + ec.message());
         Finish(1006);
     }
 
@@ -97,19 +90,20 @@ struct WebSocketTransport::Impl {
         const auto address = asio::ip::make_address(endpoint.host, ec);
         const auto port = static_cast<unsigned short>(std::stoi(endpoint.port));
         beast::get_lowest_layer(ws).expires_after(ConnectTimeout);
+        auto self = shared_from_this();
         if (!ec) {
             beast::get_lowest_layer(ws).async_connect(tcp::endpoint(address, port),
-                                                      [this](beast::error_code e) { OnConnected(e); });
+                                                      [self](beast::error_code e) { self->OnConnected(e); });
             return;
         }
         resolver.async_resolve(
-            endpoint.host, endpoint.port, [this](beast::error_code e, tcp::resolver::results_type results) {
-                if (e || finished || closeRequest) {
-                    FailBeforeOpen("resolving", e ? e : asio::error::operation_aborted);
+            endpoint.host, endpoint.port, [self](beast::error_code e, tcp::resolver::results_type results) {
+                if (e || self->finished || self->closeRequest) {
+                    self->FailBeforeOpen("resolving", e ? e : asio::error::operation_aborted);
                     return;
                 }
-                beast::get_lowest_layer(ws).async_connect(
-                    results, [this](beast::error_code e2, const tcp::endpoint&) { OnConnected(e2); });
+                beast::get_lowest_layer(self->ws).async_connect(
+                    results, [self](beast::error_code e2, const tcp::endpoint&) { self->OnConnected(e2); });
             });
     }
 
@@ -130,12 +124,12 @@ struct WebSocketTransport::Impl {
         ws.auto_fragment(false);
         ws.binary(true);
         ws.async_handshake(upgradeResponse, hostHeader, target,
-                           [this](beast::error_code e) { OnUpgraded(e); });
+                           [self = shared_from_this()](beast::error_code e) { self->OnUpgraded(e); });
     }
 
     void OnUpgraded(beast::error_code ec) {
         if (ec || finished || closeRequest) {
-            if (ec == websocket::error::upgrade_declined && !closeRequest) {
+            if (ec == websocket::error::upgrade_declined && !closeRequest && !finished) {
                 PushError("the server refused the WebSocket upgrade of " + hostHeader + target + ": HTTP " +
                           std::to_string(upgradeResponse.result_int()) + " " +
                           std::string(upgradeResponse.reason()) +
@@ -155,19 +149,19 @@ struct WebSocketTransport::Impl {
     }
 
     void ReadNext() {
-        ws.async_read(buffer, [this](beast::error_code ec, std::size_t) {
+        ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) {
-                OnReadFailed(ec);
+                self->OnReadFailed(ec);
                 return;
             }
-            const auto data = buffer.cdata();
+            const auto data = self->buffer.cdata();
             const auto* begin = static_cast<const std::uint8_t*>(data.data());
             TransportEvent event;
             event.kind = TransportEvent::Kind::Frame;
             event.bytes.assign(begin, begin + data.size());
-            buffer.consume(buffer.size());
-            Push(std::move(event));
-            ReadNext();
+            self->buffer.consume(self->buffer.size());
+            self->Push(std::move(event));
+            self->ReadNext();
         });
     }
 
@@ -200,24 +194,25 @@ struct WebSocketTransport::Impl {
             return;
         }
         writing = true;
-        ws.async_write(asio::buffer(outgoing.front()), [this](beast::error_code ec, std::size_t) {
-            writing = false;
-            if (ec) {
-                if (!finished && !closing) {
-                    PushError("sending to " + hostHeader + " failed: " + ec.message());
-                    Finish(1006);
+        ws.async_write(
+            asio::buffer(outgoing.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                self->writing = false;
+                if (ec) {
+                    if (!self->finished && !self->closing) {
+                        self->PushError("sending to " + self->hostHeader + " failed: " + ec.message());
+                        self->Finish(1006);
+                    }
+                    return;
                 }
-                return;
-            }
-            outgoing.pop_front();
-            WriteNext();
-        });
+                self->outgoing.pop_front();
+                self->WriteNext();
+            });
     }
 
     void BeginClose() {
         closing = true;
         ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(*closeRequest)),
-                       [this](beast::error_code) { Finish(*closeRequest); });
+                       [self = shared_from_this()](beast::error_code) { self->Finish(*self->closeRequest); });
     }
 
     void RequestClose(std::uint16_t code) {
@@ -242,21 +237,12 @@ struct WebSocketTransport::Impl {
     }
 };
 
-WebSocketTransport::WebSocketTransport() : _impl(std::make_unique<Impl>()) {}
+WebSocketTransport::WebSocketTransport(IoThread& ioThread)
+    : _impl(std::make_shared<Impl>(ioThread.Context())), _ioThread(ioThread) {}
 
 WebSocketTransport::~WebSocketTransport() {
-    Impl* impl = _impl.get();
-    if (impl->thread.joinable()) {
-        asio::post(impl->io, [impl] { impl->Abort(); });
-        impl->work.reset();
-        // Aborting ends every operation at once; the stop below is only a guard against a peer or a
-        // resolver that keeps the loop busy.
-        auto stopped = impl->stopped.get_future();
-        if (stopped.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
-            impl->io.stop();
-        }
-        impl->thread.join();
-    }
+    // Ends every operation at once; the last one to complete frees the state.
+    asio::post(_ioThread.Context(), [impl = _impl] { impl->Abort(); });
 }
 
 void WebSocketTransport::Open(const Endpoint& endpoint, const std::string& target) {
@@ -264,23 +250,14 @@ void WebSocketTransport::Open(const Endpoint& endpoint, const std::string& targe
         return;
     }
     _started = true;
-    Impl* impl = _impl.get();
-    impl->hostHeader = endpoint.HostAndPort();
-    impl->target = target;
-    asio::post(impl->io, [impl, endpoint] { impl->Start(endpoint); });
-    impl->thread = std::thread([impl] {
-        try {
-            impl->io.run();
-        } catch (const std::exception& e) {
-            impl->PushError(std::string("socket thread failed: ") + e.what());
-        }
-        impl->stopped.set_value();
-    });
+    _impl->hostHeader = endpoint.HostAndPort();
+    _impl->target = target;
+    asio::post(_ioThread.Context(), [impl = _impl, endpoint] { impl->Start(endpoint); });
+    _ioThread.Start();
 }
 
 void WebSocketTransport::Send(std::vector<std::uint8_t> frame) {
-    Impl* impl = _impl.get();
-    asio::post(impl->io, [impl, frame = std::move(frame)]() mutable {
+    asio::post(_ioThread.Context(), [impl = _impl, frame = std::move(frame)]() mutable {
         if (impl->finished || impl->closeRequest) {
             return;
         }
@@ -290,13 +267,11 @@ void WebSocketTransport::Send(std::vector<std::uint8_t> frame) {
 }
 
 void WebSocketTransport::Close(std::uint16_t code) {
-    Impl* impl = _impl.get();
-    asio::post(impl->io, [impl, code] { impl->RequestClose(code); });
+    asio::post(_ioThread.Context(), [impl = _impl, code] { impl->RequestClose(code); });
 }
 
 void WebSocketTransport::CloseAfter(std::chrono::milliseconds delay, std::uint16_t code) {
-    Impl* impl = _impl.get();
-    asio::post(impl->io, [impl, delay, code] {
+    asio::post(_ioThread.Context(), [impl = _impl, delay, code] {
         if (impl->finished) {
             return;
         }

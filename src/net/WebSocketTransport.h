@@ -1,7 +1,8 @@
-// One client WebSocket on its own I/O thread; the thread only moves raw frames in and out.
+// One client WebSocket served by its client's I/O thread, which only moves raw frames in and out.
 #pragma once
 
 #include "Endpoint.h"
+#include "IoThread.h"
 #include "TransportEvent.h"
 
 #include <chrono>
@@ -15,14 +16,14 @@ namespace net {
 // Open starts connecting; events (Open, Frame, Error, Close) queue up until the caller takes them
 // with TakeEvents on its own thread. Frames sent before the socket is open wait and go out in
 // order once it opens. Pings are answered by the socket thread. Close is always the last event,
-// exactly once after Open was called. Destroying the transport aborts the connection and joins the
-// thread without waiting for the peer.
+// exactly once after Open was called. Destroying the transport aborts the connection without
+// waiting for the peer; the I/O thread must outlive it.
 class WebSocketTransport {
 public:
     static constexpr std::size_t MaxFrameBytes = 4 * 1024 * 1024; // larger frames fail the socket (1009)
     static constexpr std::chrono::seconds ConnectTimeout{10};     // TCP connect plus upgrade
 
-    WebSocketTransport();
+    explicit WebSocketTransport(IoThread& ioThread);
     ~WebSocketTransport();
     WebSocketTransport(const WebSocketTransport&) = delete;
     WebSocketTransport& operator=(const WebSocketTransport&) = delete;
@@ -49,7 +50,8 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> _impl;
+    std::shared_ptr<Impl> _impl; // also held by its pending operations
+    IoThread& _ioThread;
     bool _started = false;
 };
 
