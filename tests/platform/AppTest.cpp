@@ -1,13 +1,16 @@
-// The korvadel program itself, run as a child process with no display: flags, errors and a screenshot.
+// The korvadel program itself, run as a child process with no display: flags, errors and a screenshot of
+// its demo scene (the game's own scenes need a server and are tested with one in tests/game).
 #include "PngImage.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -23,9 +26,56 @@ struct Result {
     std::string output; // stdout and stderr together
 };
 
-// Runs korvadel with `args` in an environment without any display (and without a video driver chosen by
-// other tests in this process), so only the headless path can work.
-Result RunApp(const std::vector<std::string>& args) {
+constexpr int HangGuardMs = 60000; // only reached when the program hangs
+
+// A running korvadel whose stdout and stderr arrive on one pipe.
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+    bool stalled = false; // nothing came for the hang guard's time
+    Result result;
+
+    // Reads what is there; false at the end of the output or when nothing came for the hang guard.
+    bool ReadMore() {
+        pollfd ready{out, POLLIN, 0};
+        if (poll(&ready, 1, HangGuardMs) <= 0) {
+            stalled = true;
+            return false;
+        }
+        char buffer[4096];
+        ssize_t n = read(out, buffer, sizeof buffer);
+        if (n <= 0) {
+            return false;
+        }
+        result.output.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+    bool ReadUntil(std::string_view text) {
+        while (result.output.find(text) == std::string::npos) {
+            if (!ReadMore()) {
+                return false;
+            }
+        }
+        return true;
+    }
+    Result Finish() {
+        while (ReadMore()) {
+        }
+        close(out);
+        int status = 0;
+        if (stalled) {
+            kill(pid, SIGKILL);
+            result.output += "\n(killed: it hung)";
+        }
+        waitpid(pid, &status, 0);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return result;
+    }
+};
+
+// Starts korvadel with `args` in an environment without any display (and without a video driver chosen
+// by other tests in this process), so only the headless path can work.
+Child StartApp(const std::vector<std::string>& args) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string_view entry(*e);
@@ -44,34 +94,35 @@ Result RunApp(const std::vector<std::string>& args) {
     }
     envp.push_back(nullptr);
 
+    Child child;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
-        return {};
+        child.result.output = "cannot make a pipe";
+        return child;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    int spawned = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
-    Result result;
+    child.out = pipeFds[0];
     if (spawned != 0) {
-        close(pipeFds[0]);
-        result.output = std::string("cannot start: ") + std::strerror(spawned);
-        return result;
+        child.result.output = std::string("cannot start: ") + std::strerror(spawned);
+        child.pid = -1;
     }
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-        result.output.append(buffer, static_cast<std::size_t>(n));
+    return child;
+}
+
+Result RunApp(const std::vector<std::string>& args) {
+    Child child = StartApp(args);
+    if (child.pid < 0) {
+        close(child.out);
+        return child.result;
     }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
+    return child.Finish();
 }
 
 class AppTest : public testing::Test {
@@ -83,8 +134,8 @@ protected:
 
 TEST_F(AppTest, HeadlessRunSavesANonBlankScreenshot) {
     std::string shot = dir + "/out.png";
-    Result run =
-        RunApp({"--headless", "--frames", "30", "--screenshot", shot, "--settings", dir + "/settings"});
+    Result run = RunApp(
+        {"--demo", "--headless", "--frames", "30", "--screenshot", shot, "--settings", dir + "/settings"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     platformtest::PngImage image = platformtest::PngImage::Read(shot);
     ASSERT_EQ(image.width, 540) << run.output;
@@ -125,9 +176,20 @@ TEST_F(AppTest, WindowWithoutADisplayFailsWithAHint) {
     EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
 }
 
+TEST_F(AppTest, TerminatedRunStopsCleanlyAndStillSavesItsScreenshot) {
+    std::string shot = dir + "/last.png";
+    Child child = StartApp({"--demo", "--headless", "--screenshot", shot, "--settings", dir});
+    ASSERT_GE(child.pid, 0) << child.result.output;
+    ASSERT_TRUE(child.ReadUntil("Korvadel ")) << child.result.output; // running, with its signal handlers
+    kill(child.pid, SIGTERM);
+    Result run = child.Finish();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(platformtest::PngImage::Read(shot).width, 540) << run.output;
+}
+
 TEST_F(AppTest, UnwritableScreenshotIsAnError) {
-    Result run = RunApp(
-        {"--headless", "--frames", "2", "--screenshot", dir + "/no/such/dir/x.png", "--settings", dir});
+    Result run = RunApp({"--demo", "--headless", "--frames", "2", "--screenshot", dir + "/no/such/dir/x.png",
+                         "--settings", dir});
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("no/such/dir/x.png"), std::string::npos) << run.output;
 }
