@@ -55,9 +55,19 @@ Frame ScreenFrame() {
 
 // Visits the active objects in draw order. `enter(object, frame)` is called before the children,
 // `leave(frame)` after them.
+bool Hidden(const GameObject& object) {
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        auto* renderable = dynamic_cast<const Renderable*>(object.GetComponentAt(i));
+        if (renderable != nullptr && !renderable->enabled() && renderable->HidesSubtreeWhenDisabled()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 template <class Enter, class Leave>
 void Walk(GameObject& object, const Frame& parent, Enter& enter, Leave& leave) {
-    if (!object.activeInHierarchy()) {
+    if (!object.activeInHierarchy() || Hidden(object)) {
         return;
     }
     Frame frame = ChildFrame(object, parent);

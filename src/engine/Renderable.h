@@ -32,7 +32,8 @@ struct PointerEvent {
 };
 
 // Each frame, after the end-of-frame destruction, the engine walks the active objects in the order of
-// FindObjectsOfType (parents before children, later siblings on top) and for each object:
+// FindObjectsOfType (parents before children, later siblings on top), skipping the subtrees of objects
+// with a disabled renderable that HidesSubtreeWhenDisabled() (a disabled Canvas), and for each object:
 //   1. calls Enter(context) on its active and enabled renderables (in component order),
 //   2. calls Draw(backend, context) on them,
 //   3. if one of them ClipsChildren(), pushes the object's rectangle as a clip around the children,
@@ -61,6 +62,9 @@ public:
     }
     // True: children are drawn and hit tested only inside this object's rectangle.
     virtual bool ClipsChildren() const { return false; }
+    // True: while this component is disabled, its object and everything under it are neither drawn nor
+    // hit tested (a canvas switched off). Asked of disabled renderables only.
+    virtual bool HidesSubtreeWhenDisabled() const { return false; }
 
     // True: takes part in pointer hit tests (and blocks what lies under it).
     virtual bool RaycastTarget() const { return false; }

@@ -1,6 +1,7 @@
 // Pointer routing: injected input reaches the top-most raycast target; Input's per-frame state.
 #include "engine/Input.h"
 
+#include "engine/Canvas.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Renderable.h"
@@ -84,12 +85,19 @@ TEST_F(Pointers, TopMostTargetGetsTheClickAndAGroupCanLetThePointerThrough) {
 
     group->blocks = true;
     group->interactable = false;
-    above->gameObject()->SetActive(true);
     Input::InjectClick({75, 75});
     engine.RunFrame();
     EXPECT_EQ(journal, (std::vector<std::string>{"above.down", "above.up", "above.click(group off)"}))
         << "the target is told, and decides what non-interactable means";
     journal.clear();
+
+    auto* canvas = above->gameObject()->AddComponent<engine::Canvas>();
+    canvas->SetEnabled(false); // a switched-off canvas hides its subtree from the pointer
+    Input::InjectClick({75, 75});
+    engine.RunFrame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"below.down", "below.up", "below.click"}));
+    journal.clear();
+    canvas->SetEnabled(true);
 
     above->gameObject()->SetActive(false);
     below->raycast = false;
