@@ -116,8 +116,9 @@ TEST_F(RoomClientIntegration, ConnectsAndKeepsTheAssignedClientIdForTheNextRun) 
     EXPECT_EQ(id.size(), 9u);
     EXPECT_EQ(_store->stored, id);
 
-    // The next run presents the stored id: the server sends no new one and seats us under it.
-    auto next = std::make_unique<net::Client>(_server->Endpoint(), _store);
+    // The next run presents the stored id: the server sends no new one and seats us under it. (It
+    // names the server by host name, so the address is resolved this time.)
+    auto next = std::make_unique<net::Client>("ws://localhost:" + std::to_string(_server->Port()), _store);
     EXPECT_EQ(next->Id(), id);
     next->Connect();
     RoomLog log;
