@@ -17,7 +17,6 @@ Client::Client(std::string endpoint, std::shared_ptr<ClientIdStore> idStore)
         // The id goes into both sockets' URLs: anything but a server-made id is dropped.
         if (auto stored = _idStore->Load(); stored && FileClientIdStore::IsValidId(*stored)) {
             _id = *stored;
-            _idWasStored = true;
         }
     }
 }
@@ -156,6 +155,11 @@ void Client::Recv() {
         return;
     }
     _inRecv = true;
+    // Reset however Recv() ends, so an exception leaves the next frame's Recv() working.
+    struct RecvScope {
+        bool& flag;
+        ~RecvScope() { flag = false; }
+    } scope{_inRecv};
     if (_reportEndpointError) {
         _reportEndpointError = false;
         Error(_endpointError);
@@ -187,7 +191,6 @@ void Client::Recv() {
     for (std::size_t i = 0; i < _rooms.size(); ++i) {
         _rooms[i]->ProcessEvents();
     }
-    _inRecv = false;
 }
 
 void Client::HandleFrame(std::span<const std::uint8_t> frame) {
@@ -202,7 +205,11 @@ void Client::HandleFrame(std::span<const std::uint8_t> frame) {
         }
         _id = message.text;
         if (_idStore) {
-            _idStore->Save(_id);
+            try {
+                _idStore->Save(_id);
+            } catch (const std::exception& e) {
+                Error(std::string("the client id could not be stored: ") + e.what());
+            }
         }
         return;
     case ServerMessage::Kind::JoinReply: {

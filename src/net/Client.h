@@ -57,7 +57,8 @@ public:
     void Recv();
 
     // Asks for a seat in a room of type `roomName` and returns the room at once, before the server
-    // has answered. The room belongs to the client and lives as long as it does.
+    // has answered. The room belongs to the client and lives as long as it does. An option named
+    // "requestId" is replaced by the client's own request counter.
     template <class StateT>
     Room<StateT>* Join(const std::string& roomName, const JoinOptions& options = {}) {
         auto* room = new Room<StateT>(*this, roomName, options);
@@ -99,7 +100,6 @@ private:
     std::string _endpointError;
     std::shared_ptr<ClientIdStore> _idStore;
     std::string _id;
-    bool _idWasStored = false;
 
     IoThread _ioThread; // serves the matchmaking socket and every room's; outlives them
     WebSocketTransport _transport;

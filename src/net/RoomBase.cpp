@@ -49,6 +49,7 @@ void RoomBase::JoinRefused(const std::string& message) {
     if (_stage != Stage::Requested) {
         return;
     }
+    _stage = Stage::Refused;
     _connect.Fail(message);
     Error(message);
 }
@@ -59,7 +60,7 @@ ConnectOperation& RoomBase::Connect() {
         return _connect;
     }
     if (_stage != Stage::Reserved) {
-        if (_stage == Stage::Left) {
+        if (_stage == Stage::Left) { // a refused join keeps the refusal as the operation's error
             _connect.Fail("the room has been left");
         }
         return _connect;

@@ -91,7 +91,7 @@ protected:
 private:
     friend class Client;
 
-    enum class Stage { Requested, Reserved, Connecting, Left };
+    enum class Stage { Requested, Reserved, Refused, Connecting, Left };
 
     // Called by the client.
     void SetRequestId(int requestId) { _requestId = requestId; }
