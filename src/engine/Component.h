@@ -18,7 +18,13 @@
 //
 // Activation cascades go down the tree in hierarchy order (parent first, then children in order, and
 // on each object its components in the order they were added); for each component Awake and OnEnable
-// run together before the next component. Deactivation calls OnDisable in the same order.
+// run together before the next component. Deactivation sets activeInHierarchy false over the whole
+// subtree first, then calls OnDisable in the same order. Destruction of a subtree: OnDisable (as for a
+// deactivation), then OnDestroy in hierarchy order, then the objects are freed. A component added
+// inside a hook of an active object gets its Awake and OnEnable at once, inside AddComponent.
+//
+// A hook that throws is logged at error level as `Exception in <Type>.<Hook> on "<object>": <what>`
+// and the engine goes on with the next call.
 //
 // Update order between components is the order in which they were created. A component whose class
 // does not override Update is dropped from the per-frame list after its first frame, so it costs
@@ -48,7 +54,7 @@ public:
     // Enabled and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
 
-    // Shortcut for gameObject()->GetComponent<T>().
+    // Shortcut for gameObject()->GetComponent<T>() (defined in GameObject.h).
     template <class T>
     T* GetComponent() const;
 

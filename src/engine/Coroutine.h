@@ -19,11 +19,16 @@
 //     in the order they were started.
 //   - A sequence stops when its owner is destroyed or its object becomes inactive in the hierarchy,
 //     and on StopCoroutine/StopAllCoroutines: its frame is destroyed and it is never resumed.
-//     (Disabling just the component does not stop it.)
+//     (Disabling just the component does not stop it.) A sequence stopped by its own step (it
+//     deactivates its object) runs on to its next co_await and ends there.
+//   - To wait for a sequence started by another component:
+//         CoroutineHandle h = popup->StartCoroutine(popup->SetupWinner());
+//         co_await WaitUntil{[h] { return !h.IsRunning(); }};
 //   - An exception escaping a sequence is logged at error level and ends that sequence (and the
 //     sequences awaiting it); nothing else is affected.
 //   - Write sequences as member functions or free functions; never as capturing lambdas (the lambda
-//     object, and so its captures, dies before the sequence resumes).
+//     object, and so its captures, dies before the sequence resumes). Take parameters by value: a
+//     reference parameter bound to a temporary dangles after the first wait.
 #pragma once
 
 #include <coroutine>
