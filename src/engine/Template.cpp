@@ -4,15 +4,13 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Guard.h"
-#include "engine/Log.h"
+
+#include <fmt/format.h>
 
 namespace engine {
 
 GameObject* Instantiate(const Template& tmpl, GameObject* parent) {
     Engine& engine = Engine::Require();
-    if (parent != nullptr && parent->destroyRequested()) {
-        Log::Error("Instantiate \"{0}\": the parent \"{1}\" is being destroyed", tmpl.name, parent->name());
-    }
     ++engine._building;
     GameObject* root = GameObject::Create(tmpl.name, parent);
     Ref<GameObject> ref(root);
