@@ -2,8 +2,8 @@
 // in part (bars, timers, radial countdowns).
 #pragma once
 
+#include "engine/Graphic.h"
 #include "engine/RectTransform.h"
-#include "engine/Renderable.h"
 #include "engine/Sprite.h"
 
 namespace engine {
@@ -19,13 +19,14 @@ enum class FillMethod {
 // `color`; with one, the sprite is stretched over the rectangle and tinted by `color`. The colour's
 // alpha, `alpha`, the canvas groups above and a selectable's state tint all multiply.
 //
-// An image is a raycast target by default: it stops clicks from reaching whatever lies under it. Set
-// `raycastTarget` to false for decoration that must let clicks through.
-class Image : public Renderable {
+// An image is a raycast target by default (Graphic.h): it stops clicks from reaching whatever lies
+// under it, and passes them to the widget it belongs to. Set `raycastTarget` to false for decoration
+// that must let clicks through.
+class Image : public Graphic {
 public:
-    Image() = default;
-    explicit Image(Sprite initialSprite) : sprite(std::move(initialSprite)) {}
-    explicit Image(platform::Color initialColor) : color(initialColor) {}
+    Image() : Graphic(true) {}
+    explicit Image(Sprite initialSprite) : Graphic(true), sprite(std::move(initialSprite)) {}
+    explicit Image(platform::Color initialColor) : Graphic(true), color(initialColor) {}
 
     Sprite sprite;                             // empty: plain colour
     platform::Color color{255, 255, 255, 255}; //
@@ -34,7 +35,6 @@ public:
     float fillAmount = 1.0f;                   // 0..1 of the image shown by the fill method
     int fillOrigin = 0;                        // see FillMethod
     bool fillClockwise = true;                 // Radial360 only
-    bool raycastTarget = true;                 //
     // Set by a Button, Toggle, Slider or InputField that uses this image as its target graphic.
     platform::Color stateTint{255, 255, 255, 255};
 
@@ -42,7 +42,6 @@ public:
     platform::Color EffectiveColor() const;
 
     void Draw(platform::Backend& backend, const RenderContext& context) override;
-    bool RaycastTarget() const override { return raycastTarget; }
 };
 
 } // namespace engine

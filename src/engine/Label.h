@@ -1,8 +1,8 @@
 // Label: a line or block of text drawn in its object's rectangle, measured and drawn by the backend.
 #pragma once
 
+#include "engine/Graphic.h"
 #include "engine/RectTransform.h"
-#include "engine/Renderable.h"
 
 #include <string>
 
@@ -11,11 +11,11 @@ namespace engine {
 // The text is drawn with DejaVu Sans (bold or regular) at `fontSize` logical units times the object's
 // scale on screen, aligned horizontally in the rectangle and centred vertically; with `wrap` it wraps
 // at the rectangle's width. The colour's own alpha, `alpha` and the alpha of the canvas groups above
-// multiply. A label takes no pointer input unless `raycastTarget` is set.
-class Label : public Renderable {
+// multiply. A label takes no pointer input unless `raycastTarget` is set (Graphic.h).
+class Label : public Graphic {
 public:
-    Label() = default;
-    explicit Label(std::string initialText) : text(std::move(initialText)) {}
+    Label() : Graphic(false) {}
+    explicit Label(std::string initialText) : Graphic(false), text(std::move(initialText)) {}
 
     std::string text;                                            // UTF-8
     float fontSize = 24.0f;                                      // logical units
@@ -24,7 +24,6 @@ public:
     float alpha = 1.0f;                                          // 0..1, what fades change
     platform::TextAlign alignment = platform::TextAlign::Center; //
     bool wrap = false;                                           // wrap at the rectangle's width
-    bool raycastTarget = false;                                  // true: blocks clicks like an image
 
     // The size the text takes on screen (logical units, at scale 1); {0,0} without a backend.
     Vec2 PreferredSize() const;
@@ -32,7 +31,6 @@ public:
     platform::TextStyle Style(float scale = 1.0f, float alphaFactor = 1.0f) const;
 
     void Draw(platform::Backend& backend, const RenderContext& context) override;
-    bool RaycastTarget() const override { return raycastTarget; }
 };
 
 } // namespace engine

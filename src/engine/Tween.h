@@ -10,8 +10,10 @@
 //     begins (after its delay, or when its sequence reaches it), so `to` is always an absolute target.
 //   - A tween of d seconds created in a frame at time T completes in the first frame whose time is at
 //     least T + delay + d: its value is then exactly `to` and OnComplete is called, once.
-//   - A tween is killed with its target: when the target object (or an object given to SetLink) is
-//     destroyed, the tween stops where it is and none of its callbacks run.
+//   - A tween is killed with its target: once the target object (or an object given to SetLink) has
+//     been destroyed, the tween stops where it is and none of its callbacks run. Destruction happens
+//     at the end of a frame, after the tween step, so a tween still steps in the frame of a
+//     Destroy(object) and keeps running through the delay of a Destroy(object, seconds).
 //   - Kill() stops it where it is, without callbacks; Kill(true) jumps to the end and calls OnComplete.
 //   - Setters and callbacks are guarded: an exception is logged and kills only that tween.
 //   - A tween appended to a Sequence belongs to it (see Sequence.h); it cannot be killed on its own.

@@ -107,6 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     cover->AddComponent<Image>()->raycastTarget = false;
                                 },
                                 {"B"}},
+                      ClickCase{"a press on the button's icon, a child image, clicks the button",
+                                [](Scene& s) {
+                                    GameObject* icon = s.b->gameObject()->AddChild("Icon");
+                                    icon->transform.Stretch();
+                                    icon->AddComponent<Image>();
+                                },
+                                {"B"}},
                       ClickCase{"a non-interactable canvas group silences its buttons",
                                 [](Scene& s) {
                                     s.b->gameObject()->SetActive(false);

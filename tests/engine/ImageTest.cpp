@@ -35,8 +35,8 @@ struct DrawFixture : ::testing::Test {
 };
 
 struct FillCase {
-    FillMethod method;
-    int origin;
+    FillMethod method = FillMethod::None;
+    int origin = 0;
     platform::Rect dst;
     platform::Rect uv;
 };

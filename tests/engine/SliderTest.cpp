@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Input.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,20 @@ TEST_F(SliderFixture, PressAndDragFollowThePointerAndMoveFillAndHandle) {
     Pointer(platform::InputEvent::Kind::PointerUp, 200);
     EXPECT_TRUE(changes.empty());
     EXPECT_FLOAT_EQ(slider->value(), 10);
+}
+
+TEST_F(SliderFixture, PressOnTheHandleImageDragsTheSlider) {
+    GameObject* handle = object->AddChild("Handle");
+    handle->transform.sizeDelta = {20, 40};
+    handle->AddComponent<engine::Image>();
+    slider->handleRect = handle;
+    slider->SetValue(0.5f); // the handle sits at x 200
+    changes.clear();
+    Pointer(platform::InputEvent::Kind::PointerDown, 205);
+    Pointer(platform::InputEvent::Kind::PointerMove, 300);
+    Pointer(platform::InputEvent::Kind::PointerUp, 300);
+    EXPECT_FLOAT_EQ(slider->value(), 1.0f);
+    EXPECT_EQ(changes.back(), 1.0f);
 }
 
 } // namespace
