@@ -40,7 +40,7 @@ def face(skin, hair, shirt, size):
 
 def figure(colour):
     return f"""<svg xmlns="http://www.w3.org/2000/svg" width="160" height="320" viewBox="0 0 160 320">
-  <ellipse cx="80" cy="308" rx="50" ry="10" fill="#00000033"/>
+  <ellipse cx="80" cy="308" rx="50" ry="10" fill="#000000" fill-opacity="0.2"/>
   <rect x="50" y="200" width="22" height="100" rx="8" fill="#2c3e50"/>
   <rect x="88" y="200" width="22" height="100" rx="8" fill="#2c3e50"/>
   <rect x="38" y="100" width="84" height="112" rx="20" fill="{colour}"/>
@@ -54,18 +54,23 @@ def figure(colour):
 """
 
 
-def background(top, bottom, title):
+def background(top, bottom):
+    # A sky in bands from `top` to `bottom` (plain fills: the SVG loader has no gradients), a skyline
+    # and a road.
+    def mix(a, b, t):
+        pa = [int(a[i:i + 2], 16) for i in (1, 3, 5)]
+        pb = [int(b[i:i + 2], 16) for i in (1, 3, 5)]
+        return "#" + "".join(f"{round(x + (y - x) * t):02x}" for x, y in zip(pa, pb))
+    bands = "\n".join(
+        f'  <rect y="{i * 84}" width="540" height="85" fill="{mix(top, bottom, i / 9)}"/>' for i in range(10))
     return f"""<svg xmlns="http://www.w3.org/2000/svg" width="540" height="960" viewBox="0 0 540 960">
-  <defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">
-    <stop offset="0" stop-color="{top}"/><stop offset="1" stop-color="{bottom}"/></linearGradient></defs>
-  <rect width="540" height="960" fill="url(#g)"/>
-  <g fill="#ffffff22">
+{bands}
+  <g fill="#ffffff" fill-opacity="0.18">
     <rect x="30" y="620" width="90" height="220"/><rect x="140" y="560" width="110" height="280"/>
     <rect x="270" y="650" width="80" height="190"/><rect x="370" y="590" width="130" height="250"/>
   </g>
   <rect y="840" width="540" height="120" fill="#3d3d3d"/>
   <rect x="0" y="895" width="540" height="8" fill="#f4d03f"/>
-  <text x="270" y="90" font-size="48" text-anchor="middle" fill="#ffffffaa" font-family="sans-serif">{title}</text>
 </svg>
 """
 
@@ -76,8 +81,8 @@ def main():
         write(f"Avatars/ingame_avatar_{i}.svg", face(skin, hair, shirt, 64))
     for i, colour in enumerate(CHARACTERS):
         write(f"Characters/character_{i}.svg", figure(colour))
-    write("Backgrounds/lobby.svg", background("#1f618d", "#5dade2", "KORVADEL"))
-    write("Backgrounds/game.svg", background("#145a32", "#52be80", ""))
+    write("Backgrounds/lobby.svg", background("#1f618d", "#5dade2"))
+    write("Backgrounds/game.svg", background("#145a32", "#52be80"))
 
 
 if __name__ == "__main__":

@@ -73,6 +73,12 @@ void MatchReporter::OnState(std::string_view stateName) {
     Progress();
     _state = std::string(stateName);
     Print(fmt::format("connection {0}", stateName));
+    if (stateName == "Out" && _inMatch) {
+        // The room went away before its match ended.
+        _inMatch = false;
+        _matchSubscription.Unsubscribe();
+        _gameSubscription.Unsubscribe();
+    }
     if (stateName == "Waiting" && roomReference != nullptr && roomReference->room != nullptr && !_inMatch) {
         // A new room: follow its match.
         GlobalState& state = roomReference->room->State();
@@ -155,6 +161,9 @@ void MatchReporter::ReportScenes() {
 
 void MatchReporter::Update(float) {
     ReportScenes();
+    if (!unattended) {
+        return;
+    }
     const double idle =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - _lastProgress).count();
     if (idle > stallSeconds) {
@@ -169,6 +178,11 @@ void MatchReporter::Print(const std::string& line) {
 
 void MatchReporter::Finish(int exitCode, std::string reason) {
     if (result != nullptr && result->finished) {
+        return;
+    }
+    if (!unattended) {
+        // A person is watching: say what happened and let them decide.
+        Print("error: " + reason);
         return;
     }
     if (exitCode != 0) {

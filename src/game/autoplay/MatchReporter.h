@@ -33,7 +33,8 @@ struct AutoplayResult {
 //   [play] scene <Name> loaded | unloaded                       the screens changing
 //   [play] turn <n> <PHASE> money $<m> gas <g>                 every phase change
 //   [play] match <k> ended: turns <t>, rank <r> of <p>, money $<m>   one summary line per match
-//   [play] failed: <reason>                                    the run cannot reach the end
+//   [play] failed: <reason>                                    an unattended run cannot reach the end
+//   [play] error: <reason>                                     the same, in a run a person watches
 class MatchReporter : public engine::Component {
 public:
     Scripts::Networking::RoomReference* roomReference = nullptr;
@@ -48,6 +49,7 @@ public:
     Scripts::NotificationSystem::NetworkEvent* onRoomError = nullptr;
 
     int matchesToPlay = 0;            // > 0: stop after this many matches, back in the lobby; 0: never stop
+    bool unattended = false;          // nobody watches: a failure (or a stall) ends the run with its reason
     double stallSeconds = 180.0;      // wall-clock seconds without any state change before giving up
     std::ostream* out = nullptr;      // where the lines go; null: stdout
     AutoplayResult* result = nullptr; // filled when the run ends (may be null)

@@ -38,6 +38,7 @@ std::string GameSession::Start() {
         reporter->onClientError = &_assets.onClientError;
         reporter->onRoomError = &_assets.onRoomError;
         reporter->matchesToPlay = _options.matches;
+        reporter->unattended = _options.autoplay || _options.matches > 0;
         reporter->result = &_result;
         if (_options.autoplay) {
             run->AddComponent<AutoplayDriver>()->nickname = _options.nickname;
