@@ -88,6 +88,12 @@ void Image::Draw(platform::Backend& backend, const RenderContext& context) {
     }
     const platform::TextureId texture = sprite.texture;
     Rect dst = context.rect;
+    if (preserveAspect && texture != 0 && sprite.size.x > 0.0f && sprite.size.y > 0.0f && dst.w > 0.0f &&
+        dst.h > 0.0f) {
+        const float fit = std::min(dst.w / sprite.size.x, dst.h / sprite.size.y);
+        const float w = sprite.size.x * fit, h = sprite.size.y * fit;
+        dst = {dst.x + (dst.w - w) / 2.0f, dst.y + (dst.h - h) / 2.0f, w, h};
+    }
     Rect uv{0.0f, 0.0f, 1.0f, 1.0f};
     switch (fillMethod) {
     case FillMethod::None:

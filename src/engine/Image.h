@@ -35,6 +35,7 @@ public:
     float fillAmount = 1.0f;                   // 0..1 of the image shown by the fill method
     int fillOrigin = 0;                        // see FillMethod
     bool fillClockwise = true;                 // Radial360 only
+    bool preserveAspect = false;               // fit the sprite inside the rectangle, centred, unstretched
     // Set by a Button, Toggle, Slider or InputField that uses this image as its target graphic.
     platform::Color stateTint{255, 255, 255, 255};
 

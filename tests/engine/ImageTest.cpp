@@ -72,6 +72,15 @@ TEST_F(DrawFixture, LinearFillsCutTheRectangleAndTheSpriteAlike) {
     image->fillAmount = 0.0f;
     engine.RunFrame();
     EXPECT_TRUE(backend.draws.empty());
+
+    image->fillMethod = FillMethod::None;
+    image->preserveAspect = true; // a 64 x 64 sprite in a 200 x 100 rectangle: 100 x 100 in the middle
+    engine.RunFrame();
+    const auto fitted = backend.DrawsOf("texture").at(0).dst;
+    EXPECT_FLOAT_EQ(fitted.x, 150.0f);
+    EXPECT_FLOAT_EQ(fitted.y, 200.0f);
+    EXPECT_FLOAT_EQ(fitted.w, 100.0f);
+    EXPECT_FLOAT_EQ(fitted.h, 100.0f);
 }
 
 TEST_F(DrawFixture, RadialFillCoversExactlyItsShareOfTheRectangle) {
