@@ -48,6 +48,12 @@ void SettingsFile::Read() {
         return;
     }
     std::ifstream in(_path, std::ios::binary);
+    if (!in) {
+        // Unreadable is not corrupt: leave the file where it is (the next change replaces it).
+        Log::Error("Stored settings: cannot read {0}: {1}; starting with defaults", _path,
+                   std::strerror(errno));
+        return;
+    }
     std::ostringstream text;
     text << in.rdbuf();
     nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
