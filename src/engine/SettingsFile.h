@@ -11,8 +11,9 @@ namespace engine {
 // The file is `<folder>/settings.json`, a JSON object whose values are integers or strings. Every
 // change is written at once: to `settings.json.tmp` first, then renamed over the file, so a crash never
 // leaves half a file. A file that cannot be parsed (or is not an object) is reported at error level,
-// renamed to `settings.json.corrupt-<UTC yyyymmdd-hhmmss>` and the values start empty. A write that
-// fails is reported at error level; the value is kept in memory.
+// renamed to `settings.json.corrupt-<UTC yyyymmdd-hhmmss>` and the values start empty; one that cannot be
+// read at all is reported and left where it is. A write that fails is reported at error level; the
+// value is kept in memory.
 class SettingsFile {
 public:
     // Opens (creating the folder if needed) and reads the file.
