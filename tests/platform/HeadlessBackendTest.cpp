@@ -171,6 +171,17 @@ TEST_F(HeadlessBackendTest, MeasuresTextWrappedAndEmpty) {
     EXPECT_EQ(empty.x, 0.0f);
     EXPECT_FLOAT_EQ(empty.y, one.y); // an empty label still takes a line
     EXPECT_TRUE(errors.empty());
+
+    // Text from the network or a player: broken UTF-8, absurd sizes, a line wider than any texture.
+    backend.BeginFrame(Background);
+    for (float size : {24.0f, 0.0f, -5.0f, 1e9f, std::numeric_limits<float>::quiet_NaN()}) {
+        style.size = size;
+        backend.MeasureText("\xff\xfe broken \xc3", style);
+        backend.DrawText("\xff\xfe broken \xc3", style, {0, 0, 540, 100});
+    }
+    style.size = 24;
+    backend.DrawText(std::string(20000, 'W'), style, {0, 0, 540, 100});
+    backend.EndFrame();
 }
 
 TEST(HeadlessBackendFonts, MissingFontIsReportedAndTextIsSkipped) {
