@@ -75,7 +75,8 @@ int RunLive(const LiveSession& session, std::ostream& out, std::ostream& err, co
     if (!session.idFile.empty()) {
         store = std::make_shared<net::FileClientIdStore>(session.idFile);
     }
-    net::Client client("ws://" + session.server, store);
+    const bool hasScheme = session.server.rfind("ws://", 0) == 0;
+    net::Client client(hasScheme ? session.server : "ws://" + session.server, store);
     FrameDumper dumper(out);
     client.SetTrafficObserver([&](const net::TrafficEvent& event) {
         if (writer) {
@@ -113,7 +114,9 @@ int RunLive(const LiveSession& session, std::ostream& out, std::ostream& err, co
     while (!done) {
         client.Recv();
         if (connecting.Failed() && !seated) {
-            err << "korvadel-roomdump: " << connecting.Error() << "\n";
+            if (!failed) {
+                err << "korvadel-roomdump: " << connecting.Error() << "\n";
+            }
             failed = true;
             break;
         }

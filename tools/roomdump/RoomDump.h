@@ -10,7 +10,7 @@
 namespace roomdump {
 
 struct LiveSession {
-    std::string server;       // "HOST:PORT"
+    std::string server;       // "HOST:PORT" (or "ws://HOST:PORT")
     std::string room;         // room type; its state must be GlobalState
     net::JoinOptions options; // join options
     std::string recordPath;   // when not empty: every raw socket event is saved here
