@@ -181,6 +181,18 @@ void Tween::Kill(bool complete) {
     }
 }
 
+int Tween::KillTweensOf(GameObject* object, bool complete) {
+    if (object == nullptr) {
+        return 0;
+    }
+    int killed = 0;
+    for (auto& state : TweenRunner::Current().LinkedTo(object)) {
+        Tween(std::move(state)).Kill(complete);
+        ++killed;
+    }
+    return killed;
+}
+
 bool Tween::IsActive() const {
     auto state = Lock();
     return state && state->Active();

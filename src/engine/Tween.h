@@ -67,6 +67,9 @@ public:
 
     // --- control --------------------------------------------------------------------------------
     void Kill(bool complete = false);
+    // Kills every running tween and sequence whose target or link is `object` (a sequence: when one
+    // of its parts is), as Kill(complete) would. Returns how many. Needs an engine.
+    static int KillTweensOf(GameObject* object, bool complete = false);
     void Complete() { Kill(true); }
     // Not yet completed or killed (and its linked objects still exist).
     bool IsActive() const;

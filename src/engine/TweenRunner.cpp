@@ -38,6 +38,16 @@ std::size_t TweenRunner::runningCount() const {
     }));
 }
 
+std::vector<std::shared_ptr<detail::TweenState>> TweenRunner::LinkedTo(const GameObject* object) const {
+    std::vector<std::shared_ptr<detail::TweenState>> out;
+    for (const auto& tween : _tweens) {
+        if (!tween->nested && tween->Running() && tween->LinkedTo(object)) {
+            out.push_back(tween);
+        }
+    }
+    return out;
+}
+
 void TweenRunner::Step() {
     const double now = Engine::Require().time();
     // A copy: callbacks may create tweens (they start with the next step) or kill running ones.

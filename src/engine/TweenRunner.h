@@ -27,6 +27,8 @@ public:
     void Remove(const detail::TweenState* tween);
     // Top-level tweens and sequences still running.
     std::size_t runningCount() const;
+    // The running top-level tweens and sequences linked to `object`, in creation order.
+    std::vector<std::shared_ptr<detail::TweenState>> LinkedTo(const GameObject* object) const;
 
     // One step: every tween added before this step moves to the current engine time. A tween whose
     // linked object is gone is killed without its callbacks; every evaluation is guarded (a throwing

@@ -18,6 +18,17 @@ bool TweenState::LinksAlive() const {
     return std::all_of(links.begin(), links.end(), [](const Ref<GameObject>& link) { return link.Alive(); });
 }
 
+bool TweenState::LinkedTo(const GameObject* object) const {
+    return std::any_of(links.begin(), links.end(),
+                       [object](const Ref<GameObject>& link) { return link == object; });
+}
+
+bool SequenceState::LinkedTo(const GameObject* object) const {
+    return TweenState::LinkedTo(object) ||
+           std::any_of(items.begin(), items.end(),
+                       [object](const Item& item) { return item.tween && item.tween->LinkedTo(object); });
+}
+
 bool TweenState::Active() const {
     if (!Running() || !LinksAlive()) {
         return false;

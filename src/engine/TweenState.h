@@ -35,6 +35,8 @@ struct TweenState {
     virtual bool LinksAlive() const;
     // Running, its links alive, and (when nested) its sequence still running.
     bool Active() const;
+    // Linked to `object` (a sequence: itself or one of its parts).
+    virtual bool LinkedTo(const GameObject* object) const;
     // Moves to time `t`: begins, applies the eased value, and completes when `t` reaches the end.
     virtual void Goto(double t) = 0;
     // Drops the callbacks and setters of a finished tween, so that what they captured (perhaps a
@@ -71,6 +73,7 @@ struct SequenceState final : TweenState {
     double end = 0.0;        // length of the timeline
 
     bool LinksAlive() const override;
+    bool LinkedTo(const GameObject* object) const override;
     void Goto(double t) override;
     void Release() override;
     void Add(Item item); // keeps `items` ordered and extends `end`

@@ -113,6 +113,23 @@ TEST_F(TweenFixture, IsKilledWithItsTargetOrLinkWhenDestroyed) {
     EXPECT_EQ(counted, last);
 }
 
+TEST_F(TweenFixture, KillTweensOfStopsEverythingOnThatObjectOnly) {
+    GameObject* other = GameObject::Create("Other");
+    int completions = 0;
+    Tween::Fade(label, 0.0f, 1.0f);
+    Sequence::Create().AppendInterval(0.2f).Append(Tween::Scale(object, 2.0f, 1.0f)).OnComplete([&] {
+        ++completions;
+    });
+    Tween keep = Tween::MoveLocal(other, {5, 5}, 1.0f);
+    engine.RunFrames(3);
+    EXPECT_EQ(Tween::KillTweensOf(object, true), 2);
+    EXPECT_EQ(completions, 1); // completed: the sequence's callbacks ran
+    EXPECT_FLOAT_EQ(label->alpha, 0.0f);
+    EXPECT_FLOAT_EQ(object->transform.localScale.x, 2.0f);
+    EXPECT_TRUE(keep.IsActive());
+    EXPECT_EQ(Tween::KillTweensOf(object), 0);
+}
+
 TEST_F(TweenFixture, SequenceLaysOutAppendJoinIntervalAndCallbacks) {
     auto* group = object->AddComponent<engine::CanvasGroup>();
     group->alpha = 0.0f;
