@@ -52,6 +52,9 @@ void MatchmakingPopup::Start() {
 }
 
 void MatchmakingPopup::OnAddPlayers(PlayerState& added) {
+    if (roomReference == nullptr || roomReference->room == nullptr) {
+        return;
+    }
     const std::size_t count = roomReference->room->State().players.Count();
     engine::Log::Info("Connected Players: %{0}", count);
     if (count == 2 || count == 3) {
