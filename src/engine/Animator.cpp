@@ -40,8 +40,9 @@ std::string Animator::NameOfHash(int id) {
     return found != names.names.end() ? found->second : std::string();
 }
 
+// An object waiting for a delayed Destroy still plays (its exit animation runs through the delay).
 bool Animator::CanPlay() const {
-    return controller != nullptr && isActiveAndEnabled() && !destroyRequested();
+    return controller != nullptr && isActiveAndEnabled();
 }
 
 void Animator::Play(const AnimationClip& clip, std::string name) {

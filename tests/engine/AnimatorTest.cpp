@@ -89,6 +89,17 @@ TEST_F(AnimatorFixture, TriggerPlaysItsClipAndANewClipReplacesTheRunningOne) {
     EXPECT_EQ(events, std::vector<std::string>{"shown Popup"});
 }
 
+TEST_F(AnimatorFixture, ExitClipPlaysThroughTheDelayOfADestroy) {
+    engine::Ref<GameObject> ref(popup);
+    engine::Destroy(popup, 0.5f);
+    animator->SetTrigger("Exit");
+    engine.RunFrames(20);
+    ASSERT_TRUE(ref.Alive());
+    EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+    engine.RunFrames(15);
+    EXPECT_FALSE(ref.Alive());
+}
+
 TEST_F(AnimatorFixture, TriggersOfAnInactiveAnimatorWaitForItsActivation) {
     popup->SetActive(false);
     animator->SetTrigger("Show");
