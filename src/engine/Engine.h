@@ -1,4 +1,16 @@
 // Engine: one run of the game: the scenes and objects, the frame loop, the timed sequences and the services.
+//
+// Where to read next (namespace engine, one class per header):
+//   objects     GameObject.h (tree, components, lookups, Destroy, FindObjectsOfType), Component.h (the
+//               lifecycle, in order), RectTransform.h (layout), Ref.h (weak handles), Template.h
+//               (Instantiate), Scene.h and SceneManager.h (loading, kept objects)
+//   time        Coroutine.h (timed sequences, waits, Invoke's timing), Time.h
+//   calls       Event.h (listeners), Guard.h (how game exceptions are caught and logged), Log.h,
+//               LogCapture.h (reading the log in tests)
+//   services    Input.h, Random.h, Resources.h and Sprite.h, Screen.h, StoredSettings.h and SettingsFile.h
+//   drawing     Renderable.h (the render pass, hit testing, focus), Canvas.h; the widgets and the rest
+//               build on these: Label, Image, Button, Slider, Toggle, InputField, CanvasGroup,
+//               Animator, Tween, Sequence, AudioSource, ParticleSystem (each in its own header)
 #pragma once
 
 #include "engine/Coroutine.h"
