@@ -75,9 +75,9 @@ ConnectOperation& RoomBase::Connect() {
     target += _processId.empty() ? "/" + _id : "/" + _processId + "/" + _id;
     target += "?colyseusid=" + JoinOptions::PercentEncode(_client.Id());
     JoinOptions query;
-    for (const auto& [name, value] : _options.Entries()) {
-        if (name != "requestId") {
-            std::visit([&query, &name](const auto& v) { query.Set(name, v); }, value);
+    for (const auto& entry : _options.Entries()) {
+        if (entry.first != "requestId") {
+            std::visit([&query, &entry](const auto& v) { query.Set(entry.first, v); }, entry.second);
         }
     }
     query.Set("requestId", static_cast<std::int32_t>(_requestId));
