@@ -19,7 +19,8 @@ struct ColorBlock {
 // A selectable is a raycast target: it blocks clicks from reaching what lies under it even when it is
 // not interactable, but then it reacts to nothing. It is interactable when `interactable` is set and no
 // canvas group above it says otherwise; the check is made at each press and at each release, so a
-// widget made non-interactable between press and release does not act.
+// widget made non-interactable between press and release does not act. Images and labels on it or
+// below it that catch the pointer pass their events on to it (Graphic.h).
 class Selectable : public Renderable {
 public:
     bool interactable = true; //

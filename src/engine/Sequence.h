@@ -15,10 +15,10 @@
 //   AppendCallback(f)  f is called once when the timeline reaches its end as it is now
 //   InsertCallback(at, f)  f is called once when the timeline reaches `at` seconds
 // A part's start value is read when the timeline reaches it. Parts are added only before the sequence
-// begins (in the frame it was created); later additions, a tween that has already begun, belongs to
-// another sequence or is the sequence itself are refused with an error in the log. A sequence is
-// killed with the objects of all its parts: if any part's target is destroyed the whole sequence
-// stops, and its callbacks and OnComplete never run. Killing a part alone does nothing (logged);
+// begins (before its first tween step, so in the frame it was created); later additions, a tween that has
+// already begun, belongs to another sequence or is the sequence itself are refused with an error in the log.
+// A sequence is killed with the objects of all its parts: if any part's target is destroyed the whole
+// sequence stops, and its callbacks and OnComplete never run. Killing a part alone does nothing (logged);
 // kill the sequence. SetEase has no effect on a sequence (each part has its own ease).
 #pragma once
 

@@ -6,7 +6,8 @@
 //
 // Rules:
 //   - A tween starts by itself: it is stepped in the engine's tween step (after Update, timed sequences
-//     and invokes) of every frame from the one it was created in. Its start value is read when it
+//     and invokes) of every frame from the one it was created in (one created inside the tween step,
+//     by a callback, from the next frame). Its start value is read when it
 //     begins (after its delay, or when its sequence reaches it), so `to` is always an absolute target.
 //   - A tween of d seconds created in a frame at time T completes in the first frame whose time is at
 //     least T + delay + d: its value is then exactly `to` and OnComplete is called, once.
