@@ -71,6 +71,8 @@ public:
     void ResizeWindow(int width, int height);
     // The letterbox of the window as it is now (tests, and anyone mapping raw window positions).
     const Letterbox& CurrentLetterbox() const { return _box; }
+    // A texture's own pixels: an SVG is rasterised again, sharper, when the window outgrows it.
+    Vec2 TexturePixelSize(TextureId texture) const { return _renderer->TexturePixelSize(texture); }
     bool AudioIsSilent() const { return _audio->IsSilent(); }
     bool IsPlaying(ChannelId channel) const { return _audio->IsPlaying(channel); }
 

@@ -54,6 +54,35 @@ int WrappedAlign(TextAlign align) {
     return TTF_WRAPPED_ALIGN_LEFT;
 }
 
+// Whole steps, so a window a little larger than the layout does not rasterise everything again.
+float SvgFactor(float scale) {
+    return std::clamp(std::ceil(scale - 0.01f), 1.0f, MaxSvgScale);
+}
+
+// The SVG at `factor` times its own size, which goes to `width` x `height`; nullptr when unreadable.
+SDL_Surface* RasterizeSvg(const std::string& path, float factor, int& width, int& height) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (rw == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_LoadSVG_RW(rw);
+    if (surface != nullptr) {
+        width = surface->w;
+        height = surface->h;
+    }
+    if (surface != nullptr && factor > 1.0f && SDL_RWseek(rw, 0, RW_SEEK_SET) == 0) {
+        SDL_Surface* sharp =
+            IMG_LoadSizedSVG_RW(rw, static_cast<int>(std::lround(static_cast<float>(width) * factor)),
+                                static_cast<int>(std::lround(static_cast<float>(height) * factor)));
+        if (sharp != nullptr) {
+            SDL_FreeSurface(surface);
+            surface = sharp;
+        }
+    }
+    SDL_RWclose(rw);
+    return surface;
+}
+
 } // namespace
 
 std::size_t SdlRenderer::TextKeyHash::operator()(const TextKey& key) const {
@@ -373,6 +402,15 @@ void SdlRenderer::DrawText(std::string_view text, const TextStyle& style, const 
     }
 }
 
+SDL_Texture* SdlRenderer::Upload(SDL_Surface* surface) {
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    if (texture != nullptr) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    }
+    return texture;
+}
+
 TextureId SdlRenderer::LoadTexture(const std::string& filePath) {
     if (auto it = _texturesByPath.find(filePath); it != _texturesByPath.end()) {
         return it->second;
@@ -382,46 +420,65 @@ TextureId SdlRenderer::LoadTexture(const std::string& filePath) {
         _lastLoadError = "cannot open image \"" + filePath + "\": " + SDL_GetError();
         return 0;
     }
+    Texture t;
+    t.path = filePath;
+    t.svg = IMG_isSVG(rw) != 0;
     SDL_Surface* surface = nullptr;
-    int width = 0, height = 0;
-    if (IMG_isSVG(rw)) {
-        surface = IMG_LoadSVG_RW(rw);
-        float factor = std::clamp(std::ceil(_box.scale), 1.0f, MaxSvgScale);
-        if (surface != nullptr && factor > 1.0f && SDL_RWseek(rw, 0, RW_SEEK_SET) == 0) {
-            width = surface->w;
-            height = surface->h;
-            SDL_Surface* sharp = IMG_LoadSizedSVG_RW(rw, static_cast<int>(static_cast<float>(width) * factor),
-                                                     static_cast<int>(static_cast<float>(height) * factor));
-            if (sharp != nullptr) {
-                SDL_FreeSurface(surface);
-                surface = sharp;
-            }
-        }
+    if (t.svg) {
+        SDL_RWclose(rw);
+        surface = RasterizeSvg(filePath, _svgFactor, t.width, t.height);
+        t.rasterFactor = _svgFactor;
     } else {
-        surface = IMG_Load_RW(rw, 0);
+        surface = IMG_Load_RW(rw, 1);
+        if (surface != nullptr) {
+            t.width = surface->w;
+            t.height = surface->h;
+        }
     }
-    SDL_RWclose(rw);
     if (surface == nullptr) {
         _lastLoadError = "cannot load image \"" + filePath + "\": " + IMG_GetError();
         return 0;
     }
-    if (width == 0) {
-        width = surface->w;
-        height = surface->h;
-    }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
-    int pixelWidth = surface->w, pixelHeight = surface->h;
+    t.texture = Upload(surface);
+    t.pixelWidth = surface->w;
+    t.pixelHeight = surface->h;
     SDL_FreeSurface(surface);
-    if (texture == nullptr) {
+    if (t.texture == nullptr) {
         _lastLoadError = "cannot upload image \"" + filePath + "\": " + SDL_GetError();
         return 0;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     TextureId id = _nextTexture++;
-    _textures.emplace(id, Texture{texture, width, height, pixelWidth, pixelHeight});
+    _textures.emplace(id, std::move(t));
     _texturesByPath.emplace(filePath, id);
     return id;
+}
+
+void SdlRenderer::SetLetterbox(const Letterbox& box) {
+    _box = box;
+    float factor = SvgFactor(box.scale);
+    if (factor <= _svgFactor) {
+        return;
+    }
+    _svgFactor = factor;
+    for (auto& [id, t] : _textures) {
+        if (!t.svg || t.rasterFactor >= factor) {
+            continue;
+        }
+        int width = 0, height = 0;
+        SDL_Surface* surface = RasterizeSvg(t.path, factor, width, height);
+        SDL_Texture* sharper = surface != nullptr ? Upload(surface) : nullptr;
+        if (sharper == nullptr) {
+            ReportOnce("cannot rasterise \"" + t.path + "\" again for the larger window (kept as it was)");
+            SDL_FreeSurface(surface);
+            continue;
+        }
+        SDL_DestroyTexture(t.texture);
+        t.texture = sharper;
+        t.pixelWidth = surface->w;
+        t.pixelHeight = surface->h;
+        t.rasterFactor = factor;
+        SDL_FreeSurface(surface);
+    }
 }
 
 Vec2 SdlRenderer::TextureSize(TextureId texture) const {
@@ -430,6 +487,14 @@ Vec2 SdlRenderer::TextureSize(TextureId texture) const {
         return {};
     }
     return {static_cast<float>(it->second.width), static_cast<float>(it->second.height)};
+}
+
+Vec2 SdlRenderer::TexturePixelSize(TextureId texture) const {
+    auto it = _textures.find(texture);
+    if (it == _textures.end()) {
+        return {};
+    }
+    return {static_cast<float>(it->second.pixelWidth), static_cast<float>(it->second.pixelHeight)};
 }
 
 SDL_Surface* SdlRenderer::ReadLayout(std::string& error) {

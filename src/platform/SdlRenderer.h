@@ -47,8 +47,8 @@ public:
     SDL_Renderer* Handle() const { return _renderer; }
 
     // Where the layout lies on the current render target. Text is rasterised at this scale, so it stays
-    // crisp in any window size.
-    void SetLetterbox(const Letterbox& box) { _box = box; }
+    // crisp in any window size; SVGs loaded so far are rasterised again when the scale outgrows them.
+    void SetLetterbox(const Letterbox& box);
     const Letterbox& GetLetterbox() const { return _box; }
 
     // Clears the current target with `clear` (within the layout; black outside) and drops every clip.
@@ -70,6 +70,8 @@ public:
     // TextureSize still reports their own size.
     TextureId LoadTexture(const std::string& filePath);
     Vec2 TextureSize(TextureId texture) const;
+    // The texture's own pixels (an SVG's size times the scale it was rasterised at); {0,0} if unknown.
+    Vec2 TexturePixelSize(TextureId texture) const;
     const std::string& LastLoadError() const { return _lastLoadError; }
 
     // Reads the layout area of the current render target, scaled to 540 x 960, into a new surface the
@@ -106,6 +108,9 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;           // the image's own size
         int pixelWidth = 0, pixelHeight = 0; // the texture's (larger for SVGs rasterised at scale)
+        std::string path;
+        bool svg = false;
+        float rasterFactor = 1.0f; // SVGs: pixels per unit of the image's own size
     };
 
     void ReportOnce(const std::string& message);
@@ -116,6 +121,7 @@ private:
     const CachedText* RenderText(std::string_view text, int pixelSize, bool bold, int wrapPixels,
                                  TextAlign align);
     void ReleaseUnused(std::uint64_t olderThan);
+    SDL_Texture* Upload(SDL_Surface* surface);
 
     SDL_Renderer* _renderer;
     Report _report;
@@ -126,6 +132,7 @@ private:
     std::unordered_map<TextureId, Texture> _textures;
     std::unordered_map<std::string, TextureId> _texturesByPath;
     TextureId _nextTexture = 1;
+    float _svgFactor = 1.0f; // what new SVGs are rasterised at; only grows
     std::string _lastLoadError;
     struct Clip {
         int x = 0, y = 0, w = 0, h = 0; // target pixels; an empty intersection draws nothing

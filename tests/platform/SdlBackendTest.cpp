@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 using namespace platform;
 using platformtest::PngImage;
@@ -62,6 +63,23 @@ TEST_F(SdlBackendTest, FramesAreLetterboxedAndScreenshotsKeepTheLogicalSize) {
         EXPECT_EQ(image.At(5, 105).r, 10);
         EXPECT_GT(image.CountDiffering(20, 500, 500, 100, {10, 10, 10, 255}), 800);
     }
+}
+
+TEST_F(SdlBackendTest, SvgsAreRasterisedAgainWhenTheWindowOutgrowsThem) {
+    SdlBackend backend("test");
+    backend.ResizeWindow(540, 960);
+    std::string path = dir + "/dot.svg";
+    std::ofstream(path) << "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+                           "<circle cx='10' cy='10' r='8' fill='#fff'/></svg>";
+    TextureId svg = backend.LoadTexture(path);
+    ASSERT_NE(svg, 0) << backend.LastLoadError();
+    EXPECT_EQ(backend.TexturePixelSize(svg).x, 40.0f);
+    backend.ResizeWindow(1080, 1920);
+    EXPECT_EQ(backend.TexturePixelSize(svg).x, 80.0f);
+    EXPECT_EQ(backend.TexturePixelSize(svg).y, 40.0f);
+    EXPECT_EQ(backend.TextureSize(svg).x, 40.0f); // the image's own size does not change
+    backend.ResizeWindow(540, 960);
+    EXPECT_EQ(backend.TexturePixelSize(svg).x, 80.0f); // kept sharp, not redone on every resize
 }
 
 TEST_F(SdlBackendTest, PointerPositionsArriveInLogicalUnits) {
