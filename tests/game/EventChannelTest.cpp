@@ -27,9 +27,10 @@ protected:
         return listener;
     }
 
-    engine::Engine engine;
+    // The channel outlives the engine, as the game's assets do: the listeners' last OnDisable reaches it.
     GameEvent channel{"test"};
     std::vector<std::string> calls;
+    engine::Engine engine;
 };
 
 } // namespace
@@ -116,9 +117,9 @@ TEST_F(EventChannelTest, ThrowingResponseDoesNotStopTheRaise) {
 }
 
 TEST(NetworkEventChannel, PassesSenderAndArgumentsUnchangedInRaiseOrder) {
-    engine::Engine engine;
     NetworkEvent channel("onRoomError");
     std::vector<std::string> calls;
+    engine::Engine engine;
     int senderTag = 7;
     for (const char* name : {"first", "second"}) {
         auto* listener = engine::GameObject::Create(name)->AddComponent<NetworkEventListener>(channel);

@@ -25,6 +25,9 @@ protected:
         config.seed = 1;
         engine = std::make_unique<engine::Engine>(config);
     }
+    // The engine goes first: its objects' last hooks still reach what the test fixture holds (channels,
+    // the room reference), which the fixture destroys after this.
+    void TearDown() override { engine.reset(); }
     ~GameTestEngine() override {
         engine.reset();
         std::error_code ignored;
