@@ -127,10 +127,10 @@ void Engine::RunFrame() {
     ProcessDestructions();
     ProcessSceneRequests();
     ProcessDestructions(); // objects destroyed by OnDestroy/Awake hooks of the scene changes
-    _inFrame = false;
     if (_config.backend != nullptr) {
-        Render();
+        Render(); // still inside the frame: whatever a Draw asks to destroy or load waits for the next one
     }
+    _inFrame = false;
 }
 
 // --- lifecycle --------------------------------------------------------------------------------
