@@ -97,8 +97,7 @@ void Client::SendNextJoin() {
         return;
     }
     if (_closed || !_endpointError.empty()) {
-        FailPendingJoins(_closed ? "the matchmaking connection is closed" : _endpointError);
-        return;
+        return; // refused in the next Recv(), once the caller has attached its listeners
     }
     RoomBase* room = _joinQueue.front();
     _joinQueue.pop_front();
@@ -163,7 +162,6 @@ void Client::Recv() {
     if (_reportEndpointError) {
         _reportEndpointError = false;
         Error(_endpointError);
-        FailPendingJoins(_endpointError);
     }
     for (TransportEvent& event : _transport.TakeEvents()) {
         ObserveIncoming(*this, TrafficEvent::Socket::Matchmaking, {}, event);
@@ -186,6 +184,9 @@ void Client::Recv() {
             FailPendingJoins("the matchmaking connection closed before the server answered the join");
             break;
         }
+    }
+    if ((_closed || !_endpointError.empty()) && (_joinInFlight || !_joinQueue.empty())) {
+        FailPendingJoins(_closed ? "the matchmaking connection is closed" : _endpointError);
     }
     // Rooms added by a callback during this loop are handled too.
     for (std::size_t i = 0; i < _rooms.size(); ++i) {

@@ -446,14 +446,26 @@ TEST(RoomClientConnection, FailsCleanlyWhenNothingAnswers) {
         EXPECT_NE(op.Error().find("refused"), std::string::npos) << op.Error();
         EXPECT_EQ(errors.size(), 1u);
         EXPECT_EQ(closes, 1);
+
+        // A join after the close is refused in the next Recv(), so listeners added after Join see it.
+        RoomLog late;
+        late.Attach(refused.Join<TestState>("echo"));
+        EXPECT_TRUE(late.errors.empty());
+        refused.Recv();
+        ASSERT_EQ(late.errors.size(), 1u);
+        EXPECT_NE(late.errors[0].find("closed"), std::string::npos) << late.errors[0];
     }
     {
         net::Client invalid("http://127.0.0.1:1");
         std::vector<std::string> errors;
         invalid.OnError.AddListener([&](const std::string& m) { errors.push_back(m); });
         EXPECT_TRUE(invalid.Connect().Failed());
+        RoomLog log;
+        log.Attach(invalid.Join<TestState>("echo"));
         invalid.Recv();
         EXPECT_EQ(errors.size(), 1u);
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_NE(log.errors[0].find("ws://"), std::string::npos) << log.errors[0];
     }
     // Destroying or closing a client whose upgrade is still pending neither hangs nor crashes.
     for (bool closeFirst : {false, true}) {
