@@ -30,7 +30,7 @@ std::atomic<std::uint64_t> allocations{0};
 thread_local bool inListenerSetup = false;
 } // namespace
 
-void* operator new(std::size_t size) {
+[[gnu::noinline]] void* operator new(std::size_t size) {
     if (!inListenerSetup) {
         allocations.fetch_add(1, std::memory_order_relaxed);
     }
@@ -39,10 +39,10 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 

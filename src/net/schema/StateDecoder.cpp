@@ -65,6 +65,7 @@ struct Event {
     Notification::Kind kind = Notification::Kind::Change;
     Record* record = nullptr;
     MapBase* map = nullptr;
+    std::uint32_t changesDepth = 0; // the record's changes: changes[changesDepth][begin, end)
     std::uint32_t changesBegin = 0;
     std::uint32_t changesEnd = 0;
     std::string_view key;
@@ -88,7 +89,7 @@ struct MapScratch {
 
 const std::vector<Entry> NoEntries;
 
-FieldValue MemberValue(WireType type, const void* member) {
+inline FieldValue MemberValue(WireType type, const void* member) {
     FieldValue value;
     switch (type) {
     case WireType::Boolean:
@@ -127,7 +128,7 @@ FieldValue MemberValue(WireType type, const void* member) {
     return value;
 }
 
-void StoreMember(WireType type, void* member, const Scalar& scalar) {
+inline void StoreMember(WireType type, void* member, const Scalar& scalar) {
     switch (type) {
     case WireType::String:
         static_cast<std::string*>(member)->assign(scalar.text);
@@ -250,8 +251,10 @@ struct StateDecoder::Impl {
 
     std::string error; // the first failure of the current reading
     TextArena arena;   // text of the pending notifications
-    std::vector<Change> changeStack;
-    std::vector<Change> changes; // in firing order, contiguous per record
+    // Changes by record depth: a record's own changes are contiguous in its depth's list, since
+    // records of one depth are decoded one after the other (their children go one level deeper).
+    std::vector<std::vector<Change>> changes = std::vector<std::vector<Change>>(MaxDepth + 2);
+    std::size_t deepestChange = 0;
     std::vector<Event> events;
     std::vector<std::shared_ptr<Record>> graveyard; // removed records, alive until fired
     std::vector<Reading> readings;
@@ -289,11 +292,13 @@ struct StateDecoder::Impl {
         value.text = arena.Copy(text);
         return value;
     }
-    void MapEvent(Notification::Kind kind, MapBase& map, std::string_view key, const FieldValue& value) {
+    // `key` is copied unless it lies in the frame, which outlives the notifications.
+    void MapEvent(Notification::Kind kind, MapBase& map, std::string_view key, const FieldValue& value,
+                  bool keyInFrame) {
         Event event;
         event.kind = kind;
         event.map = &map;
-        event.key = arena.Copy(key);
+        event.key = keyInFrame ? key : arena.Copy(key);
         event.value = value;
         events.push_back(event);
     }
@@ -303,11 +308,9 @@ struct StateDecoder::Impl {
         }
         return EntryValue(type, entry);
     }
-    Change& PushChange(const FieldInfo& field) {
-        Change& change = changeStack.emplace_back();
-        change.field = field.name;
-        change.index = field.index;
-        return change;
+    void PushChange(const FieldInfo& field, int depth, const FieldValue& value, const FieldValue& previous) {
+        deepestChange = std::max(deepestChange, static_cast<std::size_t>(depth));
+        changes[static_cast<std::size_t>(depth)].push_back(Change{field.name, field.index, value, previous});
     }
 
     // Whether the c0 at the reader's position is a removal (true) or a number (false).
@@ -364,7 +367,8 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
     }
     const auto fields = type.Fields();
     std::uint64_t seen = 0;
-    const std::size_t stackBase = changeStack.size();
+    std::vector<Change>& ownChanges = changes[static_cast<std::size_t>(depth)];
+    const std::size_t changesBase = ownChanges.size();
     for (;;) {
         if (in.AtEnd()) {
             if (isRoot) {
@@ -403,10 +407,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
             if (!in.AtEnd() && in.Peek() == detail::Nil) {
                 in.Skip(1);
                 if constexpr (Apply) {
-                    Change& change = PushChange(field);
-                    if (wasAssigned) {
-                        change.previousValue = record->GetField(field);
-                    }
+                    PushChange(field, depth, FieldValue{}, wasAssigned ? RecordValue(child) : FieldValue{});
                     TreeAccess::Reset(*child);
                     TreeAccess::Assigned(*record) &= ~(std::uint64_t{1} << index);
                 }
@@ -420,11 +421,8 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
                 return false;
             }
             if constexpr (Apply) {
-                Change& change = PushChange(field);
-                change.value = record->GetField(field);
-                if (wasAssigned) {
-                    change.previousValue = change.value;
-                }
+                const FieldValue value = RecordValue(child);
+                PushChange(field, depth, value, wasAssigned ? value : FieldValue{});
                 TreeAccess::Assigned(*record) |= std::uint64_t{1} << index;
             }
         } else if (field.type == WireType::Map) {
@@ -439,11 +437,10 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
             }
             if constexpr (Apply) {
                 if (count > 0) {
-                    Change& change = PushChange(field);
-                    change.value = record->GetField(field);
-                    if (wasAssigned) {
-                        change.previousValue = change.value;
-                    }
+                    FieldValue value;
+                    value.kind = FieldValue::Kind::Map;
+                    value.map = map;
+                    PushChange(field, depth, value, wasAssigned ? value : FieldValue{});
                 }
                 TreeAccess::Assigned(*record) |= std::uint64_t{1} << index;
             }
@@ -455,34 +452,31 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
                             [&] { return std::string(FailureText(in, WireTypeName(field.type))); });
             }
             if constexpr (Apply) {
-                Change& change = PushChange(field);
                 if (field.type == WireType::String) {
-                    if (wasAssigned) {
-                        change.previousValue = Text(*static_cast<const std::string*>(member));
-                    }
-                    StoreMember(field.type, member, scalar);
-                    change.value = Text(scalar.text);
+                    auto* text = static_cast<std::string*>(member);
+                    const FieldValue previous = wasAssigned ? Text(*text) : FieldValue{};
+                    text->assign(scalar.text);
+                    FieldValue value;
+                    value.kind = FieldValue::Kind::Text;
+                    value.text = scalar.text; // the frame outlives the notifications
+                    PushChange(field, depth, value, previous);
                 } else {
-                    if (wasAssigned) {
-                        change.previousValue = MemberValue(field.type, member);
-                    }
+                    const FieldValue previous = wasAssigned ? MemberValue(field.type, member) : FieldValue{};
                     StoreMember(field.type, member, scalar);
-                    change.value = MemberValue(field.type, member);
+                    PushChange(field, depth, MemberValue(field.type, member), previous);
                 }
                 TreeAccess::Assigned(*record) |= std::uint64_t{1} << index;
             }
         }
     }
     if constexpr (Apply) {
-        if (changeStack.size() > stackBase) {
+        if (ownChanges.size() > changesBase) {
             Event event;
             event.kind = Notification::Kind::Change;
             event.record = record;
-            event.changesBegin = static_cast<std::uint32_t>(changes.size());
-            changes.insert(changes.end(), changeStack.begin() + static_cast<std::ptrdiff_t>(stackBase),
-                           changeStack.end());
-            event.changesEnd = static_cast<std::uint32_t>(changes.size());
-            changeStack.resize(stackBase);
+            event.changesDepth = static_cast<std::uint32_t>(depth);
+            event.changesBegin = static_cast<std::uint32_t>(changesBase);
+            event.changesEnd = static_cast<std::uint32_t>(ownChanges.size());
             events.push_back(event);
         }
     }
@@ -527,6 +521,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
         }
 
         std::string_view key;
+        bool keyInFrame = true; // false: the key is a view of an entry's key (sent as an index)
         std::size_t hash = 0;
         std::ptrdiff_t position = -1;
         if (in.AtEnd()) {
@@ -560,6 +555,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
             }
             position = static_cast<std::ptrdiff_t>(keyIndex);
             key = before[static_cast<std::size_t>(keyIndex)].key;
+            keyInFrame = false;
             hash = before[static_cast<std::size_t>(keyIndex)].hash;
         } else {
             return Fail(in, keyOffset, owner, &field, [&] {
@@ -608,8 +604,8 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                     removed.record = entry.record.get();
                     events.push_back(removed);
                 }
-                MapEvent(Notification::Kind::MapRemove, *map, entry.key,
-                         EntryPending(field.valueType, entry));
+                MapEvent(Notification::Kind::MapRemove, *map, entry.key, EntryPending(field.valueType, entry),
+                         false);
             }
             continue;
         }
@@ -647,14 +643,14 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                     entry.key.assign(key);
                     entry.hash = hash;
                     entry.record = created;
-                    MapEvent(Notification::Kind::MapAdd, *map, key, RecordValue(created.get()));
+                    MapEvent(Notification::Kind::MapAdd, *map, key, RecordValue(created.get()), true);
                     entries->push_back(std::move(entry));
                 } else {
                     std::shared_ptr<Record> moved = (*entries)[static_cast<std::size_t>(target)].record;
                     if (!DecodeStruct<true>(field.childType(), moved.get(), in, depth + 1, false)) {
                         return false;
                     }
-                    MapEvent(Notification::Kind::MapChange, *map, key, RecordValue(moved.get()));
+                    MapEvent(Notification::Kind::MapChange, *map, key, RecordValue(moved.get()), keyInFrame);
                     if (moveFrom >= 0 && position != moveFrom) {
                         if (position >= 0) {
                             Entry& replaced = (*entries)[static_cast<std::size_t>(position)];
@@ -678,17 +674,21 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                             [&] { return std::string(FailureText(in, WireTypeName(field.valueType))); });
             }
             if constexpr (Apply) {
+                // Text values are reported from the frame, which outlives the notifications.
                 if (position >= 0) {
                     Entry& entry = (*entries)[static_cast<std::size_t>(position)];
                     StoreEntry(field.valueType, entry, scalar);
-                    MapEvent(Notification::Kind::MapChange, *map, entry.key,
-                             EntryPending(field.valueType, entry));
+                    FieldValue value = EntryValue(field.valueType, entry);
+                    value.text = scalar.text;
+                    MapEvent(Notification::Kind::MapChange, *map, key, value, keyInFrame);
                 } else {
                     Entry entry;
                     entry.key.assign(key);
                     entry.hash = hash;
                     StoreEntry(field.valueType, entry, scalar);
-                    MapEvent(Notification::Kind::MapAdd, *map, key, EntryPending(field.valueType, entry));
+                    FieldValue value = EntryValue(field.valueType, entry);
+                    value.text = scalar.text;
+                    MapEvent(Notification::Kind::MapAdd, *map, key, value, true);
                     entries->push_back(std::move(entry));
                 }
             }
@@ -746,8 +746,10 @@ SchemaError StateDecoder::Impl::Apply(std::span<const std::uint8_t> bytes, std::
     }
 
     arena.Reset();
-    changeStack.clear();
-    changes.clear();
+    for (std::size_t level = 0; level <= deepestChange; ++level) {
+        changes[level].clear();
+    }
+    deepestChange = 0;
     events.clear();
     readingCursor = 0;
     error.clear();
@@ -770,7 +772,8 @@ void StateDecoder::Impl::Fire() {
         ++stats.notifications;
         const ChangeList changeList =
             event.kind == Notification::Kind::Change
-                ? ChangeList(changes.data() + event.changesBegin, event.changesEnd - event.changesBegin)
+                ? ChangeList(changes[event.changesDepth].data() + event.changesBegin,
+                             event.changesEnd - event.changesBegin)
                 : ChangeList();
         if (observer) {
             Notification notification;
@@ -801,12 +804,12 @@ void StateDecoder::Impl::Fire() {
         case Notification::Kind::MapAdd:
         case Notification::Kind::MapChange:
         case Notification::Kind::MapRemove: {
-            keyScratch.assign(event.key);
             const auto entryEvent = event.kind == Notification::Kind::MapAdd ? TreeAccess::EntryEvent::Add
                                     : event.kind == Notification::Kind::MapChange
                                         ? TreeAccess::EntryEvent::Change
                                         : TreeAccess::EntryEvent::Remove;
-            TreeAccess::RaiseEntryEvent(*event.map, entryEvent, keyScratch, event.value, textScratch);
+            TreeAccess::RaiseEntryEvent(*event.map, entryEvent, event.key, event.value, keyScratch,
+                                        textScratch);
             break;
         }
         }
