@@ -26,10 +26,13 @@ class Client;
 // 3. The room socket opens (the connect operation is done), JOIN_ROOM arrives and its schema
 //    handshake matches the state type: OnJoin. The full state follows (OnStateChange with first =
 //    true), then patches (first = false) and room messages (OnMessage).
-// 4. The socket closes, after Leave() or from the server's side: OnLeave, once.
+// 4. The socket closes, after Leave() or from the server's side: OnLeave, once. Frames that arrive
+//    after Leave() are not handled.
 // Failures (a refused join, a handshake that does not match, a malformed frame, a state that does
 // not decode) are reported through OnError; a malformed frame or state leaves the state as it was.
-// A handshake mismatch decodes nothing and leaves the room with consent.
+// A refused join (JOIN_ERROR on the matchmaking socket) reports OnError only: such a room never
+// joins and never leaves. A handshake mismatch decodes nothing and leaves the room with consent;
+// a refused upgrade or a lost room socket ends with OnLeave.
 // Everything runs on the caller's thread inside Client::Recv(). The room belongs to its Client.
 class RoomBase {
 public:
