@@ -1,6 +1,7 @@
 // MessagePack decoding into net::Value, bounds-checked, with allocation bounded by the input size.
 #include "Value.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,9 @@ namespace net {
 
 namespace {
 
-constexpr int MaxDepth = 64; // deeper nesting is refused rather than risking the stack
+constexpr int MaxDepth = 64;               // deeper nesting is refused rather than risking the stack
+constexpr std::size_t MaxValues = 1000000; // values in one message; bounds the memory a frame can cost
+constexpr std::size_t MaxReserve = 4096;   // items reserved up front, whatever count a header claims
 
 class Reader {
 public:
@@ -20,6 +23,9 @@ public:
     bool ReadValue(Value& out, int depth) {
         if (depth > MaxDepth) {
             return Fail("nesting deeper than " + std::to_string(MaxDepth));
+        }
+        if (++_values > MaxValues) {
+            return Fail("more than " + std::to_string(MaxValues) + " values");
         }
         std::uint8_t type = 0;
         if (!Byte(type)) {
@@ -203,7 +209,7 @@ private:
             return false;
         }
         std::vector<Value> items;
-        items.reserve(count);
+        items.reserve(std::min<std::uint64_t>(count, MaxReserve));
         for (std::uint64_t i = 0; i < count; ++i) {
             Value item;
             if (!ReadValue(item, depth + 1)) {
@@ -236,6 +242,7 @@ private:
     std::span<const std::uint8_t> _bytes;
     std::string& _error;
     std::size_t _pos = 0;
+    std::size_t _values = 0;
 };
 
 const Value& NilValue() {

@@ -89,6 +89,12 @@ TEST(Value, RefusesMalformedInputWithAClearError) {
         EXPECT_NE(error.find("invalid MessagePack"), std::string::npos) << error;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
+    // The number of values is bounded, so one frame cannot cost unbounded memory.
+    std::vector<std::uint8_t> many = {0xdd, 0x00, 0x10, 0x00, 0x00};
+    many.resize(many.size() + 0x100000, 0x00);
+    std::string manyError;
+    EXPECT_FALSE(net::Value::Decode(many, manyError));
+    EXPECT_NE(manyError.find("more than 1000000 values"), std::string::npos) << manyError;
     // Nesting is bounded, so hostile input cannot exhaust the stack.
     std::vector<std::uint8_t> deep(100000, 0x91);
     deep.push_back(0x00);
