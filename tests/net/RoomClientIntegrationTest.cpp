@@ -164,6 +164,23 @@ TEST_F(RoomClientIntegration, JoinOptionsArriveExactlyAsTyped) {
     }
 }
 
+TEST_F(RoomClientIntegration, RequestIdsStayWithinOneByteOverManyJoins) {
+    // The server writes the id back in one byte and fails a join whose id is 256 or more.
+    _client->Connect();
+    constexpr int Joins = 300;
+    int seats = 0;
+    std::vector<std::string> errors;
+    for (int i = 0; i < Joins; ++i) {
+        auto* room = _client->Join<TestState>("echo");
+        room->OnReadyToConnect.AddListener([&seats] { ++seats; });
+        room->OnError.AddListener([&errors](const std::string& m) { errors.push_back(m); });
+    }
+    ASSERT_TRUE(Pump(
+        *_client, [&] { return seats + static_cast<int>(errors.size()) == Joins; }, 20s));
+    EXPECT_EQ(seats, Joins);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(RoomClientIntegration, AppliesTheFullStateThenPatches) {
     RoomLog log;
     net::JoinOptions options;
