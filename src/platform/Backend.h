@@ -136,7 +136,7 @@ public:
     // Receives the backend's own problems as one readable line each (a missing font, no audio device,
     // a texture the renderer refused). Until a handler is set they go to stderr.
     using ErrorHandler = std::function<void(const std::string& message)>;
-    virtual void SetErrorHandler(ErrorHandler handler) { (void)handler; }
+    virtual void SetErrorHandler(ErrorHandler /*handler*/) {} // NOLINT(performance-unnecessary-value-param)
     // Why the most recent LoadTexture or LoadSound returned 0 (names the file and the cause).
     virtual std::string LastLoadError() const { return {}; }
 };
