@@ -46,6 +46,9 @@ SdlBackend::SdlBackend(const std::string& title, const FontFiles& fonts)
     if ((driver == "offscreen" || driver == "dummy") && (requested == nullptr || driver != requested)) {
         throw std::runtime_error("no display to open a window on");
     }
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1"); // the click that focuses the window counts
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR,
+                "0"); // a small game window keeps the desktop's effects
     // The portrait layout at 1:1, shrunk to fit a small desktop.
     int width = static_cast<int>(LogicalWidth), height = static_cast<int>(LogicalHeight);
     SDL_Rect usable;
