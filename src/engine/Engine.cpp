@@ -32,13 +32,18 @@ std::string Where(const char* hook, const Component& component) {
     return fmt::format("{}.{} on \"{}\"", component.TypeName(), hook, component.gameObject()->name());
 }
 
+// Hooks running right now (they nest): scene changes asked for inside one must wait.
+int gHookDepth = 0;
+
 template <class Fn>
 void CallHook(const char* hook, Component& component, Fn&& fn) {
+    ++gHookDepth;
     try {
         fn();
     } catch (...) {
         LogCurrentException(Where(hook, component));
     }
+    --gHookDepth;
 }
 } // namespace
 
@@ -131,6 +136,10 @@ void Engine::RunFrame() {
         Render(); // still inside the frame: whatever a Draw asks to destroy or load waits for the next one
     }
     _inFrame = false;
+}
+
+bool Engine::CanChangeScenesNow() const {
+    return !_inFrame && _building == 0 && gHookDepth == 0;
 }
 
 // --- lifecycle --------------------------------------------------------------------------------

@@ -178,6 +178,9 @@ private:
         std::int64_t dueFrame = 0;
         std::shared_ptr<AsyncOperation> operation; // null for LoadScene
     };
+    // Outside a frame, a builder and a hook: a scene change can happen at once without freeing an
+    // object whose code is running.
+    bool CanChangeScenesNow() const;
     Scene* BuildScene(const std::string& name, LoadSceneMode mode);
     void UnloadScene(Scene& scene);
     void ProcessSceneRequests();

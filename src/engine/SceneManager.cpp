@@ -25,11 +25,13 @@ void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
         Log::Error("Scene \"{0}\" is not registered", name);
         return;
     }
-    if (!engine._inFrame) {
+    if (engine.CanChangeScenesNow()) {
         engine.BuildScene(name, mode);
         return;
     }
-    engine._sceneRequests.push_back(Engine::SceneRequest{name, true, mode, engine._frameCount, nullptr});
+    // Inside a frame: at its end. Inside a hook or a builder outside a frame: at the end of the next one.
+    const std::int64_t due = engine._inFrame ? engine._frameCount : engine._frameCount + 1;
+    engine._sceneRequests.push_back(Engine::SceneRequest{name, true, mode, due, nullptr});
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {

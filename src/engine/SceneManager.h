@@ -40,7 +40,8 @@ private:
 //
 // Timing:
 //   - LoadScene called inside a frame takes effect in that frame's end-of-frame step (after the
-//     destructions); called outside a frame (start-up, tests) it takes effect at once.
+//     destructions); called outside a frame (start-up, tests) it takes effect at once, unless it is
+//     called from a hook or a builder running there: then in the next frame's end-of-frame step.
 //   - LoadSceneAsync / UnloadSceneAsync take effect in the end-of-frame step of the next frame, then
 //     the operation is done and `completed` is raised.
 //   - Single: every loaded scene except the kept one is unloaded (its objects get OnDisable and

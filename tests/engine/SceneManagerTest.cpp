@@ -133,6 +133,19 @@ TEST_F(Scenes, LoadRequestedDuringAFrameHappensAtItsEndAndUnknownNamesAreReporte
     EXPECT_EQ(MarkerTags(), (std::vector<std::string>{"handler", "game"}));
 }
 
+TEST_F(Scenes, LoadAskedForByAnAwakeDuringALoadWaitsForTheNextFrame) {
+    struct Booter : engine::Component {
+        void Awake() override { SceneManager::LoadScene("GameScene"); } // would free itself mid-Awake
+    };
+    SceneManager::Register("Boot", [] { GameObject::Create("Boot")->AddComponent<Booter>(); });
+    SceneManager::LoadScene("Boot");
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Boot");
+    EXPECT_TRUE(journal.entries.empty());
+    engine.RunFrame();
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "GameScene");
+    EXPECT_EQ(Joined(journal.Take()), "game.Awake game.OnEnable");
+}
+
 TEST(Lookup, FindObjectsOfTypeSkipsInactiveAndFollowsHierarchyOrder) {
     EngineConfig config;
     Engine engine(config);
