@@ -55,16 +55,28 @@ void MatchmakingPopup::OnAddPlayers(PlayerState& added) {
     if (roomReference == nullptr || roomReference->room == nullptr) {
         return;
     }
-    const std::size_t count = roomReference->room->State().players.Count();
-    engine::Log::Info("Connected Players: %{0}", count);
-    if (count == 2 || count == 3) {
-        const std::size_t row = count - 2;
-        if (animator != nullptr) {
-            animator->SetTrigger(count == 2 ? "SecondPlayer" : "ThirdPlayer");
+    const auto& players = roomReference->room->State().players;
+    engine::Log::Info("Connected Players: %{0}", players.Count());
+    // The row is the added player's place among the opponents, in map order. (Counting the players
+    // instead would fill the same row twice when two players arrive in one state update, since the
+    // notifications come once the whole update is applied.)
+    const std::string_view ownId = roomReference->ClientId();
+    std::size_t opponent = 0;
+    for (std::size_t i = 0; i < players.Count(); ++i) {
+        const PlayerState* record = players.At(i);
+        if (record == &added) {
+            break;
         }
-        if (row < remotePlayersElements.size() && remotePlayersElements[row] != nullptr) {
-            remotePlayersElements[row]->Setup(added, 1);
-        }
+        opponent += record->clientId == ownId ? 0 : 1;
+    }
+    if (added.clientId == ownId || opponent >= 2) {
+        return;
+    }
+    if (animator != nullptr) {
+        animator->SetTrigger(opponent == 0 ? "SecondPlayer" : "ThirdPlayer");
+    }
+    if (opponent < remotePlayersElements.size() && remotePlayersElements[opponent] != nullptr) {
+        remotePlayersElements[opponent]->Setup(added, 1);
     }
 }
 
