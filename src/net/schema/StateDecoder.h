@@ -14,13 +14,18 @@
 // - A removal of a key the map does not hold, sent as text, is accepted and changes nothing (the
 //   server sends it for a key added and removed within one patch interval); no notification fires.
 //   A removal by an index outside the key list is an error.
-// - d4 (index change) puts the record found at the old index under the new key as well.
-// - In a map of a fixed-width number type, a value whose first byte is c0 may be a removal or a
-//   number whose low byte is c0 (an int32 of 4800 is `c0 12 00 00`). Both readings are tried
-//   against the bytes that follow: the reading after which the entry is followed by a valid next
-//   entry, or by the end of the map (the next field index of the owning record, c1, or the end of
-//   the frame), wins; when both fit, the number wins, since 0.4.57 and later servers cannot remove
-//   keys of primitive maps (a delete there throws on the server).
+// - d4 (index change) puts the record found at the old index under the new key as well (the same
+//   object under both keys; removing one of the keys fires the record's OnRemove, as the reference
+//   does, although the other key still holds it). In maps of primitives d4 is skipped.
+// - In a map of a number type of 2 or more bytes, a value whose first byte is c0 may be a removal or
+//   a number whose low byte is c0 (an int32 of 4800 is `c0 12 00 00`). The decoder first takes the
+//   reading after which the bytes look like what may follow the entry (another entry, or the end of
+//   the map: a field index of the owner, c1 or the end of the frame), preferring the number when
+//   both look right (0.4.57 and later servers cannot remove keys of primitive maps: a delete there
+//   throws on the server). If the whole frame does not then check, the other reading is tried,
+//   depth first over all such bytes of the frame (at most 64 readings), and the frame is refused
+//   only when no reading checks. In 1-byte maps (int8, uint8) c0 is always a removal, as in the
+//   reference: both readings take one byte, so the bytes cannot tell (an int8 of -64 cannot be sent).
 // - A frame that names the same field twice in one record, or the same key (or the same record
 //   through d4) twice in one map, is refused: no server emits one, and it could not be applied
 //   unambiguously.

@@ -51,6 +51,56 @@ TEST(CapturedFrames, StateAndNotificationsMatchTheReferenceClientFrameByFrame) {
     EXPECT_EQ(state.players.Get("pwakvsemf")->money, -250);
 }
 
+// The generic walk (what a state dump prints) sees exactly what the records hold.
+class JsonWalk : public net::schema::TreeVisitor {
+public:
+    json result;
+    void EnterRecord(const net::schema::Record&) override { Open(); }
+    void LeaveRecord(const net::schema::Record&) override { Close(); }
+    void EnterMap(const net::schema::MapBase&) override { Open(); }
+    void LeaveMap(const net::schema::MapBase&) override { Close(); }
+    void VisitField(const net::schema::FieldInfo& field, const net::schema::FieldValue& value,
+                    bool assigned) override {
+        _name = assigned ? std::string(field.name) : std::string();
+        Put(value);
+    }
+    void VisitEntry(std::string_view key, const net::schema::FieldValue& value) override {
+        _name = std::string(key);
+        Put(value);
+    }
+
+private:
+    void Open() { _stack.push_back({_name, json::object()}); }
+    void Close() {
+        auto [name, object] = std::move(_stack.back());
+        _stack.pop_back();
+        if (_stack.empty()) {
+            result = std::move(object);
+        } else if (!name.empty()) {
+            _stack.back().second[name] = std::move(object);
+        }
+    }
+    void Put(const net::schema::FieldValue& value) {
+        using Kind = net::schema::FieldValue::Kind;
+        if (value.kind != Kind::Record && value.kind != Kind::Map && !_name.empty()) {
+            _stack.back().second[_name] = ValueToJson(value);
+        }
+    }
+    std::string _name;
+    std::vector<std::pair<std::string, json>> _stack;
+};
+
+TEST(CapturedFrames, TheTreeWalkSeesWhatTheRecordsHold) {
+    GlobalState state;
+    StateDecoder decoder(state);
+    for (const json& line : ReadJsonLines(DataPath("captures/expected.jsonl"))) {
+        ASSERT_FALSE(decoder.ApplyPatch(Capture(line["frame"])));
+        JsonWalk walk;
+        net::schema::WalkTree(state, walk);
+        EXPECT_EQ(walk.result, TreeToJson(state)) << line["frame"];
+    }
+}
+
 TEST(CapturedFrames, SecondSeatDecodesTheLaterFullState) {
     GlobalState state;
     StateDecoder decoder(state);
