@@ -112,3 +112,49 @@ TEST(DecoderErrors, EveryTruncationOfTheCapturedFramesIsHandled) {
 
 } // namespace
 } // namespace schema_test
+
+namespace schema_test {
+namespace {
+
+// In a map of int32 a c0 starts either a removal or a number (4800 is c0 12 00 00): the reading
+// that lets the whole frame decode is the one taken.
+TEST(DecoderErrors, AnInt32MapValueStartingWithC0IsReadByWhatTheRestOfTheFrameAllows) {
+    struct Case {
+        const char* what;
+        const char* hex;
+        bool bidKept;
+        std::int32_t bid;
+        std::int32_t money;
+    };
+    const Case cases[] = {
+        {"a bid of 4800", "010405 0100 c0120000 c1c1", true, 4800, 1000},
+        {"a bid of 4800, then a player change", "010405 0100 c0120000 c1c1 020100 04 2c010000 c1", true, 4800,
+         300},
+        // Read as a number, c0 c1 c1 02 would be followed by what looks like a field of the auction;
+        // only the removal lets the rest decode.
+        {"a removal, then a player change", "010405 0100 c0 c1c1 020100 04 2c010000 c1", false, 0, 300},
+        {"a removal at the end", "010405 0100 c0 c1c1", false, 0, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlobalState state;
+        StateDecoder decoder(state);
+        Prepare(decoder);
+        for (const char* frame :
+             {"018-s2c-room-patch-game-started.hex", "020-s2c-room-patch-turn-market.hex",
+              "022-s2c-room-patch-items-add.hex", "024-s2c-room-patch-items-change.hex",
+              "026-s2c-room-patch-items-remove.hex", "028-s2c-room-patch-auction-open.hex",
+              "031-s2c-room-patch-auction-bid.hex"}) {
+            ASSERT_FALSE(decoder.ApplyPatch(Capture(frame)));
+        }
+        ASSERT_EQ(state.matchState.auction.publicBids.Get("pwakvsemf"), 300);
+        auto error = decoder.ApplyPatch(FromHex(c.hex));
+        ASSERT_FALSE(error) << error.Message();
+        EXPECT_EQ(state.matchState.auction.publicBids.Contains("pwakvsemf"), c.bidKept);
+        EXPECT_EQ(state.matchState.auction.publicBids.Get("pwakvsemf"), c.bid);
+        EXPECT_EQ(state.players.Get("pwakvsemf")->money, c.money);
+    }
+}
+
+} // namespace
+} // namespace schema_test
