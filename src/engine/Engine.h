@@ -243,6 +243,7 @@ private:
     std::vector<PointerState> _pointersDown;
     platform::Vec2 _pointerPosition;
     bool _primaryDown = false, _primaryPressedThisFrame = false, _primaryReleasedThisFrame = false;
+    int _touchesThisFrame = 0; // fingers down at the start of the input step plus those put down in it
     Ref<Renderable> _focused;
     bool _focusedSet = false; // focus was given and not taken back (the holder may have died since)
 

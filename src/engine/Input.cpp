@@ -15,8 +15,7 @@ int Input::touchCount() {
     if (engine == nullptr) {
         return 0;
     }
-    return static_cast<int>(std::count_if(engine->_pointersDown.begin(), engine->_pointersDown.end(),
-                                          [](const Engine::PointerState& p) { return p.touch; }));
+    return engine->_touchesThisFrame;
 }
 
 bool Input::GetMouseButtonDown(int button) {
@@ -75,6 +74,8 @@ void Engine::ProcessInput() {
     _injected.clear();
     _primaryPressedThisFrame = false;
     _primaryReleasedThisFrame = false;
+    _touchesThisFrame = static_cast<int>(std::count_if(_pointersDown.begin(), _pointersDown.end(),
+                                                       [](const PointerState& p) { return p.touch; }));
     // Focus ends with its owner: destroyed, deactivated or disabled.
     if (_focusedSet && (_focused.Get() == nullptr || !_focused.Get()->isActiveAndEnabled())) {
         SetFocus(nullptr);
@@ -119,6 +120,7 @@ void Engine::HandlePointer(const platform::InputEvent& event) {
         }
         _primaryDown = true;
         _primaryPressedThisFrame = true;
+        _touchesThisFrame += event.touch ? 1 : 0;
         Renderable* target = HitTest(event.position, context);
         _pointersDown.push_back(PointerState{event.pointer, event.touch, event.position, event.position,
                                              Ref<Renderable>(target)});

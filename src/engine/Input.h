@@ -9,7 +9,8 @@ namespace engine {
 // injected ones (in that order), and stays the same for the rest of the frame.
 class Input {
 public:
-    // Fingers currently down (the mouse does not count).
+    // Fingers on the screen in this frame: down when it began or put down during it, so a tap that
+    // begins and ends within one frame counts (the mouse does not count).
     static int touchCount();
     // Button 0 is the primary pointer (the mouse button or any finger): true in the frame in which it
     // went down. Other buttons are always false.

@@ -132,6 +132,21 @@ TEST_F(Pointers, ReleaseOutsideThePressedTargetIsNoClickAndInputStateLastsOneFra
     engine.RunFrame();
     EXPECT_EQ(Input::touchCount(), 1);
     EXPECT_TRUE(Input::GetMouseButtonDown(0)) << "a finger is the primary pointer too";
+    engine.RunFrame();
+    EXPECT_EQ(Input::touchCount(), 1) << "still down";
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    InputEvent lift = finger;
+    lift.kind = InputEvent::Kind::PointerUp;
+    Input::Inject(lift);
+    InputEvent tap = finger;
+    tap.pointer = 8;
+    Input::Inject(tap);
+    tap.kind = InputEvent::Kind::PointerUp;
+    Input::Inject(tap);
+    engine.RunFrame();
+    EXPECT_EQ(Input::touchCount(), 2) << "the lifted finger and a tap within the frame both count";
+    engine.RunFrame();
+    EXPECT_EQ(Input::touchCount(), 0);
 }
 
 TEST_F(Pointers, TextGoesToTheFocusedTargetUntilThePointerGoesDownElsewhere) {
