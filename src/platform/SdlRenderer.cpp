@@ -1,57 +1,20 @@
-// Shapes, sprites and cached text drawn through SDL_Renderer, in logical units mapped by a Letterbox.
+// Shapes, sprites and text drawn through SDL_Renderer, in logical units mapped by a Letterbox.
 #include "platform/SdlRenderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 namespace platform {
 
 namespace {
 
-constexpr std::size_t MaxCachedTexts = 1024; // above this, texts not drawn this frame are dropped at once
-constexpr std::uint64_t SweepEvery = 60;     // frames between cache sweeps
-constexpr std::uint64_t KeepUnused = 300;    // frames a text or font may go unused before it is released
-constexpr int MaxFontPixels = 512;           // a runaway size must not allocate a giant glyph cache
 constexpr float MaxSvgScale = 4.0f;
-
-bool ReadFile(const std::string& path, std::vector<char>& out) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return false;
-    }
-    auto size = static_cast<std::streamoff>(in.tellg());
-    if (size <= 0) {
-        return false;
-    }
-    out.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    return static_cast<bool>(in.read(out.data(), size));
-}
-
-std::string Excerpt(std::string_view text) {
-    constexpr std::size_t Max = 40;
-    return text.size() <= Max ? std::string(text) : std::string(text.substr(0, Max)) + "...";
-}
 
 SDL_Color ToSdl(Color c) {
     return {c.r, c.g, c.b, c.a};
-}
-
-int WrappedAlign(TextAlign align) {
-    switch (align) {
-    case TextAlign::Center:
-        return TTF_WRAPPED_ALIGN_CENTER;
-    case TextAlign::Right:
-        return TTF_WRAPPED_ALIGN_RIGHT;
-    case TextAlign::Left:
-        break;
-    }
-    return TTF_WRAPPED_ALIGN_LEFT;
 }
 
 // Whole steps, so a window a little larger than the layout does not rasterise everything again.
@@ -85,33 +48,13 @@ SDL_Surface* RasterizeSvg(const std::string& path, float factor, int& width, int
 
 } // namespace
 
-std::size_t SdlRenderer::TextKeyHash::operator()(const TextKey& key) const {
-    std::size_t h = std::hash<std::string>{}(key.text);
-    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    mix(static_cast<std::size_t>(key.pixelSize));
-    mix(static_cast<std::size_t>(key.wrapPixels));
-    mix(key.bold ? 1u : 0u);
-    mix(static_cast<std::size_t>(key.align));
-    return h;
-}
-
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const FontFiles& fonts, Report report)
-    : _renderer(renderer), _report(std::move(report)) {
-    if (!ReadFile(fonts.regular, _regularFontData)) {
-        ReportOnce("font not found or empty: " + fonts.regular + " (text will not be drawn)");
-    }
-    if (!ReadFile(fonts.bold, _boldFontData)) {
-        ReportOnce("font not found or empty: " + fonts.bold + " (bold text uses the regular face)");
-    }
-}
+    : _renderer(renderer), _report(std::move(report)),
+      _text(std::make_unique<SdlText>(renderer, fonts,
+                                      [this](const std::string& message) { ReportOnce(message); })) {}
 
 SdlRenderer::~SdlRenderer() {
-    for (auto& [key, text] : _texts) {
-        SDL_DestroyTexture(text.texture);
-    }
-    for (auto& [key, font] : _fonts) {
-        TTF_CloseFont(font.font);
-    }
+    _text.reset(); // its textures belong to the renderer destroyed below
     for (auto& [id, texture] : _textures) {
         SDL_DestroyTexture(texture.texture);
     }
@@ -136,27 +79,17 @@ void SdlRenderer::BeginFrame(Color clear) {
 }
 
 void SdlRenderer::EndFrame() {
-    ++_frame;
-    if (_frame % SweepEvery == 0 && _frame > KeepUnused) {
-        ReleaseUnused(_frame - KeepUnused);
-    }
+    _text->EndFrame();
 }
 
-void SdlRenderer::ReleaseUnused(std::uint64_t olderThan) {
-    std::erase_if(_texts, [olderThan](auto& entry) {
-        if (entry.second.lastUsed >= olderThan) {
-            return false;
-        }
-        SDL_DestroyTexture(entry.second.texture);
-        return true;
-    });
-    std::erase_if(_fonts, [olderThan](auto& entry) {
-        if (entry.second.lastUsed >= olderThan) {
-            return false;
-        }
-        TTF_CloseFont(entry.second.font);
-        return true;
-    });
+Vec2 SdlRenderer::MeasureText(std::string_view text, const TextStyle& style, float wrapWidth) {
+    return _text->Measure(text, style, wrapWidth, _box.scale);
+}
+
+void SdlRenderer::DrawText(std::string_view text, const TextStyle& style, const Rect& dst) {
+    if (!ClipIsEmpty()) {
+        _text->Draw(text, style, dst, _box);
+    }
 }
 
 void SdlRenderer::FillRect(const Rect& dst, Color color) {
@@ -266,139 +199,6 @@ void SdlRenderer::ApplyClip() {
         const Clip& c = _clips.back();
         SDL_Rect rect{c.x, c.y, c.w, c.h};
         SDL_RenderSetClipRect(_renderer, &rect);
-    }
-}
-
-int SdlRenderer::PixelSize(float logicalSize) const {
-    float pixels = logicalSize * _box.scale;
-    if (!(pixels >= 0.5f)) { // also rejects NaN
-        return 0;
-    }
-    return std::min(MaxFontPixels, static_cast<int>(std::lround(pixels)));
-}
-
-TTF_Font* SdlRenderer::FontFor(bool bold, int pixelSize) {
-    bool useBold = bold && !_boldFontData.empty();
-    const std::vector<char>& data = useBold ? _boldFontData : _regularFontData;
-    if (data.empty()) {
-        return nullptr;
-    }
-    auto key = std::make_pair(useBold, pixelSize);
-    auto it = _fonts.find(key);
-    if (it == _fonts.end()) {
-        SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-        TTF_Font* font = rw != nullptr ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
-        if (font == nullptr) {
-            ReportOnce("cannot open the " + std::string(useBold ? "bold" : "regular") + " font at " +
-                       std::to_string(pixelSize) + " px: " + TTF_GetError());
-            return nullptr;
-        }
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-        it = _fonts.emplace(key, Font{font, _frame}).first;
-    }
-    it->second.lastUsed = _frame;
-    return it->second.font;
-}
-
-const SdlRenderer::CachedText* SdlRenderer::RenderText(std::string_view text, int pixelSize, bool bold,
-                                                       int wrapPixels, TextAlign align) {
-    TextKey key{std::string(text), pixelSize, wrapPixels, bold, align};
-    if (auto it = _texts.find(key); it != _texts.end()) {
-        it->second.lastUsed = _frame;
-        return &it->second;
-    }
-    TTF_Font* font = FontFor(bold, pixelSize);
-    if (font == nullptr) {
-        return nullptr;
-    }
-    // Rendered white once; colour and alpha are applied per draw, so a fading label reuses its texture.
-    SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surface = nullptr;
-    if (wrapPixels > 0 || key.text.find('\n') != std::string::npos) {
-        TTF_SetFontWrappedAlign(font, WrappedAlign(align));
-        surface =
-            TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), white, static_cast<Uint32>(wrapPixels));
-    } else {
-        surface = TTF_RenderUTF8_Blended(font, key.text.c_str(), white);
-    }
-    if (surface == nullptr) {
-        ReportOnce("cannot render text \"" + Excerpt(text) + "\": " + TTF_GetError());
-        return nullptr;
-    }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
-    int width = surface->w, height = surface->h;
-    SDL_FreeSurface(surface);
-    if (texture == nullptr) {
-        ReportOnce("cannot upload text \"" + Excerpt(text) + "\": " + SDL_GetError());
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    if (_texts.size() >= MaxCachedTexts) {
-        ReleaseUnused(_frame);
-    }
-    return &_texts.emplace(std::move(key), CachedText{texture, width, height, _frame}).first->second;
-}
-
-Vec2 SdlRenderer::MeasureText(std::string_view text, const TextStyle& style, float wrapWidth) {
-    int pixelSize = PixelSize(style.size);
-    if (pixelSize == 0) {
-        return {};
-    }
-    TTF_Font* font = FontFor(style.bold, pixelSize);
-    if (font == nullptr) {
-        return {};
-    }
-    if (text.empty()) {
-        return {0.0f, static_cast<float>(TTF_FontHeight(font)) / _box.scale};
-    }
-    int wrapPixels =
-        wrapWidth > 0.0f ? std::max(1, static_cast<int>(std::lround(wrapWidth * _box.scale))) : 0;
-    if (wrapPixels == 0 && text.find('\n') == std::string_view::npos) {
-        int w = 0, h = 0;
-        std::string copy(text);
-        if (TTF_SizeUTF8(font, copy.c_str(), &w, &h) != 0) {
-            ReportOnce("cannot measure text \"" + Excerpt(text) + "\": " + TTF_GetError());
-            return {};
-        }
-        return {static_cast<float>(w) / _box.scale, static_cast<float>(h) / _box.scale};
-    }
-    const CachedText* rendered = RenderText(text, pixelSize, style.bold, wrapPixels, style.align);
-    if (rendered == nullptr) {
-        return {};
-    }
-    return {static_cast<float>(rendered->width) / _box.scale,
-            static_cast<float>(rendered->height) / _box.scale};
-}
-
-void SdlRenderer::DrawText(std::string_view text, const TextStyle& style, const Rect& dst) {
-    if (ClipIsEmpty() || text.empty() || style.color.a == 0) {
-        return;
-    }
-    int pixelSize = PixelSize(style.size);
-    if (pixelSize == 0) {
-        return;
-    }
-    int wrapPixels = style.wrap ? std::max(1, static_cast<int>(std::lround(dst.w * _box.scale))) : 0;
-    const CachedText* rendered = RenderText(text, pixelSize, style.bold, wrapPixels, style.align);
-    if (rendered == nullptr) {
-        return;
-    }
-    Vec2 origin = _box.ToPixel({dst.x, dst.y});
-    float width = static_cast<float>(rendered->width), height = static_cast<float>(rendered->height);
-    float x = origin.x;
-    if (style.align == TextAlign::Center) {
-        x += (dst.w * _box.scale - width) / 2.0f;
-    } else if (style.align == TextAlign::Right) {
-        x += dst.w * _box.scale - width;
-    }
-    float y = origin.y + (dst.h * _box.scale - height) / 2.0f;
-    // Whole pixels keep the glyphs exactly as rasterised.
-    SDL_Rect rect{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), rendered->width,
-                  rendered->height};
-    SDL_SetTextureColorMod(rendered->texture, style.color.r, style.color.g, style.color.b);
-    SDL_SetTextureAlphaMod(rendered->texture, style.color.a);
-    if (SDL_RenderCopy(_renderer, rendered->texture, nullptr, &rect) != 0) {
-        ReportOnce(std::string("cannot draw text: ") + SDL_GetError());
     }
 }
 

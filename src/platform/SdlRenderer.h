@@ -8,10 +8,11 @@
 
 #include "platform/Backend.h"
 #include "platform/Letterbox.h"
+#include "platform/SdlText.h"
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,22 +24,15 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Vertex;
-typedef struct _TTF_Font TTF_Font; // NOLINT(bugprone-reserved-identifier): SDL_ttf's own name
 
 namespace platform {
-
-// The two typefaces text is drawn with.
-struct FontFiles {
-    std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-};
 
 class SdlRenderer {
 public:
     using Report = std::function<void(const std::string& message)>;
 
-    // Takes ownership of `renderer`. Fonts that cannot be read are reported through `report` once; without a
-    // bold face bold text uses the regular one, without either no text is drawn and text measures 0 x 0.
+    // Takes ownership of `renderer`. Problems (a missing font, an unknown texture id, a draw SDL refused)
+    // are reported through `report`, each distinct message once.
     SdlRenderer(SDL_Renderer* renderer, const FontFiles& fonts, Report report);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
@@ -81,29 +75,9 @@ public:
     static bool SavePng(SDL_Surface* surface, const std::string& filePath, std::string& error);
 
     // How many rendered texts are cached (for tests of the cache).
-    std::size_t CachedTextCount() const { return _texts.size(); }
+    std::size_t CachedTextCount() const { return _text->CachedCount(); }
 
 private:
-    struct TextKey {
-        std::string text;
-        int pixelSize = 0;
-        int wrapPixels = 0; // 0: one line per '\n'-separated line
-        bool bold = false;
-        TextAlign align = TextAlign::Left;
-        bool operator==(const TextKey&) const = default;
-    };
-    struct TextKeyHash {
-        std::size_t operator()(const TextKey& key) const;
-    };
-    struct CachedText {
-        SDL_Texture* texture = nullptr;
-        int width = 0, height = 0; // pixels
-        std::uint64_t lastUsed = 0;
-    };
-    struct Font {
-        TTF_Font* font = nullptr;
-        std::uint64_t lastUsed = 0;
-    };
     struct Texture {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;           // the image's own size
@@ -112,35 +86,27 @@ private:
         bool svg = false;
         float rasterFactor = 1.0f; // SVGs: pixels per unit of the image's own size
     };
+    struct Clip {
+        int x = 0, y = 0, w = 0, h = 0; // target pixels; an empty intersection draws nothing
+    };
 
     void ReportOnce(const std::string& message);
     bool ClipIsEmpty() const { return !_clips.empty() && (_clips.back().w <= 0 || _clips.back().h <= 0); }
     void ApplyClip();
-    int PixelSize(float logicalSize) const;
-    TTF_Font* FontFor(bool bold, int pixelSize);
-    const CachedText* RenderText(std::string_view text, int pixelSize, bool bold, int wrapPixels,
-                                 TextAlign align);
-    void ReleaseUnused(std::uint64_t olderThan);
     SDL_Texture* Upload(SDL_Surface* surface);
 
     SDL_Renderer* _renderer;
     Report _report;
+    std::unordered_set<std::string> _reported;
+    std::unique_ptr<SdlText> _text; // after what its reports use
     Letterbox _box;
-    std::vector<char> _regularFontData, _boldFontData;
-    std::map<std::pair<bool, int>, Font> _fonts;
-    std::unordered_map<TextKey, CachedText, TextKeyHash> _texts;
     std::unordered_map<TextureId, Texture> _textures;
     std::unordered_map<std::string, TextureId> _texturesByPath;
     TextureId _nextTexture = 1;
     float _svgFactor = 1.0f; // what new SVGs are rasterised at; only grows
     std::string _lastLoadError;
-    struct Clip {
-        int x = 0, y = 0, w = 0, h = 0; // target pixels; an empty intersection draws nothing
-    };
     std::vector<Clip> _clips;
     std::vector<SDL_Vertex> _vertexScratch;
-    std::unordered_set<std::string> _reported;
-    std::uint64_t _frame = 0;
 };
 
 } // namespace platform
