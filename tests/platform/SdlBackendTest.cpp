@@ -150,8 +150,13 @@ TEST_F(SdlBackendTest, OverlappingSoundsGetTheirOwnChannelsAndStaleIdsStopNothin
     ASSERT_NE(longSound, 0) << backend.LastLoadError();
 
     ChannelId first = backend.PlaySound(shortSound, false, 1.0f);
+    ChannelId looping = backend.PlaySound(shortSound, true, 1.0f);
     ASSERT_GE(first, 0);
+    ASSERT_GE(looping, 0);
     ASSERT_TRUE(Eventually([&] { return !backend.IsPlaying(first); }));
+    EXPECT_TRUE(backend.IsPlaying(looping)); // the same sound, looped, outlives the one-shot
+    backend.StopChannel(looping);
+    EXPECT_FALSE(backend.IsPlaying(looping));
 
     // The finished effect's mixer channel is free again and is likely reused by the next sound.
     ChannelId music = backend.PlaySound(longSound, true, 0.5f);
