@@ -130,6 +130,31 @@ TEST_F(SdlBackendTest, PointerPositionsArriveInLogicalUnits) {
     EXPECT_EQ(events[2].key, KeyBackspace);
 }
 
+TEST_F(SdlBackendTest, ScreenSleepAndTextInputFollowTheSettings) {
+    SdlBackend backend("test");
+    backend.SetScreenSleepAllowed(false);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    backend.SetScreenSleepAllowed(true);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+
+    EXPECT_FALSE(SDL_IsTextInputActive()); // off until a text field wants it
+    backend.SetTextInputActive(true);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    std::vector<InputEvent> events;
+    backend.PollEvents(events);
+    events.clear();
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    SDL_strlcpy(typed.text.text, "ñ", sizeof typed.text.text);
+    SDL_PushEvent(&typed);
+    backend.PollEvents(events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, InputEvent::Kind::TextInput);
+    EXPECT_EQ(events[0].text, "ñ");
+    backend.SetTextInputActive(false);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
 // Polls until `done` holds; the timeout only guards against a hang.
 template <typename Predicate>
 bool Eventually(Predicate done) {
