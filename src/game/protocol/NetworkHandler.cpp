@@ -79,6 +79,21 @@ void NetworkHandler::Update(float) {
 }
 
 void NetworkHandler::OnDestroy() {
+    // A dying handler raises nothing more: a leave or close reported while it goes (on quit, or when a
+    // newer lobby replaces it) must not reach the channels the newer scene's listeners are on.
+    if (room != nullptr) {
+        room->OnReadyToConnect.RemoveAllListeners();
+        room->OnJoin.RemoveAllListeners();
+        room->OnError.RemoveAllListeners();
+        room->OnLeave.RemoveAllListeners();
+        room->OnMessage.RemoveAllListeners();
+        room->OnStateChange.RemoveAllListeners();
+    }
+    if (_client) {
+        _client->OnOpen.RemoveAllListeners();
+        _client->OnClose.RemoveAllListeners();
+        _client->OnError.RemoveAllListeners();
+    }
     if (_connected) {
         DisconnectFromServer();
     }
