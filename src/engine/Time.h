@@ -5,7 +5,8 @@
 
 namespace engine {
 
-// All zero when there is no engine.
+// All zero when there is no engine. With a fixed step (EngineConfig::fixedStep) frame n has time
+// n × step and deltaTime step, so the first frame is at one step, and 1 s at a 1/60 s step is frame 60.
 class Time {
 public:
     static float deltaTime();         // seconds between the previous frame and this one
