@@ -3,6 +3,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/LogCapture.h"
 #include "engine/Resources.h"
 
@@ -79,4 +80,23 @@ TEST(Engine, QuitEventSetsTheQuitRequest) {
     EXPECT_FALSE(engine.quitRequested());
     engine.RunFrame();
     EXPECT_TRUE(engine.quitRequested());
+}
+
+TEST(Log, NumberedPlaceholdersAndTheDefaultStdoutPrefix) {
+    {
+        engine::LogCapture log;
+        engine::Log::Info("Item change: {0}, {1}", "apple", 2);
+        engine::Log::Error("State Not Registered: \"{0}\"", "Nowhere");
+        engine::Log::Write(engine::LogLevel::Info, "{0} and {5}", fmt::make_format_args("only one"));
+        const auto lines = log.Lines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0].text, "Item change: apple, 2");
+        EXPECT_EQ(lines[1].level, engine::LogLevel::Error);
+        EXPECT_EQ(lines[1].text, "State Not Registered: \"Nowhere\"");
+        EXPECT_EQ(lines[2].level, engine::LogLevel::Error) << "a bad run-time format is reported, not thrown";
+    }
+    ::testing::internal::CaptureStdout();
+    engine::Log::Info("SetState {0}", "Waiting");
+    engine::Log::Error("boom");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[info] SetState Waiting\n[error] boom\n");
 }
