@@ -1,4 +1,4 @@
-// Services: random ranges, resources by path, the quit request.
+// Services: random ranges, resources by path, the quit request, the log and its placeholders.
 #include "engine/Random.h"
 
 #include "engine/Engine.h"
