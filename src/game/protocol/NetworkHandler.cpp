@@ -1,6 +1,8 @@
 // NetworkHandler: connecting, joining, pumping the room client and raising the network events.
 #include "game/protocol/NetworkHandler.h"
 
+#include "game/protocol/StoredClientIdStore.h"
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 
@@ -22,7 +24,7 @@ void NetworkHandler::Start() {
 void NetworkHandler::ConnectToServer() {
     const std::string endPoint = networkInfo->EndPoint();
     engine::Log::Info("Connecting to {0}", endPoint);
-    _client = std::make_unique<net::Client>(endPoint);
+    _client = std::make_unique<net::Client>(endPoint, std::make_shared<StoredClientIdStore>());
     RoomReference->client = _client.get();
 
     net::Client* client = _client.get();
