@@ -169,10 +169,11 @@ protected:
         : _valueType(valueType), _recordType(recordType) {}
 
     enum class EntryEvent : std::uint8_t { Add, Change, Remove };
-    // Raises OnAdd, OnChange or OnRemove of the typed map (the decoder calls this). `keyScratch`
-    // and `textScratch` are the decoder's reusable strings, so that raising allocates nothing.
-    virtual void RaiseEntryEvent(EntryEvent event, std::string_view key, const FieldValue& value,
-                                 std::string& keyScratch, std::string& textScratch) = 0;
+    // Raises OnAdd, OnChange or OnRemove of the typed map (the decoder calls this). `key` is the
+    // entry's own key string or the decoder's copy of it; `textScratch` is the decoder's reusable
+    // string for text values, so that raising allocates nothing.
+    virtual void RaiseEntryEvent(EntryEvent event, const std::string& key, const FieldValue& value,
+                                 std::string& textScratch) = 0;
 
     struct Entry {
         std::string key;
@@ -259,14 +260,13 @@ public:
     }
 
 protected:
-    void RaiseEntryEvent(EntryEvent event, std::string_view keyView, const FieldValue& value,
-                         std::string& key, std::string& scratch) override {
+    void RaiseEntryEvent(EntryEvent event, const std::string& key, const FieldValue& value,
+                         std::string& scratch) override {
         Signal<const std::string&, Argument>& signal =
             event == EntryEvent::Add ? OnAdd : (event == EntryEvent::Change ? OnChange : OnRemove);
         if (!signal.HasListeners()) {
             return;
         }
-        key.assign(keyView);
         if constexpr (IsRecordMap) {
             signal.Invoke(key, *static_cast<T*>(const_cast<Record*>(value.record)));
         } else if constexpr (std::is_same_v<T, std::string>) {

@@ -171,7 +171,9 @@ public:
             std::shared_ptr<detail::SignalCore> last = std::move(core->keepAlive); // frees the core
             return;
         }
-        core->Compact();
+        if (core->dirty) {
+            core->Compact();
+        }
     }
 
 private:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -68,7 +69,7 @@ struct Event {
     std::uint32_t changesDepth = 0; // the record's changes: changes[changesDepth][begin, end)
     std::uint32_t changesBegin = 0;
     std::uint32_t changesEnd = 0;
-    std::string_view key;
+    const std::string* key = nullptr; // map notifications: the decoder's copy of the key
     FieldValue value;
 };
 
@@ -79,12 +80,82 @@ struct Reading {
     bool flipped = false;
 };
 
+// The keys of one map's new entries while the frame is checked, for duplicate detection. A few
+// keys are compared one by one; past that an open-addressing table of their hashes takes over, so
+// that a map of many new entries (a full state) is not checked in quadratic time. The storage is
+// kept from frame to frame.
+class NewKeySet {
+public:
+    void Clear() {
+        _keys.clear();
+        if (_hashed) {
+            std::fill(_slots.begin(), _slots.end(), 0U);
+            _hashed = false;
+        }
+    }
+    // Adds the key; false when it was there already.
+    bool Insert(std::size_t hash, std::string_view key) {
+        if (!_hashed) {
+            for (const auto& seen : _keys) {
+                if (seen.first == hash && seen.second == key) {
+                    return false;
+                }
+            }
+            _keys.emplace_back(hash, key);
+            if (_keys.size() > LinearLimit) {
+                Rehash();
+            }
+            return true;
+        }
+        const std::size_t mask = _slots.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const std::uint32_t slot = _slots[at];
+            if (slot == 0) {
+                _keys.emplace_back(hash, key);
+                _slots[at] = static_cast<std::uint32_t>(_keys.size());
+                if (_keys.size() * 2 > _slots.size()) {
+                    Rehash();
+                }
+                return true;
+            }
+            const auto& seen = _keys[slot - 1];
+            if (seen.first == hash && seen.second == key) {
+                return false;
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t LinearLimit = 8;
+
+    void Rehash() {
+        std::size_t size = 32;
+        while (size < _keys.size() * 4) {
+            size *= 2;
+        }
+        _slots.assign(size, 0U);
+        _hashed = true;
+        const std::size_t mask = size - 1;
+        for (std::size_t i = 0; i < _keys.size(); ++i) {
+            std::size_t at = _keys[i].first & mask;
+            while (_slots[at] != 0) {
+                at = (at + 1) & mask;
+            }
+            _slots[at] = static_cast<std::uint32_t>(i + 1);
+        }
+    }
+
+    std::vector<std::pair<std::size_t, std::string_view>> _keys;
+    std::vector<std::uint32_t> _slots; // 1 + the key's index in _keys, 0 for a free slot
+    bool _hashed = false;
+};
+
 // Duplicate detection for one map while the frame is checked.
 struct MapScratch {
     static constexpr std::uint8_t KeySeen = 1;
     static constexpr std::uint8_t RecordDecoded = 2;
     std::vector<std::uint8_t> flags; // by key position
-    std::vector<std::pair<std::size_t, std::string_view>> newKeys;
+    NewKeySet newKeys;
 };
 
 const std::vector<Entry> NoEntries;
@@ -259,8 +330,15 @@ struct StateDecoder::Impl {
     std::vector<std::shared_ptr<Record>> graveyard; // removed records, alive until fired
     std::vector<Reading> readings;
     std::size_t readingCursor = 0;
+    // Where each key sent as text was found by the check pass (-1: not in the map), in wire order,
+    // so that the applying pass does not look keys up again.
+    std::vector<std::ptrdiff_t> keyPositions;
+    std::size_t keyCursor = 0;
     std::vector<MapScratch> mapScratch = std::vector<MapScratch>(MaxDepth + 2);
-    std::string keyScratch;
+    // Copies of the keys of the pending map notifications, as the strings the map signals pass on.
+    // A deque never moves its strings, and each string keeps its storage for the next frames.
+    std::deque<std::string> keyCopies;
+    std::size_t keyCopiesUsed = 0;
     std::string textScratch;
     bool formatErrors = false; // build every failure's message, speculative or not
     bool failed = false;
@@ -292,13 +370,18 @@ struct StateDecoder::Impl {
         value.text = arena.Copy(text);
         return value;
     }
-    // `key` is copied unless it lies in the frame, which outlives the notifications.
-    void MapEvent(Notification::Kind kind, MapBase& map, std::string_view key, const FieldValue& value,
-                  bool keyInFrame) {
+    // The key is copied: an entry's own key string may move before the notification fires (the
+    // map's entries shift when one is removed).
+    void MapEvent(Notification::Kind kind, MapBase& map, std::string_view key, const FieldValue& value) {
+        if (keyCopiesUsed == keyCopies.size()) {
+            keyCopies.emplace_back();
+        }
+        std::string& copy = keyCopies[keyCopiesUsed++];
+        copy.assign(key);
         Event event;
         event.kind = kind;
         event.map = &map;
-        event.key = keyInFrame ? key : arena.Copy(key);
+        event.key = &copy;
         event.value = value;
         events.push_back(event);
     }
@@ -399,8 +482,10 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
                         [&] { return std::string("the field appears twice in one frame"); });
         }
         seen |= std::uint64_t{1} << index;
-        void* member = record != nullptr ? field.access(*record) : nullptr;
-        const bool wasAssigned = record != nullptr && record->HasValue(index);
+        // The check pass needs the member only to follow refs and maps into the current tree.
+        const bool needMember = Apply || field.type == WireType::Ref || field.type == WireType::Map;
+        void* member = record != nullptr && needMember ? field.access(*record) : nullptr;
+        const bool wasAssigned = Apply && record->HasValue(index);
 
         if (field.type == WireType::Ref) {
             auto* child = static_cast<Record*>(member);
@@ -493,7 +578,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
     MapScratch& scratch = mapScratch[static_cast<std::size_t>(depth)];
     if constexpr (!Apply) {
         scratch.flags.assign(keyCount, 0);
-        scratch.newKeys.clear();
+        scratch.newKeys.Clear();
     }
     bool anyRemoved = false;
 
@@ -521,7 +606,6 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
         }
 
         std::string_view key;
-        bool keyInFrame = true; // false: the key is a view of an entry's key (sent as an index)
         std::size_t hash = 0;
         std::ptrdiff_t position = -1;
         if (in.AtEnd()) {
@@ -534,12 +618,20 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                 return Fail(in, keyOffset, owner, &field,
                             [&] { return std::string(FailureText(in, "a map key")); });
             }
-            hash = TreeAccess::HashKey(key);
-            for (std::size_t k = 0; k < keyCount; ++k) {
-                if (before[k].hash == hash && before[k].key == key) {
-                    position = static_cast<std::ptrdiff_t>(k);
-                    break;
+            if constexpr (Apply) {
+                // The check pass looked the key up already; new keys are hashed for their entry.
+                position = keyPositions[keyCursor++];
+                hash = position >= 0 ? before[static_cast<std::size_t>(position)].hash
+                                     : TreeAccess::HashKey(key);
+            } else {
+                hash = TreeAccess::HashKey(key);
+                for (std::size_t k = 0; k < keyCount; ++k) {
+                    if (before[k].hash == hash && before[k].key == key) {
+                        position = static_cast<std::ptrdiff_t>(k);
+                        break;
+                    }
                 }
+                keyPositions.push_back(position);
             }
         } else if (WireReader::IsNumberHeader(in.Peek())) {
             std::uint64_t keyIndex = 0;
@@ -555,7 +647,6 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
             }
             position = static_cast<std::ptrdiff_t>(keyIndex);
             key = before[static_cast<std::size_t>(keyIndex)].key;
-            keyInFrame = false;
             hash = before[static_cast<std::size_t>(keyIndex)].hash;
         } else {
             return Fail(in, keyOffset, owner, &field, [&] {
@@ -571,10 +662,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                 duplicate = (flags & MapScratch::KeySeen) != 0;
                 flags |= MapScratch::KeySeen;
             } else {
-                for (const auto& seenKey : scratch.newKeys) {
-                    duplicate = duplicate || (seenKey.first == hash && seenKey.second == key);
-                }
-                scratch.newKeys.emplace_back(hash, key);
+                duplicate = !scratch.newKeys.Insert(hash, key);
             }
             if (duplicate) {
                 return Fail(in, keyOffset, owner, &field, [&] {
@@ -604,8 +692,8 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                     removed.record = entry.record.get();
                     events.push_back(removed);
                 }
-                MapEvent(Notification::Kind::MapRemove, *map, entry.key, EntryPending(field.valueType, entry),
-                         false);
+                MapEvent(Notification::Kind::MapRemove, *map, entry.key,
+                         EntryPending(field.valueType, entry));
             }
             continue;
         }
@@ -643,14 +731,14 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                     entry.key.assign(key);
                     entry.hash = hash;
                     entry.record = created;
-                    MapEvent(Notification::Kind::MapAdd, *map, key, RecordValue(created.get()), true);
+                    MapEvent(Notification::Kind::MapAdd, *map, key, RecordValue(created.get()));
                     entries->push_back(std::move(entry));
                 } else {
                     std::shared_ptr<Record> moved = (*entries)[static_cast<std::size_t>(target)].record;
                     if (!DecodeStruct<true>(field.childType(), moved.get(), in, depth + 1, false)) {
                         return false;
                     }
-                    MapEvent(Notification::Kind::MapChange, *map, key, RecordValue(moved.get()), keyInFrame);
+                    MapEvent(Notification::Kind::MapChange, *map, key, RecordValue(moved.get()));
                     if (moveFrom >= 0 && position != moveFrom) {
                         if (position >= 0) {
                             Entry& replaced = (*entries)[static_cast<std::size_t>(position)];
@@ -680,7 +768,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                     StoreEntry(field.valueType, entry, scalar);
                     FieldValue value = EntryValue(field.valueType, entry);
                     value.text = scalar.text;
-                    MapEvent(Notification::Kind::MapChange, *map, key, value, keyInFrame);
+                    MapEvent(Notification::Kind::MapChange, *map, key, value);
                 } else {
                     Entry entry;
                     entry.key.assign(key);
@@ -688,7 +776,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                     StoreEntry(field.valueType, entry, scalar);
                     FieldValue value = EntryValue(field.valueType, entry);
                     value.text = scalar.text;
-                    MapEvent(Notification::Kind::MapAdd, *map, key, value, true);
+                    MapEvent(Notification::Kind::MapAdd, *map, key, value);
                     entries->push_back(std::move(entry));
                 }
             }
@@ -723,6 +811,7 @@ SchemaError StateDecoder::Impl::Apply(std::span<const std::uint8_t> bytes, std::
         error.clear();
         failed = false;
         readingCursor = 0;
+        keyPositions.clear();
         WireReader in(bytes);
         if (DecodeStruct<false>(rootType, &root, in, 0, true)) {
             break;
@@ -751,7 +840,9 @@ SchemaError StateDecoder::Impl::Apply(std::span<const std::uint8_t> bytes, std::
     }
     deepestChange = 0;
     events.clear();
+    keyCopiesUsed = 0;
     readingCursor = 0;
+    keyCursor = 0;
     error.clear();
     WireReader in(bytes);
     if (!DecodeStruct<true>(rootType, &root, in, 0, true)) {
@@ -782,7 +873,7 @@ void StateDecoder::Impl::Fire() {
             notification.map = event.map;
             notification.value = event.value;
             notification.changes = changeList;
-            notification.key = event.key;
+            notification.key = event.key != nullptr ? std::string_view(*event.key) : std::string_view();
             try {
                 observer(notification);
             } catch (const std::exception& e) {
@@ -808,8 +899,7 @@ void StateDecoder::Impl::Fire() {
                                     : event.kind == Notification::Kind::MapChange
                                         ? TreeAccess::EntryEvent::Change
                                         : TreeAccess::EntryEvent::Remove;
-            TreeAccess::RaiseEntryEvent(*event.map, entryEvent, event.key, event.value, keyScratch,
-                                        textScratch);
+            TreeAccess::RaiseEntryEvent(*event.map, entryEvent, *event.key, event.value, textScratch);
             break;
         }
         }

@@ -12,9 +12,9 @@ struct TreeAccess {
     using Entry = MapBase::Entry;
     using EntryEvent = MapBase::EntryEvent;
 
-    static void RaiseEntryEvent(MapBase& map, EntryEvent event, std::string_view key, const FieldValue& value,
-                                std::string& keyScratch, std::string& textScratch) {
-        map.RaiseEntryEvent(event, key, value, keyScratch, textScratch);
+    static void RaiseEntryEvent(MapBase& map, EntryEvent event, const std::string& key,
+                                const FieldValue& value, std::string& textScratch) {
+        map.RaiseEntryEvent(event, key, value, textScratch);
     }
 
     static std::uint64_t& Assigned(Record& record) { return record._assigned; }
