@@ -19,13 +19,17 @@ using Scripts::NotificationSystem::GameEventListener;
 
 namespace {
 
-// A player figure: avatar frame, name and a line of money, gas and chosen destination.
+// A player figure: a card with the name and, below it, the money, gas and chosen destination. The info
+// line wraps: "$1000  gas 10  -> GAS_STATION" is wider than an opponent's card.
 template <class Figure>
-Figure* BuildFigure(engine::GameObject* canvas, const char* name, engine::Vec2 position) {
-    engine::GameObject* object = Ui::Panel(canvas, name, position, {240, 110})->gameObject();
+Figure* BuildFigure(engine::GameObject* canvas, const char* name, engine::Vec2 position, engine::Vec2 size) {
+    engine::GameObject* object = Ui::Panel(canvas, name, position, size)->gameObject();
     auto* figure = object->AddComponent<Figure>();
-    figure->nameLabel = Ui::Text(object, "Name", "", {120, 30}, {230, 40}, 26, true);
-    figure->infoLabel = Ui::Text(object, "Info", "", {120, 78}, {230, 40}, 22);
+    const float inner = size.x - 20.0f;
+    figure->nameLabel = Ui::Text(object, "Name", "", {size.x / 2, 26}, {inner, 36}, 24, true);
+    figure->infoLabel =
+        Ui::Text(object, "Info", "", {size.x / 2, (size.y + 44) / 2}, {inner, size.y - 52}, 20);
+    figure->infoLabel->wrap = true;
     return figure;
 }
 
@@ -54,10 +58,13 @@ void BuildGameScene(GameAssets& assets) {
         controller->onGameStatePlaying();
     });
 
-    auto* opponent1 = BuildFigure<EnemyPlayerController>(canvas, "Opponent1", {140, 200});
-    auto* opponent2 = BuildFigure<EnemyPlayerController>(canvas, "Opponent2", {400, 200});
+    // The opponents side by side at the top, the local player on the street at the bottom. The popups
+    // come later under the same canvas, so they are drawn over all three.
+    auto* opponent1 = BuildFigure<EnemyPlayerController>(canvas, "Opponent1", {137, 130}, {254, 120});
+    auto* opponent2 = BuildFigure<EnemyPlayerController>(canvas, "Opponent2", {403, 130}, {254, 120});
     controller->enemies = {opponent1, opponent2};
-    controller->localPlayer = BuildFigure<LocalPlayerController>(canvas, "LocalPlayer", {270, 820});
+    controller->localPlayer =
+        BuildFigure<LocalPlayerController>(canvas, "LocalPlayer", {270, 880}, {440, 110});
 
     engine::GameObject* blockGroup = Ui::Fill(canvas, "BlockGroup");
     blockGroup->SetActive(false);

@@ -11,16 +11,18 @@
 #include "game/players/TurnItem.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameScene.h"
+#include "game/scenes/RectMask.h"
 #include "game/scenes/Ui.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 
 namespace Korvadel {
 
 namespace {
 
-// The root of a popup: a panel over the whole screen that takes every click; "Show" pops it in, "Exit"
-// fades it out, "Result" shows its ResultScreen child (when it has one).
+// The root of a popup: an opaque backdrop over the whole screen that takes every click; "Show" pops it
+// in, "Exit" fades it out, "Result" shows its ResultScreen child (when it has one).
 void PopupRoot(engine::GameObject& root) {
     static const auto controller = [] {
         auto c = std::make_shared<engine::AnimatorController>();
@@ -31,24 +33,38 @@ void PopupRoot(engine::GameObject& root) {
         return c;
     }();
     root.transform.Stretch();
-    root.AddComponent<engine::Image>(Ui::PanelColour);
+    root.AddComponent<engine::Image>(Ui::BackdropColour);
     root.AddComponent<engine::Animator>()->controller = controller;
 }
 
-// One player row: position, avatar, name, money and gas, lock-token badge.
+engine::Label* LeftText(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
+                        engine::Vec2 size, float fontSize, bool bold = false) {
+    engine::Label* label = Ui::Text(parent, name, "", position, size, fontSize, bold);
+    label->alignment = platform::TextAlign::Left;
+    return label;
+}
+
+// One player row, 500 x 100: position, avatar, name over money and gas, lock-token badge.
 PlayerInfoUIElement* PlayerRow(engine::GameObject* parent, const std::string& name, float y,
                                GameAssets& assets) {
-    engine::GameObject* row = Ui::Panel(parent, name, {270, y}, {480, 100}, {46, 64, 94, 255})->gameObject();
+    engine::GameObject* row = Ui::Panel(parent, name, {270, y}, {500, 100}, Ui::CardColour)->gameObject();
     auto* element = row->AddComponent<PlayerInfoUIElement>();
     element->avatarList = &assets.avatarList;
-    element->positionIndicator = Ui::Text(row, "Position", "", {40, 50}, {60, 50}, 28, true);
+    element->positionIndicator = Ui::Text(row, "Position", "", {42, 50}, {64, 50}, 30, true);
+    element->positionIndicator->color = Ui::AccentColour;
     element->playerAvatar =
-        Ui::Picture(row, "Avatar", assets.avatarList.GetAvatar(0).avatarImage, {110, 50}, {80, 80});
-    element->text = Ui::Text(row, "Name", "", {250, 30}, {180, 40}, 26, true);
-    element->playerMoney = Ui::Text(row, "Money", "", {230, 72}, {140, 36}, 22);
-    element->fuelText = Ui::Text(row, "Gas", "", {360, 72}, {100, 36}, 22);
+        Ui::Picture(row, "Avatar", assets.avatarList.GetAvatar(0).avatarImage, {114, 50}, {76, 76});
+    element->text = LeftText(row, "Name", {278, 28}, {216, 36}, 24, true);
+    Ui::Caption(row, "MoneyCaption", "MONEY", {230, 58}, {120, 18})->alignment = platform::TextAlign::Left;
+    element->playerMoney = LeftText(row, "Money", {230, 80}, {120, 28}, 22);
+    Ui::Caption(row, "GasCaption", "GAS", {340, 58}, {80, 18})->alignment = platform::TextAlign::Left;
+    element->fuelText = LeftText(row, "Gas", {340, 80}, {80, 28}, 22);
     engine::GameObject* badge =
-        Ui::Text(row, "LockToken", "LOCK", {430, 30}, {80, 36}, 20, true)->gameObject();
+        Ui::Panel(row, "LockToken", {446, 50}, {84, 34}, Ui::LockColour)->gameObject();
+    badge->GetComponent<engine::Image>()->raycastTarget = false;
+    auto* lock = Ui::Fill(badge, "Label")->AddComponent<engine::Label>("LOCK");
+    lock->fontSize = 18.0f;
+    lock->bold = true;
     badge->SetActive(false);
     element->lockTokenIndicator = badge;
     return element;
@@ -59,13 +75,13 @@ PlayerInfoUIElement* PlayerRow(engine::GameObject* parent, const std::string& na
 engine::Template MatchmakingPopupTemplate(GameAssets& assets) {
     return engine::Template("MatchmakingPopup", [&assets](engine::GameObject& root) {
         PopupRoot(root);
-        Ui::Text(&root, "Title", "Waiting for players", {270, 200}, {480, 60}, 36, true);
+        Ui::Text(&root, "Title", "Waiting for players", {270, 170}, {500, 60}, 36, true);
         auto* popup = root.AddComponent<Networking::MatchmakingPopup>();
         popup->roomReference = &assets.roomReference;
         popup->enterPlayingEvent = &assets.enterPlayingState;
-        popup->localPlayerElement = PlayerRow(&root, "LocalPlayerRow", 320, assets);
-        popup->remotePlayersElements = {PlayerRow(&root, "FirstOpponentRow", 440, assets),
-                                        PlayerRow(&root, "SecondOpponentRow", 560, assets)};
+        popup->localPlayerElement = PlayerRow(&root, "LocalPlayerRow", 290, assets);
+        popup->remotePlayersElements = {PlayerRow(&root, "FirstOpponentRow", 410, assets),
+                                        PlayerRow(&root, "SecondOpponentRow", 530, assets)};
     });
 }
 
@@ -74,32 +90,44 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
         PopupRoot(root);
         auto* popup = root.AddComponent<TurnEndPopup>();
         popup->roomReference = &assets.roomReference;
-        Ui::Text(&root, "Title", "TURN", {270, 120}, {300, 50}, 30, true);
-        popup->turnNumber = Ui::Text(&root, "TurnNumber", "", {270, 190}, {300, 80}, 64, true);
+        Ui::Caption(&root, "Title", "TURN", {270, 110}, {300, 40})->fontSize = 28;
+        popup->turnNumber = Ui::Text(&root, "TurnNumber", "", {270, 175}, {300, 90}, 72, true);
 
-        // The turn list: one row per turn of the match, laid out last turn first (the popup reverses
-        // the list), inside a window that clips it.
+        // The turn list: one 110-unit row per turn of the match, laid out first turn at the top, inside a
+        // window three rows high that clips it. The list starts with turn 1 in the middle slot and the
+        // popup moves it up one row per turn gone, so once it has slid the current turn sits in the
+        // middle slot (marked), the turn before above it and the next one below.
         const int turns = std::max(1, assets.roomReference.ServerGameConfig.gameParameters.finalTurn);
-        engine::GameObject* window = Ui::Box(&root, "TurnWindow", {270, 420}, {300, 220});
+        const float row = 110.0f;
+        Ui::Panel(&root, "TurnFrame", {270, 430}, {340, 350}, Ui::CardColour);
+        engine::GameObject* window = Ui::Box(&root, "TurnWindow", {270, 430}, {320, 3 * row});
+        window->AddComponent<RectMask>();
+        Ui::Panel(window, "CurrentTurnMark", {160, 1.5f * row}, {320, row - 6}, {46, 134, 193, 110})
+            ->raycastTarget = false;
         engine::GameObject* list =
-            Ui::Box(window, "TurnList", {150, 110 + 110.0f * turns / 2}, {300, 110.0f * turns});
+            Ui::Box(window, "TurnList", {160, row + row * turns / 2}, {300, row * turns});
         popup->turnScrollRoot = list;
         for (int k = turns; k >= 1; --k) {
-            engine::GameObject* row =
-                Ui::Box(list, fmt::format("Turn{0}", k), {150, 55 + 110.0f * (k - 1)}, {300, 100});
-            Ui::Text(row, "Label", fmt::format("Turn {0}", k), {100, 50}, {180, 60}, 30);
-            auto* item = row->AddComponent<TurnItem>();
-            item->auctionIcon =
-                Ui::Panel(row, "AuctionIcon", {230, 50}, {30, 30}, {241, 196, 15, 255})->gameObject();
-            item->auctionText =
-                Ui::Text(row, "AuctionText", "AUCTION", {230, 80}, {120, 24}, 16, true)->gameObject();
-            popup->turnItems.push_back(item);
+            engine::GameObject* item =
+                Ui::Box(list, fmt::format("Turn{0}", k), {150, row / 2 + row * (k - 1)}, {300, row - 10});
+            Ui::Text(item, "Label", fmt::format("Turn {0}", k), {105, 50}, {180, 60}, 30, true);
+            auto* turnItem = item->AddComponent<TurnItem>();
+            engine::Image* icon = Ui::Panel(item, "AuctionIcon", {242, 38}, {28, 28}, Ui::AccentColour);
+            icon->raycastTarget = false;
+            turnItem->auctionIcon = icon->gameObject();
+            engine::Label* text = Ui::Text(item, "AuctionText", "AUCTION", {242, 68}, {110, 22}, 15, true);
+            text->color = Ui::AccentColour;
+            turnItem->auctionText = text->gameObject();
+            popup->turnItems.push_back(turnItem);
         }
 
-        engine::GameObject* hud = Ui::Panel(&root, "LocalPlayerHud", {270, 700}, {300, 110})->gameObject();
+        // The copy of the local player's HUD, laid out like the figure on the map.
+        engine::GameObject* hud =
+            Ui::Panel(&root, "LocalPlayerHud", {270, 720}, {440, 110}, Ui::CardColour)->gameObject();
         auto* local = hud->AddComponent<LocalPlayerController>();
-        local->nameLabel = Ui::Text(hud, "Name", "", {150, 30}, {280, 40}, 26, true);
-        local->infoLabel = Ui::Text(hud, "Info", "", {150, 78}, {280, 40}, 22);
+        local->nameLabel = Ui::Text(hud, "Name", "", {220, 26}, {420, 36}, 24, true);
+        local->infoLabel = Ui::Text(hud, "Info", "", {220, 77}, {420, 58}, 20);
+        local->infoLabel->wrap = true;
         popup->localPlayerHud = local;
     });
 }
@@ -107,17 +135,18 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
 engine::Template EndGamePopupTemplate(GameAssets& assets) {
     return engine::Template("EndGamePopup", [&assets](engine::GameObject& root) {
         PopupRoot(root);
-        Ui::Text(&root, "Title", "Final ranking", {270, 160}, {480, 60}, 38, true);
+        Ui::Text(&root, "Title", "Final ranking", {270, 160}, {500, 60}, 38, true);
         auto* popup = root.AddComponent<EndGamePopup>();
         popup->roomReference = &assets.roomReference;
-        popup->playerInfos = {PlayerRow(&root, "FirstRow", 300, assets),
-                              PlayerRow(&root, "SecondRow", 420, assets),
-                              PlayerRow(&root, "ThirdRow", 540, assets)};
-        Ui::Text(&root, "Hint", "Touch the screen to go on", {270, 860}, {480, 40}, 24);
+        popup->playerInfos = {PlayerRow(&root, "FirstRow", 290, assets),
+                              PlayerRow(&root, "SecondRow", 410, assets),
+                              PlayerRow(&root, "ThirdRow", 530, assets)};
+        Ui::Caption(&root, "Hint", "Touch the screen to go on", {270, 860}, {500, 40})->fontSize = 22;
         // The winner's result screen, shown by the "Result" trigger.
         engine::GameObject* result =
-            Ui::Panel(&root, "ResultScreen", {270, 480}, {500, 300}, {241, 196, 15, 255})->gameObject();
-        Ui::Text(result, "Text", "YOU WIN!", {250, 150}, {480, 100}, 64, true);
+            Ui::Panel(&root, "ResultScreen", {270, 470}, {500, 320}, Ui::AccentColour)->gameObject();
+        engine::Label* win = Ui::Text(result, "Text", "YOU WIN!", {250, 160}, {480, 100}, 64, true);
+        win->color = Ui::BackdropColour;
         result->SetActive(false);
     });
 }

@@ -81,12 +81,21 @@ void BuildSceneController(GameAssets& assets) {
     respond(assets.enterOutState, [controller] { controller->EnterOutState(); });
 }
 
-// A popup panel over the lobby, inactive until the lobby opens it.
-engine::GameObject* Popup(engine::GameObject* parent, const std::string& name, float height) {
-    engine::GameObject* popup = Ui::Panel(parent, name, {270, 480}, {480, height})->gameObject();
-    popup->AddComponent<engine::Animator>();
-    popup->SetActive(false);
-    return popup;
+// A popup over the lobby, inactive until the lobby opens it: the returned object fills the screen and
+// dims the lobby (only to the eye: it lets clicks through, as the lobby's own controls decide what is
+// open); its "Panel" child, a centred card `height` units high, holds the popup's contents.
+struct LobbyPopup {
+    engine::GameObject* root;
+    engine::GameObject* panel;
+};
+
+LobbyPopup Popup(engine::GameObject* parent, const std::string& name, float height) {
+    engine::GameObject* root = Ui::Fill(parent, name);
+    root->AddComponent<engine::Image>(Ui::DimColour)->raycastTarget = false;
+    root->AddComponent<engine::Animator>();
+    engine::GameObject* panel = Ui::Panel(root, "Panel", {270, 480}, {480, height})->gameObject();
+    root->SetActive(false);
+    return {root, panel};
 }
 
 } // namespace
@@ -109,26 +118,30 @@ void BuildLobbyScene(GameAssets& assets) {
 
     // Loading popup: shown until the client is connected.
     engine::GameObject* loading = Ui::Panel(canvas, "LoadingPopup", {270, 480}, {440, 160})->gameObject();
-    Ui::Text(loading, "Text", "Connecting to the game server...", {220, 80}, {420, 60}, 26);
+    Ui::Text(loading, "Text", "Connecting to the game server...", {220, 80}, {400, 60}, 24);
     lobby->loadingPopup = loading;
 
     // Lobby UI: nickname, avatar chooser, characters and the join control.
     engine::GameObject* ui = Ui::Fill(canvas, "LobbyUi");
     ui->SetActive(false);
     lobby->lobbyUi = ui;
-    lobby->playerNickName = Ui::Text(ui, "NicknameLabel", "", {270, 180}, {400, 50}, 34, true);
-    Ui::MakeButton(ui, "ChangeNicknameButton", "Change nickname", {270, 240}, {280, 50},
-                   [lobby] { lobby->OpenNickNamePopup(); });
+    engine::GameObject* profile = Ui::Panel(ui, "ProfileCard", {270, 170}, {440, 150})->gameObject();
+    lobby->playerNickName = Ui::Text(profile, "NicknameLabel", "", {220, 48}, {400, 50}, 34, true);
+    Ui::MakeButton(
+        profile, "ChangeNicknameButton", "Change nickname", {220, 110}, {280, 50},
+        [lobby] { lobby->OpenNickNamePopup(); }, 22);
 
-    engine::GameObject* chooser = Ui::Box(ui, "AvatarChooser", {270, 420}, {440, 240});
+    Ui::Panel(ui, "AvatarCard", {270, 415}, {440, 270});
+    engine::GameObject* chooser = Ui::Box(ui, "AvatarChooser", {270, 415}, {440, 270});
+    Ui::Caption(chooser, "Title", "AVATAR", {220, 22}, {300, 24})->fontSize = 18;
     auto* avatars = chooser->AddComponent<Lobby::AvatarManager>();
     avatars->AvatarList = &assets.avatarList;
     avatars->AvatarImage = Ui::Picture(chooser, "AvatarImage", assets.avatarList.GetAvatar(0).avatarImage,
-                                       {220, 90}, {160, 160});
-    avatars->AvatarName = Ui::Text(chooser, "AvatarName", "", {220, 205}, {300, 40}, 28);
-    Ui::MakeButton(chooser, "PreviousAvatarButton", "<", {40, 90}, {70, 70},
+                                       {220, 125}, {160, 160});
+    avatars->AvatarName = Ui::Text(chooser, "AvatarName", "", {220, 238}, {300, 40}, 28, true);
+    Ui::MakeButton(chooser, "PreviousAvatarButton", "<", {55, 125}, {70, 70},
                    [avatars] { avatars->DecrementAvatarIndex(); });
-    Ui::MakeButton(chooser, "NextAvatarButton", ">", {400, 90}, {70, 70},
+    Ui::MakeButton(chooser, "NextAvatarButton", ">", {385, 125}, {70, 70},
                    [avatars] { avatars->IncrementAvatarIndex(); });
 
     auto character = [&](const char* name, bool isPlayer, engine::Vec2 position) {
@@ -138,39 +151,44 @@ void BuildLobbyScene(GameAssets& assets) {
         holder->characterList = &assets.characterList;
         holder->isPlayer = isPlayer;
     };
-    character("PlayerCharacter", true, {110, 700});
-    character("RandomCharacter", false, {430, 700});
+    character("PlayerCharacter", true, {95, 700});
+    character("RandomCharacter", false, {445, 700});
 
-    Ui::MakeButton(ui, "JoinButton", "PLAY", {270, 820}, {260, 90}, [lobby] { lobby->JoinRoom(); });
+    Ui::MakeButton(
+        ui, "JoinButton", "PLAY", {270, 830}, {220, 90}, [lobby] { lobby->JoinRoom(); }, 36);
 
     // Nickname popup.
-    engine::GameObject* nickname = Popup(canvas, "NicknamePopup", 300);
-    Ui::Text(nickname, "Title", "Choose your nickname", {240, 50}, {440, 50}, 30, true);
-    lobby->nickNameInputField = Ui::TextInput(nickname, "NicknameInput", {240, 140}, {400, 64});
+    LobbyPopup nickname = Popup(canvas, "NicknamePopup", 300);
+    Ui::Text(nickname.panel, "Title", "Choose your nickname", {240, 50}, {440, 50}, 30, true);
+    lobby->nickNameInputField = Ui::TextInput(nickname.panel, "NicknameInput", {240, 140}, {400, 64});
     lobby->nickNameInputField->placeholder = "Nickname";
     lobby->nickNameInputField->characterLimit = 16;
-    Ui::MakeButton(nickname, "ConfirmNicknameButton", "OK", {240, 240}, {200, 64},
+    Ui::MakeButton(nickname.panel, "ConfirmNicknameButton", "OK", {240, 240}, {200, 64},
                    [lobby] { lobby->AcceptNickNamePopup(); });
-    lobby->nicknamePopup = nickname;
+    lobby->nicknamePopup = nickname.root;
 
-    // Error popup: an empty nickname.
-    engine::GameObject* error = Popup(canvas, "ErrorPopup", 220);
-    Ui::Text(error, "Text", "Please type a nickname", {240, 60}, {440, 50}, 28);
-    Ui::MakeButton(error, "ErrorOkButton", "OK", {240, 160}, {200, 64}, [error] { error->SetActive(false); });
-    lobby->errorPopup = error;
+    // Error popup: an empty nickname. It opens over the nickname popup.
+    LobbyPopup error = Popup(canvas, "ErrorPopup", 220);
+    Ui::Text(error.panel, "Text", "Please type a nickname", {240, 60}, {440, 50}, 28);
+    engine::GameObject* errorRoot = error.root;
+    Ui::MakeButton(error.panel, "ErrorOkButton", "OK", {240, 160}, {200, 64},
+                   [errorRoot] { errorRoot->SetActive(false); });
+    lobby->errorPopup = error.root;
 
     // Tutorial popup: shown once, after the first nickname.
-    engine::GameObject* tutorial = Popup(canvas, "TutorialPopup", 520);
+    LobbyPopup tutorial = Popup(canvas, "TutorialPopup", 560);
+    Ui::Text(tutorial.panel, "Title", "How to play", {240, 50}, {440, 50}, 30, true);
     auto* howTo =
-        Ui::Text(tutorial, "Text",
+        Ui::Text(tutorial.panel, "Text",
                  "Every turn, pick a destination on the city map: the dumpster, the gas station, the "
                  "specialist, the buyers or the auction. Travelling costs gas. Sell what you find; the "
                  "richest player after the final turn wins.",
-                 {240, 220}, {420, 340}, 24);
+                 {240, 255}, {420, 320}, 24);
     howTo->wrap = true;
-    Ui::MakeButton(tutorial, "TutorialOkButton", "Got it", {240, 460}, {220, 64},
-                   [tutorial] { tutorial->SetActive(false); });
-    lobby->tutorialPopup = tutorial;
+    engine::GameObject* tutorialRoot = tutorial.root;
+    Ui::MakeButton(tutorial.panel, "TutorialOkButton", "Got it", {240, 490}, {220, 64},
+                   [tutorialRoot] { tutorialRoot->SetActive(false); });
+    lobby->tutorialPopup = tutorial.root;
 }
 
 } // namespace Korvadel

@@ -46,14 +46,22 @@ engine::Label* Text(engine::GameObject* parent, const std::string& name, const s
     return label;
 }
 
+engine::Label* Caption(engine::GameObject* parent, const std::string& name, const std::string& text,
+                       engine::Vec2 position, engine::Vec2 size) {
+    engine::Label* label = Text(parent, name, text, position, size, 15.0f, true);
+    label->color = MutedTextColour;
+    return label;
+}
+
 engine::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& caption,
-                           engine::Vec2 position, engine::Vec2 size, std::function<void()> onClick) {
+                           engine::Vec2 position, engine::Vec2 size, std::function<void()> onClick,
+                           float fontSize) {
     engine::GameObject* object = Box(parent, name, position, size);
     object->AddComponent<engine::Image>(ButtonColour);
     auto* button = object->AddComponent<engine::Button>();
     button->onClick.AddListener(std::move(onClick));
     auto* label = Fill(object, "Caption")->AddComponent<engine::Label>(caption);
-    label->fontSize = 28.0f;
+    label->fontSize = fontSize;
     label->bold = true;
     label->color = TextColour;
     return button;

@@ -18,9 +18,19 @@ class Label;
 
 namespace Korvadel::Ui {
 
+// One palette for every screen: dark navy cards on the scene art, blue controls, gold for what stands
+// out (auction turns, the winner), red for the lock token.
 inline constexpr platform::Color PanelColour{20, 28, 46, 235};
+// What a popup over the map is laid on: opaque, so nothing of the scene under it shows through.
+inline constexpr platform::Color BackdropColour{16, 22, 38, 255};
+// What dims a scene behind a small popup.
+inline constexpr platform::Color DimColour{8, 12, 22, 150};
+inline constexpr platform::Color CardColour{46, 64, 94, 255};
 inline constexpr platform::Color ButtonColour{46, 134, 193, 255};
 inline constexpr platform::Color TextColour{255, 255, 255, 255};
+inline constexpr platform::Color MutedTextColour{160, 176, 204, 255};
+inline constexpr platform::Color AccentColour{241, 196, 15, 255};
+inline constexpr platform::Color LockColour{192, 57, 43, 255};
 
 // A child rectangle centred at `position` (from the parent's top-left corner) with `size`.
 engine::GameObject* Box(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
@@ -35,9 +45,13 @@ engine::Image* Picture(engine::GameObject* parent, const std::string& name, cons
                        engine::Vec2 position, engine::Vec2 size);
 engine::Label* Text(engine::GameObject* parent, const std::string& name, const std::string& text,
                     engine::Vec2 position, engine::Vec2 size, float fontSize = 28.0f, bool bold = false);
+// A small muted caption over a value ("MONEY", "GAS").
+engine::Label* Caption(engine::GameObject* parent, const std::string& name, const std::string& text,
+                       engine::Vec2 position, engine::Vec2 size);
 // A button with a caption; `onClick` is its response.
 engine::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& caption,
-                           engine::Vec2 position, engine::Vec2 size, std::function<void()> onClick);
+                           engine::Vec2 position, engine::Vec2 size, std::function<void()> onClick,
+                           float fontSize = 28.0f);
 engine::InputField* TextInput(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
                               engine::Vec2 size);
 
