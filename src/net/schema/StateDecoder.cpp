@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -69,7 +68,7 @@ struct Event {
     std::uint32_t changesDepth = 0; // the record's changes: changes[changesDepth][begin, end)
     std::uint32_t changesBegin = 0;
     std::uint32_t changesEnd = 0;
-    const std::string* key = nullptr; // map notifications: the decoder's copy of the key
+    std::uint32_t key = 0; // map notifications: the key's copy in keyCopies
     FieldValue value;
 };
 
@@ -160,6 +159,13 @@ struct MapScratch {
 
 const std::vector<Entry> NoEntries;
 
+// Replaces the text of `target`, reusing its storage (cheaper than assign, which has to allow for
+// the source lying inside the target; decoded text never does).
+inline void SetText(std::string& target, std::string_view text) {
+    target.clear();
+    target.append(text.data(), text.size());
+}
+
 inline FieldValue MemberValue(WireType type, const void* member) {
     FieldValue value;
     switch (type) {
@@ -202,7 +208,7 @@ inline FieldValue MemberValue(WireType type, const void* member) {
 inline void StoreMember(WireType type, void* member, const Scalar& scalar) {
     switch (type) {
     case WireType::String:
-        static_cast<std::string*>(member)->assign(scalar.text);
+        SetText(*static_cast<std::string*>(member), scalar.text);
         break;
     case WireType::Boolean:
         *static_cast<bool*>(member) = scalar.integer != 0;
@@ -236,7 +242,7 @@ inline void StoreMember(WireType type, void* member, const Scalar& scalar) {
 void StoreEntry(WireType type, Entry& entry, const Scalar& scalar) {
     switch (type) {
     case WireType::String:
-        entry.text.assign(scalar.text);
+        SetText(entry.text, scalar.text);
         break;
     case WireType::Boolean:
         entry.integer = scalar.integer != 0 ? 1 : 0;
@@ -336,8 +342,8 @@ struct StateDecoder::Impl {
     std::size_t keyCursor = 0;
     std::vector<MapScratch> mapScratch = std::vector<MapScratch>(MaxDepth + 2);
     // Copies of the keys of the pending map notifications, as the strings the map signals pass on.
-    // A deque never moves its strings, and each string keeps its storage for the next frames.
-    std::deque<std::string> keyCopies;
+    // Each string keeps its storage for the next frames.
+    std::vector<std::string> keyCopies;
     std::size_t keyCopiesUsed = 0;
     std::string textScratch;
     bool formatErrors = false; // build every failure's message, speculative or not
@@ -376,14 +382,12 @@ struct StateDecoder::Impl {
         if (keyCopiesUsed == keyCopies.size()) {
             keyCopies.emplace_back();
         }
-        std::string& copy = keyCopies[keyCopiesUsed++];
-        copy.assign(key);
-        Event event;
+        SetText(keyCopies[keyCopiesUsed], key);
+        Event& event = events.emplace_back();
         event.kind = kind;
         event.map = &map;
-        event.key = &copy;
+        event.key = static_cast<std::uint32_t>(keyCopiesUsed++);
         event.value = value;
-        events.push_back(event);
     }
     FieldValue EntryPending(WireType type, const Entry& entry) {
         if (type == WireType::String) {
@@ -540,7 +544,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
                 if (field.type == WireType::String) {
                     auto* text = static_cast<std::string*>(member);
                     const FieldValue previous = wasAssigned ? Text(*text) : FieldValue{};
-                    text->assign(scalar.text);
+                    SetText(*text, scalar.text);
                     FieldValue value;
                     value.kind = FieldValue::Kind::Text;
                     value.text = scalar.text; // the frame outlives the notifications
@@ -556,13 +560,12 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
     }
     if constexpr (Apply) {
         if (ownChanges.size() > changesBase) {
-            Event event;
+            Event& event = events.emplace_back();
             event.kind = Notification::Kind::Change;
             event.record = record;
             event.changesDepth = static_cast<std::uint32_t>(depth);
             event.changesBegin = static_cast<std::uint32_t>(changesBase);
             event.changesEnd = static_cast<std::uint32_t>(ownChanges.size());
-            events.push_back(event);
         }
     }
     return true;
@@ -687,10 +690,9 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                 entry.removed = true;
                 anyRemoved = true;
                 if (recordValues) {
-                    Event removed;
+                    Event& removed = events.emplace_back();
                     removed.kind = Notification::Kind::Remove;
                     removed.record = entry.record.get();
-                    events.push_back(removed);
                 }
                 MapEvent(Notification::Kind::MapRemove, *map, entry.key,
                          EntryPending(field.valueType, entry));
@@ -728,7 +730,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                         return false;
                     }
                     Entry entry;
-                    entry.key.assign(key);
+                    SetText(entry.key, key);
                     entry.hash = hash;
                     entry.record = created;
                     MapEvent(Notification::Kind::MapAdd, *map, key, RecordValue(created.get()));
@@ -746,7 +748,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                             replaced.record = std::move(moved);
                         } else {
                             Entry entry;
-                            entry.key.assign(key);
+                            SetText(entry.key, key);
                             entry.hash = hash;
                             entry.record = std::move(moved);
                             entries->push_back(std::move(entry));
@@ -771,7 +773,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                     MapEvent(Notification::Kind::MapChange, *map, key, value);
                 } else {
                     Entry entry;
-                    entry.key.assign(key);
+                    SetText(entry.key, key);
                     entry.hash = hash;
                     StoreEntry(field.valueType, entry, scalar);
                     FieldValue value = EntryValue(field.valueType, entry);
@@ -866,6 +868,7 @@ void StateDecoder::Impl::Fire() {
                 ? ChangeList(changes[event.changesDepth].data() + event.changesBegin,
                              event.changesEnd - event.changesBegin)
                 : ChangeList();
+        const bool isMapEvent = event.map != nullptr;
         if (observer) {
             Notification notification;
             notification.kind = event.kind;
@@ -873,7 +876,7 @@ void StateDecoder::Impl::Fire() {
             notification.map = event.map;
             notification.value = event.value;
             notification.changes = changeList;
-            notification.key = event.key != nullptr ? std::string_view(*event.key) : std::string_view();
+            notification.key = isMapEvent ? std::string_view(keyCopies[event.key]) : std::string_view();
             try {
                 observer(notification);
             } catch (const std::exception& e) {
@@ -899,7 +902,8 @@ void StateDecoder::Impl::Fire() {
                                     : event.kind == Notification::Kind::MapChange
                                         ? TreeAccess::EntryEvent::Change
                                         : TreeAccess::EntryEvent::Remove;
-            TreeAccess::RaiseEntryEvent(*event.map, entryEvent, *event.key, event.value, textScratch);
+            TreeAccess::RaiseEntryEvent(*event.map, entryEvent, keyCopies[event.key], event.value,
+                                        textScratch);
             break;
         }
         }

@@ -95,6 +95,60 @@ public:
 
     // The string header of the state format (lengths little-endian), then the UTF-8 bytes.
     bool ReadText(std::string_view& out) {
+        if (_pos < _size && (_data[_pos] & 0xE0U) == 0xA0U) { // the common short form, inline
+            const std::size_t length = _data[_pos] & 0x1FU;
+            if (length < _size - _pos) {
+                out = std::string_view(reinterpret_cast<const char*>(_data + _pos + 1), length);
+                _pos += 1 + length;
+                return true;
+            }
+        }
+        return ReadTextLong(out);
+    }
+
+    // The variable-length `number` type.
+    bool ReadNumber(Scalar& out) {
+        if (_pos < _size && _data[_pos] < 0x80) { // a positive fixint, inline
+            SetInteger(out, _data[_pos++]);
+            return true;
+        }
+        return ReadNumberLong(out);
+    }
+
+    // A `number` that must be a whole number >= 0 (map counts, key indexes).
+    bool ReadCount(std::uint64_t& out) {
+        if (_pos < _size && _data[_pos] < 0x80) {
+            out = _data[_pos++];
+            return true;
+        }
+        Scalar value;
+        if (!ReadNumberLong(value)) {
+            return false;
+        }
+        if (!value.isInteger || value.integer < 0) {
+            return Fail(ReadFailure::NotNumber);
+        }
+        out = static_cast<std::uint64_t>(value.integer);
+        return true;
+    }
+
+    template <class T>
+    bool ReadLittle(T& out) {
+        if (Left() < sizeof(T)) {
+            return Fail(ReadFailure::Truncated);
+        }
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i) {
+            value |= static_cast<std::uint64_t>(_data[_pos + i]) << (8 * i);
+        }
+        _pos += sizeof(T);
+        out = static_cast<T>(value);
+        return true;
+    }
+
+private:
+    // Every text form, and the failures.
+    bool ReadTextLong(std::string_view& out) {
         if (AtEnd()) {
             return Fail(ReadFailure::Truncated);
         }
@@ -135,8 +189,8 @@ public:
         return true;
     }
 
-    // The variable-length `number` type.
-    bool ReadNumber(Scalar& out) {
+    // Every number form, and the failures.
+    bool ReadNumberLong(Scalar& out) {
         if (AtEnd()) {
             return Fail(ReadFailure::Truncated);
         }
@@ -201,34 +255,6 @@ public:
         }
     }
 
-    // A `number` that must be a whole number >= 0 (map counts, key indexes).
-    bool ReadCount(std::uint64_t& out) {
-        Scalar value;
-        if (!ReadNumber(value)) {
-            return false;
-        }
-        if (!value.isInteger || value.integer < 0) {
-            return Fail(ReadFailure::NotNumber);
-        }
-        out = static_cast<std::uint64_t>(value.integer);
-        return true;
-    }
-
-    template <class T>
-    bool ReadLittle(T& out) {
-        if (Left() < sizeof(T)) {
-            return Fail(ReadFailure::Truncated);
-        }
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i) {
-            value |= static_cast<std::uint64_t>(_data[_pos + i]) << (8 * i);
-        }
-        _pos += sizeof(T);
-        out = static_cast<T>(value);
-        return true;
-    }
-
-private:
     bool Fail(ReadFailure failure) {
         _failure = failure;
         return false;
