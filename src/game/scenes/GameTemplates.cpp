@@ -54,7 +54,7 @@ PlayerInfoUIElement* PlayerRow(engine::GameObject* parent, const std::string& na
     element->positionIndicator->color = Ui::AccentColour;
     element->playerAvatar =
         Ui::Picture(row, "Avatar", assets.avatarList.GetAvatar(0).avatarImage, {114, 50}, {76, 76});
-    element->text = LeftText(row, "Name", {278, 28}, {216, 36}, 24, true);
+    element->text = LeftText(row, "Name", {284, 28}, {228, 36}, 22, true);
     Ui::Caption(row, "MoneyCaption", "MONEY", {230, 58}, {120, 18})->alignment = platform::TextAlign::Left;
     element->playerMoney = LeftText(row, "Money", {230, 80}, {120, 28}, 22);
     Ui::Caption(row, "GasCaption", "GAS", {340, 58}, {80, 18})->alignment = platform::TextAlign::Left;
