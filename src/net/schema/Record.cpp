@@ -144,13 +144,66 @@ FieldValue MapBase::ValueAt(std::size_t position) const {
 }
 
 std::ptrdiff_t MapBase::FindIndex(std::string_view key) const {
-    const std::size_t hash = detail::TreeAccess::HashKey(key);
-    for (std::size_t i = 0; i < _entries.size(); ++i) {
-        if (_entries[i].hash == hash && _entries[i].key == key) {
-            return static_cast<std::ptrdiff_t>(i);
+    return FindHashed(key, detail::TreeAccess::HashKey(key));
+}
+
+std::ptrdiff_t MapBase::FindHashed(std::string_view key, std::size_t hash) const {
+    if (_slots.empty()) {
+        for (std::size_t i = 0; i < _entries.size(); ++i) {
+            if (_entries[i].hash == hash && _entries[i].key == key) {
+                return static_cast<std::ptrdiff_t>(i);
+            }
+        }
+        return -1;
+    }
+    const std::size_t mask = _slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint32_t slot = _slots[at];
+        if (slot == 0) {
+            return -1;
+        }
+        const Entry& entry = _entries[slot - 1];
+        if (entry.hash == hash && entry.key == key) {
+            return static_cast<std::ptrdiff_t>(slot - 1);
         }
     }
-    return -1;
+}
+
+void MapBase::AppendEntry(Entry&& entry) {
+    _entries.push_back(std::move(entry));
+    if (_entries.size() <= LinearLimit) {
+        return;
+    }
+    if (_entries.size() * 2 > _slots.size()) {
+        Reindex();
+        return;
+    }
+    const std::size_t mask = _slots.size() - 1;
+    std::size_t at = _entries.back().hash & mask;
+    while (_slots[at] != 0) {
+        at = (at + 1) & mask;
+    }
+    _slots[at] = static_cast<std::uint32_t>(_entries.size());
+}
+
+void MapBase::Reindex() {
+    if (_entries.size() <= LinearLimit) {
+        _slots.clear();
+        return;
+    }
+    std::size_t size = 32;
+    while (size < _entries.size() * 4) {
+        size *= 2;
+    }
+    _slots.assign(size, 0U);
+    const std::size_t mask = size - 1;
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        std::size_t at = _entries[i].hash & mask;
+        while (_slots[at] != 0) {
+            at = (at + 1) & mask;
+        }
+        _slots[at] = static_cast<std::uint32_t>(i + 1);
+    }
 }
 
 namespace detail {
@@ -187,6 +240,7 @@ void TreeAccess::Reset(Record& record) {
             break;
         case WireType::Map:
             static_cast<MapBase*>(member)->_entries.clear();
+            static_cast<MapBase*>(member)->_slots.clear();
             break;
         case WireType::String:
             static_cast<std::string*>(member)->clear();

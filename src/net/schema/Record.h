@@ -189,7 +189,20 @@ protected:
 
 private:
     friend struct detail::TreeAccess;
+    // Maps of up to this many entries are searched one entry after the other; larger ones through
+    // `_slots`.
+    static constexpr std::size_t LinearLimit = 8;
+
+    std::ptrdiff_t FindHashed(std::string_view key, std::size_t hash) const;
+    // Adds an entry at the end and indexes it.
+    void AppendEntry(Entry&& entry);
+    // Rebuilds the index after entries were removed or moved.
+    void Reindex();
+
     std::vector<Entry> _entries;
+    // Open addressing over the entries' hashes (1 + the entry's position, 0 for a free slot), at
+    // least twice as many slots as entries; empty while the map is small.
+    std::vector<std::uint32_t> _slots;
     WireType _valueType;
     const RecordType& (*_recordType)();
     const Record* _owner = nullptr;

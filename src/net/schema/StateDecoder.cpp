@@ -628,12 +628,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                                      : TreeAccess::HashKey(key);
             } else {
                 hash = TreeAccess::HashKey(key);
-                for (std::size_t k = 0; k < keyCount; ++k) {
-                    if (before[k].hash == hash && before[k].key == key) {
-                        position = static_cast<std::ptrdiff_t>(k);
-                        break;
-                    }
-                }
+                position = map != nullptr ? TreeAccess::Find(*map, key, hash) : -1;
                 keyPositions.push_back(position);
             }
         } else if (WireReader::IsNumberHeader(in.Peek())) {
@@ -734,7 +729,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                     entry.hash = hash;
                     entry.record = created;
                     MapEvent(Notification::Kind::MapAdd, *map, key, RecordValue(created.get()));
-                    entries->push_back(std::move(entry));
+                    TreeAccess::Append(*map, std::move(entry));
                 } else {
                     std::shared_ptr<Record> moved = (*entries)[static_cast<std::size_t>(target)].record;
                     if (!DecodeStruct<true>(field.childType(), moved.get(), in, depth + 1, false)) {
@@ -751,7 +746,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                             SetText(entry.key, key);
                             entry.hash = hash;
                             entry.record = std::move(moved);
-                            entries->push_back(std::move(entry));
+                            TreeAccess::Append(*map, std::move(entry));
                         }
                     }
                 }
@@ -779,7 +774,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                     FieldValue value = EntryValue(field.valueType, entry);
                     value.text = scalar.text;
                     MapEvent(Notification::Kind::MapAdd, *map, key, value);
-                    entries->push_back(std::move(entry));
+                    TreeAccess::Append(*map, std::move(entry));
                 }
             }
         }
@@ -792,7 +787,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                     graveyard.push_back(std::move(entry.record));
                 }
             }
-            std::erase_if(*entries, [](const Entry& entry) { return entry.removed; });
+            TreeAccess::EraseRemoved(*map);
         }
     }
     return true;

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace net::schema::detail {
 
@@ -20,6 +22,16 @@ struct TreeAccess {
     static std::uint64_t& Assigned(Record& record) { return record._assigned; }
     static std::vector<Entry>& Entries(MapBase& map) { return map._entries; }
     static const std::vector<Entry>& Entries(const MapBase& map) { return map._entries; }
+
+    static std::ptrdiff_t Find(const MapBase& map, std::string_view key, std::size_t hash) {
+        return map.FindHashed(key, hash);
+    }
+    static void Append(MapBase& map, Entry&& entry) { map.AppendEntry(std::move(entry)); }
+    // Drops the entries marked removed, keeping the order of the others.
+    static void EraseRemoved(MapBase& map) {
+        std::erase_if(map._entries, [](const Entry& entry) { return entry.removed; });
+        map.Reindex();
+    }
 
     static std::size_t HashKey(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
