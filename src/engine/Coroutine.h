@@ -50,7 +50,7 @@ struct CoroutineRecord;
 // (or awaited), after which the engine owns it.
 class Coroutine {
 public:
-    struct promise_type {
+    struct promise_type { // NOLINT(readability-identifier-naming): the name C++ coroutines require
         detail::CoroutineRecord* record = nullptr; // the started sequence this frame belongs to
         std::coroutine_handle<> continuation;      // the sequence awaiting this one, if any
 

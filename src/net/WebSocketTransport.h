@@ -20,8 +20,8 @@ namespace net {
 // waiting for the peer; the I/O thread must outlive it.
 class WebSocketTransport {
 public:
-    static constexpr std::size_t MaxFrameBytes = 4 * 1024 * 1024; // larger frames fail the socket (1009)
-    static constexpr std::chrono::seconds ConnectTimeout{10};     // TCP connect plus upgrade
+    static constexpr std::size_t MaxFrameBytes = 4U << 20;    // 4 MiB; larger frames fail the socket (1009)
+    static constexpr std::chrono::seconds ConnectTimeout{10}; // TCP connect plus upgrade
 
     explicit WebSocketTransport(IoThread& ioThread);
     ~WebSocketTransport();
