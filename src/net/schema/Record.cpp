@@ -103,14 +103,14 @@ FieldValue Record::GetField(const FieldInfo& field) const {
 std::vector<std::string> MapBase::Keys() const {
     std::vector<std::string> keys;
     keys.reserve(_entries.size());
-    for (const Entry& entry : _entries) {
-        keys.push_back(entry.key);
+    for (const auto& entry : _entries) {
+        keys.push_back(entry->key);
     }
     return keys;
 }
 
 FieldValue MapBase::ValueAt(std::size_t position) const {
-    const Entry& entry = _entries.at(position);
+    const Entry& entry = *_entries.at(position);
     FieldValue value;
     switch (_valueType) {
     case WireType::Ref:
@@ -150,7 +150,7 @@ std::ptrdiff_t MapBase::FindIndex(std::string_view key) const {
 std::ptrdiff_t MapBase::FindHashed(std::string_view key, std::size_t hash) const {
     if (_slots.empty()) {
         for (std::size_t i = 0; i < _entries.size(); ++i) {
-            if (_entries[i].hash == hash && _entries[i].key == key) {
+            if (_entries[i]->hash == hash && _entries[i]->key == key) {
                 return static_cast<std::ptrdiff_t>(i);
             }
         }
@@ -162,7 +162,7 @@ std::ptrdiff_t MapBase::FindHashed(std::string_view key, std::size_t hash) const
         if (slot == 0) {
             return -1;
         }
-        const Entry& entry = _entries[slot - 1];
+        const Entry& entry = *_entries[slot - 1];
         if (entry.hash == hash && entry.key == key) {
             return static_cast<std::ptrdiff_t>(slot - 1);
         }
@@ -170,7 +170,7 @@ std::ptrdiff_t MapBase::FindHashed(std::string_view key, std::size_t hash) const
 }
 
 void MapBase::AppendEntry(Entry&& entry) {
-    _entries.push_back(std::move(entry));
+    _entries.push_back(std::make_unique<Entry>(std::move(entry)));
     if (_entries.size() <= LinearLimit) {
         return;
     }
@@ -179,7 +179,7 @@ void MapBase::AppendEntry(Entry&& entry) {
         return;
     }
     const std::size_t mask = _slots.size() - 1;
-    std::size_t at = _entries.back().hash & mask;
+    std::size_t at = _entries.back()->hash & mask;
     while (_slots[at] != 0) {
         at = (at + 1) & mask;
     }
@@ -198,7 +198,7 @@ void MapBase::Reindex() {
     _slots.assign(size, 0U);
     const std::size_t mask = size - 1;
     for (std::size_t i = 0; i < _entries.size(); ++i) {
-        std::size_t at = _entries[i].hash & mask;
+        std::size_t at = _entries[i]->hash & mask;
         while (_slots[at] != 0) {
             at = (at + 1) & mask;
         }
@@ -221,9 +221,9 @@ void TreeAccess::LinkChild(Record& record, const Record* parent, const MapBase* 
             auto* map = static_cast<MapBase*>(member);
             map->_owner = &record;
             map->_fieldName = field.name;
-            for (Entry& entry : map->_entries) {
-                if (entry.record) {
-                    LinkChild(*entry.record, nullptr, map, entry.key);
+            for (auto& entry : map->_entries) {
+                if (entry->record) {
+                    LinkChild(*entry->record, nullptr, map, entry->key);
                 }
             }
         }

@@ -152,7 +152,7 @@ public:
     std::size_t Count() const { return _entries.size(); }
     bool Contains(std::string_view key) const { return FindIndex(key) >= 0; }
     std::vector<std::string> Keys() const;
-    std::string_view KeyAt(std::size_t position) const { return _entries.at(position).key; }
+    std::string_view KeyAt(std::size_t position) const { return _entries.at(position)->key; }
     // The value at a position: a Record for maps of records, else the primitive.
     FieldValue ValueAt(std::size_t position) const;
 
@@ -185,7 +185,7 @@ protected:
         bool removed = false; // only while the decoder applies this map
     };
     std::ptrdiff_t FindIndex(std::string_view key) const;
-    const Entry& EntryAt(std::size_t position) const { return _entries[position]; }
+    const Entry& EntryAt(std::size_t position) const { return *_entries[position]; }
 
 private:
     friend struct detail::TreeAccess;
@@ -199,7 +199,9 @@ private:
     // Rebuilds the index after entries were removed or moved.
     void Reindex();
 
-    std::vector<Entry> _entries;
+    // Each entry on its own, so that removing one shifts pointers rather than whole entries, and a
+    // reference to an entry stays valid while others are added.
+    std::vector<std::unique_ptr<Entry>> _entries;
     // Open addressing over the entries' hashes (1 + the entry's position, 0 for a free slot), at
     // least twice as many slots as entries; empty while the map is small.
     std::vector<std::uint32_t> _slots;

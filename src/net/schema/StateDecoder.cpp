@@ -157,7 +157,7 @@ struct MapScratch {
     NewKeySet newKeys;
 };
 
-const std::vector<Entry> NoEntries;
+const TreeAccess::EntryList NoEntries;
 
 // Replaces the text of `target`, reusing its storage (cheaper than assign, which has to allow for
 // the source lying inside the target; decoded text never does).
@@ -575,8 +575,8 @@ template <bool Apply>
 bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& field, MapBase* map,
                                    std::uint64_t count, WireReader& in, int depth) {
     const bool recordValues = field.valueType == WireType::Ref;
-    std::vector<Entry>* entries = map != nullptr ? &TreeAccess::Entries(*map) : nullptr;
-    const std::vector<Entry>& before = entries != nullptr ? *entries : NoEntries;
+    TreeAccess::EntryList* entries = map != nullptr ? &TreeAccess::Entries(*map) : nullptr;
+    const TreeAccess::EntryList& before = entries != nullptr ? *entries : NoEntries;
     const std::size_t keyCount = before.size(); // indexes refer to the keys as they were before this map
     MapScratch& scratch = mapScratch[static_cast<std::size_t>(depth)];
     if constexpr (!Apply) {
@@ -624,7 +624,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
             if constexpr (Apply) {
                 // The check pass looked the key up already; new keys are hashed for their entry.
                 position = keyPositions[keyCursor++];
-                hash = position >= 0 ? before[static_cast<std::size_t>(position)].hash
+                hash = position >= 0 ? before[static_cast<std::size_t>(position)]->hash
                                      : TreeAccess::HashKey(key);
             } else {
                 hash = TreeAccess::HashKey(key);
@@ -644,8 +644,8 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                 });
             }
             position = static_cast<std::ptrdiff_t>(keyIndex);
-            key = before[static_cast<std::size_t>(keyIndex)].key;
-            hash = before[static_cast<std::size_t>(keyIndex)].hash;
+            key = before[static_cast<std::size_t>(keyIndex)]->key;
+            hash = before[static_cast<std::size_t>(keyIndex)]->hash;
         } else {
             return Fail(in, keyOffset, owner, &field, [&] {
                 return std::string("a map key must be text or an index, found byte " +
@@ -681,7 +681,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                 continue; // a key added and removed within one patch interval: nothing to do
             }
             if constexpr (Apply) {
-                Entry& entry = (*entries)[static_cast<std::size_t>(position)];
+                Entry& entry = *(*entries)[static_cast<std::size_t>(position)];
                 entry.removed = true;
                 anyRemoved = true;
                 if (recordValues) {
@@ -713,7 +713,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                     flags |= MapScratch::RecordDecoded;
                 }
                 Record* existing =
-                    target >= 0 ? before[static_cast<std::size_t>(target)].record.get() : nullptr;
+                    target >= 0 ? before[static_cast<std::size_t>(target)]->record.get() : nullptr;
                 if (!DecodeStruct<false>(field.childType(), existing, in, depth + 1, false)) {
                     return false;
                 }
@@ -731,14 +731,14 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                     MapEvent(Notification::Kind::MapAdd, *map, key, RecordValue(created.get()));
                     TreeAccess::Append(*map, std::move(entry));
                 } else {
-                    std::shared_ptr<Record> moved = (*entries)[static_cast<std::size_t>(target)].record;
+                    std::shared_ptr<Record> moved = (*entries)[static_cast<std::size_t>(target)]->record;
                     if (!DecodeStruct<true>(field.childType(), moved.get(), in, depth + 1, false)) {
                         return false;
                     }
                     MapEvent(Notification::Kind::MapChange, *map, key, RecordValue(moved.get()));
                     if (moveFrom >= 0 && position != moveFrom) {
                         if (position >= 0) {
-                            Entry& replaced = (*entries)[static_cast<std::size_t>(position)];
+                            Entry& replaced = *(*entries)[static_cast<std::size_t>(position)];
                             graveyard.push_back(std::move(replaced.record));
                             replaced.record = std::move(moved);
                         } else {
@@ -761,7 +761,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
             if constexpr (Apply) {
                 // Text values are reported from the frame, which outlives the notifications.
                 if (position >= 0) {
-                    Entry& entry = (*entries)[static_cast<std::size_t>(position)];
+                    Entry& entry = *(*entries)[static_cast<std::size_t>(position)];
                     StoreEntry(field.valueType, entry, scalar);
                     FieldValue value = EntryValue(field.valueType, entry);
                     value.text = scalar.text;
@@ -782,9 +782,9 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
 
     if constexpr (Apply) {
         if (anyRemoved) {
-            for (Entry& entry : *entries) {
-                if (entry.removed && entry.record) {
-                    graveyard.push_back(std::move(entry.record));
+            for (auto& entry : *entries) {
+                if (entry->removed && entry->record) {
+                    graveyard.push_back(std::move(entry->record));
                 }
             }
             TreeAccess::EraseRemoved(*map);

@@ -4,6 +4,7 @@
 #include "Record.h"
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,8 +21,9 @@ struct TreeAccess {
     }
 
     static std::uint64_t& Assigned(Record& record) { return record._assigned; }
-    static std::vector<Entry>& Entries(MapBase& map) { return map._entries; }
-    static const std::vector<Entry>& Entries(const MapBase& map) { return map._entries; }
+    using EntryList = std::vector<std::unique_ptr<Entry>>;
+    static EntryList& Entries(MapBase& map) { return map._entries; }
+    static const EntryList& Entries(const MapBase& map) { return map._entries; }
 
     static std::ptrdiff_t Find(const MapBase& map, std::string_view key, std::size_t hash) {
         return map.FindHashed(key, hash);
@@ -29,7 +31,7 @@ struct TreeAccess {
     static void Append(MapBase& map, Entry&& entry) { map.AppendEntry(std::move(entry)); }
     // Drops the entries marked removed, keeping the order of the others.
     static void EraseRemoved(MapBase& map) {
-        std::erase_if(map._entries, [](const Entry& entry) { return entry.removed; });
+        std::erase_if(map._entries, [](const std::unique_ptr<Entry>& entry) { return entry->removed; });
         map.Reindex();
     }
 
