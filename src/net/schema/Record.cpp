@@ -169,14 +169,28 @@ std::ptrdiff_t MapBase::FindHashed(std::string_view key, std::size_t hash) const
     }
 }
 
-void MapBase::AppendEntry(Entry&& entry) {
-    _entries.push_back(std::make_unique<Entry>(std::move(entry)));
+MapBase::Entry& MapBase::AppendEntry(std::string_view key, std::size_t hash) {
+    if (_spare.empty()) {
+        _entries.push_back(std::make_unique<Entry>());
+    } else {
+        _entries.push_back(std::move(_spare.back()));
+        _spare.pop_back();
+    }
+    Entry& entry = *_entries.back();
+    entry.key.clear();
+    entry.key.append(key.data(), key.size());
+    entry.hash = hash;
+    entry.integer = 0;
+    entry.real = 0.0;
+    entry.text.clear();
+    entry.record.reset();
+    entry.removed = false;
     if (_entries.size() <= LinearLimit) {
-        return;
+        return entry;
     }
     if (_entries.size() * 2 > _slots.size()) {
         Reindex();
-        return;
+        return entry;
     }
     const std::size_t mask = _slots.size() - 1;
     std::size_t at = _entries.back()->hash & mask;
@@ -184,6 +198,7 @@ void MapBase::AppendEntry(Entry&& entry) {
         at = (at + 1) & mask;
     }
     _slots[at] = static_cast<std::uint32_t>(_entries.size());
+    return entry;
 }
 
 void MapBase::Reindex() {

@@ -194,14 +194,15 @@ private:
     static constexpr std::size_t LinearLimit = 8;
 
     std::ptrdiff_t FindHashed(std::string_view key, std::size_t hash) const;
-    // Adds an entry at the end and indexes it.
-    void AppendEntry(Entry&& entry);
+    // Adds an empty entry at the end (reusing a removed one's storage) and indexes it.
+    Entry& AppendEntry(std::string_view key, std::size_t hash);
     // Rebuilds the index after entries were removed or moved.
     void Reindex();
 
     // Each entry on its own, so that removing one shifts pointers rather than whole entries, and a
     // reference to an entry stays valid while others are added.
     std::vector<std::unique_ptr<Entry>> _entries;
+    std::vector<std::unique_ptr<Entry>> _spare; // removed entries, for reuse
     // Open addressing over the entries' hashes (1 + the entry's position, 0 for a free slot), at
     // least twice as many slots as entries; empty while the map is small.
     std::vector<std::uint32_t> _slots;

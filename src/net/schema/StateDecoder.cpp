@@ -49,6 +49,12 @@ public:
         _block = 0;
         _used = 0;
     }
+    // Allocates the first block ahead of use.
+    void Reserve() {
+        if (_blocks.empty()) {
+            _blocks.push_back(Block{std::make_unique<char[]>(BlockSize), BlockSize});
+        }
+    }
 
 private:
     static constexpr std::size_t BlockSize = 4096;
@@ -123,6 +129,8 @@ public:
             }
         }
     }
+
+    void Reserve(std::size_t count) { _keys.reserve(count); }
 
 private:
     static constexpr std::size_t LinearLimit = 8;
@@ -351,7 +359,23 @@ struct StateDecoder::Impl {
     bool firing = false;
     bool orphaned = false; // the decoder was destroyed by a listener: Fire frees this Impl
 
-    explicit Impl(Record& rootRecord) : root(rootRecord) {}
+    // The working buffers get room for typical frames up front, so that patches after the first
+    // state do not allocate while the decoder warms up.
+    explicit Impl(Record& rootRecord) : root(rootRecord) {
+        constexpr std::size_t TypicalDepth = 8;
+        constexpr std::size_t TypicalItems = 64;
+        for (std::size_t level = 0; level < TypicalDepth; ++level) {
+            changes[level].reserve(TypicalItems);
+            mapScratch[level].flags.reserve(TypicalItems);
+            mapScratch[level].newKeys.Reserve(TypicalItems);
+        }
+        events.reserve(4 * TypicalItems);
+        keyCopies.resize(TypicalItems);
+        keyPositions.reserve(4 * TypicalItems);
+        readings.reserve(MaxReadings + 1);
+        graveyard.reserve(TypicalItems);
+        arena.Reserve();
+    }
 
     // Records the failure. While a later reading of an ambiguous c0 may still fix the frame the
     // message is not built (that would cost an allocation per speculative reading).
@@ -724,12 +748,8 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                     if (!DecodeStruct<true>(field.childType(), created.get(), in, depth + 1, false)) {
                         return false;
                     }
-                    Entry entry;
-                    SetText(entry.key, key);
-                    entry.hash = hash;
-                    entry.record = created;
+                    TreeAccess::Append(*map, key, hash).record = created;
                     MapEvent(Notification::Kind::MapAdd, *map, key, RecordValue(created.get()));
-                    TreeAccess::Append(*map, std::move(entry));
                 } else {
                     std::shared_ptr<Record> moved = (*entries)[static_cast<std::size_t>(target)]->record;
                     if (!DecodeStruct<true>(field.childType(), moved.get(), in, depth + 1, false)) {
@@ -742,11 +762,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                             graveyard.push_back(std::move(replaced.record));
                             replaced.record = std::move(moved);
                         } else {
-                            Entry entry;
-                            SetText(entry.key, key);
-                            entry.hash = hash;
-                            entry.record = std::move(moved);
-                            TreeAccess::Append(*map, std::move(entry));
+                            TreeAccess::Append(*map, key, hash).record = std::move(moved);
                         }
                     }
                 }
@@ -767,14 +783,11 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                     value.text = scalar.text;
                     MapEvent(Notification::Kind::MapChange, *map, key, value);
                 } else {
-                    Entry entry;
-                    SetText(entry.key, key);
-                    entry.hash = hash;
+                    Entry& entry = TreeAccess::Append(*map, key, hash);
                     StoreEntry(field.valueType, entry, scalar);
                     FieldValue value = EntryValue(field.valueType, entry);
                     value.text = scalar.text;
                     MapEvent(Notification::Kind::MapAdd, *map, key, value);
-                    TreeAccess::Append(*map, std::move(entry));
                 }
             }
         }

@@ -28,10 +28,19 @@ struct TreeAccess {
     static std::ptrdiff_t Find(const MapBase& map, std::string_view key, std::size_t hash) {
         return map.FindHashed(key, hash);
     }
-    static void Append(MapBase& map, Entry&& entry) { map.AppendEntry(std::move(entry)); }
-    // Drops the entries marked removed, keeping the order of the others.
+    // Adds an empty entry for `key` at the end; the caller sets its value.
+    static Entry& Append(MapBase& map, std::string_view key, std::size_t hash) {
+        return map.AppendEntry(key, hash);
+    }
+    // Drops the entries marked removed, keeping the order of the others. Their storage is kept for
+    // the entries added later.
     static void EraseRemoved(MapBase& map) {
-        std::erase_if(map._entries, [](const std::unique_ptr<Entry>& entry) { return entry->removed; });
+        for (auto& entry : map._entries) {
+            if (entry->removed) {
+                map._spare.push_back(std::move(entry));
+            }
+        }
+        std::erase_if(map._entries, [](const std::unique_ptr<Entry>& entry) { return entry == nullptr; });
         map.Reindex();
     }
 
