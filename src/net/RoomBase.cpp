@@ -81,7 +81,8 @@ ConnectOperation& RoomBase::Connect() {
         }
     }
     query.Set("requestId", static_cast<std::int32_t>(_requestId));
-    target += "&" + query.ToQuery();
+    target += '&';
+    target += query.ToQuery();
 
     _transport = std::make_unique<WebSocketTransport>(_client._ioThread);
     for (auto& frame : _unsent) {

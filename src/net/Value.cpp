@@ -434,16 +434,28 @@ std::string Value::ToString() const {
     case Type::Array:
         out = "[";
         for (std::size_t i = 0; i < _items.size(); ++i) {
-            out += (i ? "," : "") + _items[i].ToString();
+            if (i > 0) {
+                out += ',';
+            }
+            out += _items[i].ToString();
         }
         return out + "]";
     case Type::Map:
         out = "{";
         for (std::size_t i = 0; i < Size(); ++i) {
             const Value& key = _items[2 * i];
-            out += i ? "," : "";
-            out += key.IsString() ? key.ToString() : "\"" + key.ToString() + "\"";
-            out += ":" + _items[2 * i + 1].ToString();
+            if (i > 0) {
+                out += ',';
+            }
+            if (key.IsString()) {
+                out += key.ToString();
+            } else {
+                out += '"';
+                out += key.ToString();
+                out += '"';
+            }
+            out += ':';
+            out += _items[2 * i + 1].ToString();
         }
         return out + "}";
     }
