@@ -57,7 +57,13 @@ void Animator::SetTrigger(std::string_view name) {
 
 void Animator::SetTrigger(int id) {
     std::string name = NameOfHash(id);
-    _history.push_back(name.empty() ? "#" + std::to_string(id) : name);
+    if (name.empty()) {
+        std::string unnamed(1, '#'); // a trigger known only by its id
+        unnamed += std::to_string(id);
+        _history.push_back(std::move(unnamed));
+    } else {
+        _history.push_back(name);
+    }
     if (CanPlay()) {
         if (const AnimationClip* clip = controller->FindTrigger(id)) {
             std::erase(_pending, id);

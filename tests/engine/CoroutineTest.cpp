@@ -43,9 +43,9 @@ public:
     Coroutine FramesAndCondition() {
         journal.Add("a");
         co_await engine::NextFrame{};
-        journal.Add("b" + std::to_string(engine::Time::frameCount()));
+        journal.Add(std::string("b") + std::to_string(engine::Time::frameCount()));
         co_await engine::WaitUntil{[this] { return ready; }};
-        journal.Add("c" + std::to_string(engine::Time::frameCount()));
+        journal.Add(std::string("c") + std::to_string(engine::Time::frameCount()));
     }
     Coroutine Inner(std::string tag, bool fail) {
         journal.Add(tag + " start");
