@@ -221,9 +221,11 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
         }
         closeRequest = code;
         if (!open) {
-            // Still resolving, connecting or upgrading: cancel; the pending step reports the close.
+            // Still resolving, connecting or upgrading: the pending step reports the close. Close the
+            // socket rather than cancel it: a cancel that lands between the upgrade's write and its
+            // read is lost, and the read then waits for a server that may never answer.
             resolver.cancel();
-            beast::get_lowest_layer(ws).cancel();
+            beast::get_lowest_layer(ws).close();
             return;
         }
         WriteNext();
