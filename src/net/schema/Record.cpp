@@ -1,6 +1,7 @@
 // Field tables, generic field reads, tree paths and the tree walk.
 #include "Record.h"
 
+#include "MemberValue.h"
 #include "TreeAccess.h"
 
 #include <algorithm>
@@ -40,46 +41,13 @@ bool Record::HasValue(std::string_view fieldName) const {
 namespace {
 
 FieldValue PrimitiveValue(WireType type, const void* member) {
-    FieldValue value;
-    switch (type) {
-    case WireType::String:
+    if (type == WireType::String) {
+        FieldValue value;
         value.kind = FieldValue::Kind::Text;
         value.text = *static_cast<const std::string*>(member);
-        break;
-    case WireType::Boolean:
-        value.kind = FieldValue::Kind::Boolean;
-        value.boolean = *static_cast<const bool*>(member);
-        break;
-    case WireType::Int8:
-    case WireType::Uint8:
-    case WireType::Int16:
-    case WireType::Uint16:
-    case WireType::Int32:
-        value.kind = FieldValue::Kind::Integer;
-        value.integer = *static_cast<const std::int32_t*>(member);
-        break;
-    case WireType::Uint32:
-    case WireType::Int64:
-        value.kind = FieldValue::Kind::Integer;
-        value.integer = *static_cast<const std::int64_t*>(member);
-        break;
-    case WireType::Uint64:
-        value.kind = FieldValue::Kind::Unsigned;
-        value.unsignedInteger = *static_cast<const std::uint64_t*>(member);
-        break;
-    case WireType::Float32:
-        value.kind = FieldValue::Kind::Real;
-        value.real = *static_cast<const float*>(member);
-        break;
-    case WireType::Float64:
-    case WireType::Number:
-        value.kind = FieldValue::Kind::Real;
-        value.real = *static_cast<const double*>(member);
-        break;
-    default:
-        break;
+        return value;
     }
-    return value;
+    return detail::ScalarMemberValue(type, member);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The state decoder: checks a frame completely, then applies it and fires its notifications.
 #include "StateDecoder.h"
 
+#include "MemberValue.h"
 #include "Reflection.h"
 #include "TreeAccess.h"
 #include "WireReader.h"
@@ -172,45 +173,6 @@ const TreeAccess::EntryList NoEntries;
 inline void SetText(std::string& target, std::string_view text) {
     target.clear();
     target.append(text.data(), text.size());
-}
-
-inline FieldValue MemberValue(WireType type, const void* member) {
-    FieldValue value;
-    switch (type) {
-    case WireType::Boolean:
-        value.kind = FieldValue::Kind::Boolean;
-        value.boolean = *static_cast<const bool*>(member);
-        break;
-    case WireType::Int8:
-    case WireType::Uint8:
-    case WireType::Int16:
-    case WireType::Uint16:
-    case WireType::Int32:
-        value.kind = FieldValue::Kind::Integer;
-        value.integer = *static_cast<const std::int32_t*>(member);
-        break;
-    case WireType::Uint32:
-    case WireType::Int64:
-        value.kind = FieldValue::Kind::Integer;
-        value.integer = *static_cast<const std::int64_t*>(member);
-        break;
-    case WireType::Uint64:
-        value.kind = FieldValue::Kind::Unsigned;
-        value.unsignedInteger = *static_cast<const std::uint64_t*>(member);
-        break;
-    case WireType::Float32:
-        value.kind = FieldValue::Kind::Real;
-        value.real = *static_cast<const float*>(member);
-        break;
-    case WireType::Float64:
-    case WireType::Number:
-        value.kind = FieldValue::Kind::Real;
-        value.real = *static_cast<const double*>(member);
-        break;
-    default:
-        break;
-    }
-    return value;
 }
 
 inline void StoreMember(WireType type, void* member, const Scalar& scalar) {
@@ -574,9 +536,10 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
                     value.text = scalar.text; // the frame outlives the notifications
                     PushChange(field, depth, value, previous);
                 } else {
-                    const FieldValue previous = wasAssigned ? MemberValue(field.type, member) : FieldValue{};
+                    const FieldValue previous =
+                        wasAssigned ? detail::ScalarMemberValue(field.type, member) : FieldValue{};
                     StoreMember(field.type, member, scalar);
-                    PushChange(field, depth, MemberValue(field.type, member), previous);
+                    PushChange(field, depth, detail::ScalarMemberValue(field.type, member), previous);
                 }
                 TreeAccess::Assigned(*record) |= std::uint64_t{1} << index;
             }
