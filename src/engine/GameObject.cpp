@@ -65,21 +65,7 @@ void GameObject::SetActive(bool active) {
     }
     _activeSelf = active;
     const bool parentActive = _parent == nullptr || _parent->_activeInHierarchy;
-    const bool now = active && parentActive;
-    if (now == _activeInHierarchy) {
-        return;
-    }
-    Engine& engine = Engine::Require();
-    if (now) {
-        engine.MarkActive(*this);
-        if (engine._building > 0) {
-            engine._builtRoots.emplace_back(this);
-        } else {
-            engine.Activate(*this);
-        }
-    } else {
-        engine.Deactivate(*this);
-    }
+    UpdateActiveInHierarchy(active && parentActive);
 }
 
 void GameObject::SetParent(GameObject* parent) {
@@ -106,7 +92,10 @@ void GameObject::SetParent(GameObject* parent) {
         _scene = oldScene;
         oldScene->_roots.push_back(std::move(owned));
     }
-    const bool now = _activeSelf && (parent == nullptr || parent->_activeInHierarchy);
+    UpdateActiveInHierarchy(_activeSelf && (parent == nullptr || parent->_activeInHierarchy));
+}
+
+void GameObject::UpdateActiveInHierarchy(bool now) {
     if (now == _activeInHierarchy) {
         return;
     }

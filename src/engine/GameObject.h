@@ -100,6 +100,9 @@ private:
     friend class Component;
 
     explicit GameObject(std::string name);
+    // Runs the activation or deactivation cascade when `now` differs from activeInHierarchy (during a
+    // build, activation waits for the end of the build).
+    void UpdateActiveInHierarchy(bool now);
     void Attach(Component* component);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
