@@ -45,7 +45,12 @@ private:
             break;
         case FieldValue::Kind::Integer:
         case FieldValue::Kind::Boolean:
+        case FieldValue::Kind::Unsigned:
+        case FieldValue::Kind::Real:
             text += std::to_string(value.AsDouble());
+            break;
+        case FieldValue::Kind::Record: // the same objects, not only equal ones
+            text += std::to_string(reinterpret_cast<std::uintptr_t>(value.record));
             break;
         default:
             break;

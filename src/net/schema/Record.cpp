@@ -78,37 +78,7 @@ std::vector<std::string> MapBase::Keys() const {
 }
 
 FieldValue MapBase::ValueAt(std::size_t position) const {
-    const Entry& entry = *_entries.at(position);
-    FieldValue value;
-    switch (_valueType) {
-    case WireType::Ref:
-        value.kind = FieldValue::Kind::Record;
-        value.record = entry.record.get();
-        break;
-    case WireType::String:
-        value.kind = FieldValue::Kind::Text;
-        value.text = entry.text;
-        break;
-    case WireType::Boolean:
-        value.kind = FieldValue::Kind::Boolean;
-        value.boolean = entry.integer != 0;
-        break;
-    case WireType::Uint64:
-        value.kind = FieldValue::Kind::Unsigned;
-        value.unsignedInteger = static_cast<std::uint64_t>(entry.integer);
-        break;
-    case WireType::Float32:
-    case WireType::Float64:
-    case WireType::Number:
-        value.kind = FieldValue::Kind::Real;
-        value.real = entry.real;
-        break;
-    default:
-        value.kind = FieldValue::Kind::Integer;
-        value.integer = entry.integer;
-        break;
-    }
-    return value;
+    return detail::TreeAccess::EntryValue(_valueType, *_entries.at(position));
 }
 
 std::ptrdiff_t MapBase::FindIndex(std::string_view key) const {

@@ -182,7 +182,11 @@ protected:
         double real = 0.0;        // float32, float64, number
         std::string text;         // string
         std::shared_ptr<Record> record;
-        bool removed = false; // only while the decoder applies this map
+        bool removed = false; // only while the decoder applies a frame
+        // The decoder's marks of the frame reading that last named this key and last updated this
+        // entry's record, for refusing a frame that names either twice.
+        std::uint64_t keyStamp = 0;
+        std::uint64_t recordStamp = 0;
     };
     std::ptrdiff_t FindIndex(std::string_view key) const;
     const Entry& EntryAt(std::size_t position) const { return *_entries[position]; }

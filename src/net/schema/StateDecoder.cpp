@@ -1,4 +1,4 @@
-// The state decoder: checks a frame completely, then applies it and fires its notifications.
+// The state decoder: applies a frame in one pass with an undo log, then fires its notifications.
 #include "StateDecoder.h"
 
 #include "MemberValue.h"
@@ -7,6 +7,7 @@
 #include "WireReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -75,7 +76,7 @@ struct Event {
     std::uint32_t changesDepth = 0; // the record's changes: changes[changesDepth][begin, end)
     std::uint32_t changesBegin = 0;
     std::uint32_t changesEnd = 0;
-    std::uint32_t key = 0; // map notifications: the key's copy in keyCopies
+    const std::string* key = nullptr; // map notifications: the entry's own key
     FieldValue value;
 };
 
@@ -86,12 +87,33 @@ struct Reading {
     bool flipped = false;
 };
 
-// The keys of one map's new entries while the frame is checked, for duplicate detection. A few
-// keys are compared one by one; past that an open-addressing table of their hashes takes over, so
-// that a map of many new entries (a full state) is not checked in quadratic time. The storage is
-// kept from frame to frame.
+// One change the decoder made to the tree while applying a frame, with what it replaced: a frame
+// that turns out bad is taken back by undoing these in reverse order.
+struct Undo {
+    enum class Kind : std::uint8_t {
+        Assigned,    // a record's assigned bits: `bits`
+        Bytes,       // a number or boolean member of `width` bytes: `bits`
+        Text,        // a text member: `text`
+        EntryNumber, // a map entry's number: `bits` (integer) and `real`
+        EntryText,   // a map entry's text: `text`
+        EntryRecord, // a map entry's record (d4): records[`bits`]
+        MapSize,     // a map's entry count before entries were added: `bits`
+    };
+    Kind kind = Kind::Assigned;
+    std::uint8_t width = 0;
+    void* target = nullptr;
+    std::uint64_t bits = 0;
+    double real = 0.0;
+    std::string_view text; // a copy in the decoder's arena
+};
+
+// New keys a map removed in this frame without holding them (added and removed within one patch
+// interval), for refusing a frame that names such a key twice. A few keys are compared one by
+// one; past that an open-addressing table of their hashes takes over, so that a long frame is not
+// checked in quadratic time. The storage is kept from frame to frame.
 class NewKeySet {
 public:
+    bool Empty() const { return _keys.empty(); }
     void Clear() {
         _keys.clear();
         if (_hashed) {
@@ -99,39 +121,42 @@ public:
             _hashed = false;
         }
     }
-    // Adds the key; false when it was there already.
-    bool Insert(std::size_t hash, std::string_view key) {
+    bool Contains(std::size_t hash, std::string_view key) const {
         if (!_hashed) {
             for (const auto& seen : _keys) {
                 if (seen.first == hash && seen.second == key) {
-                    return false;
+                    return true;
                 }
             }
-            _keys.emplace_back(hash, key);
-            if (_keys.size() > LinearLimit) {
-                Rehash();
-            }
-            return true;
+            return false;
         }
         const std::size_t mask = _slots.size() - 1;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
             const std::uint32_t slot = _slots[at];
             if (slot == 0) {
-                _keys.emplace_back(hash, key);
-                _slots[at] = static_cast<std::uint32_t>(_keys.size());
-                if (_keys.size() * 2 > _slots.size()) {
-                    Rehash();
-                }
-                return true;
+                return false;
             }
             const auto& seen = _keys[slot - 1];
             if (seen.first == hash && seen.second == key) {
-                return false;
+                return true;
             }
         }
     }
-
-    void Reserve(std::size_t count) { _keys.reserve(count); }
+    // Adds a key that is not in the set.
+    void Insert(std::size_t hash, std::string_view key) {
+        _keys.emplace_back(hash, key);
+        if (!_hashed) {
+            if (_keys.size() > LinearLimit) {
+                Rehash();
+            }
+            return;
+        }
+        if (_keys.size() * 2 > _slots.size()) {
+            Rehash();
+            return;
+        }
+        Place(_keys.size() - 1);
+    }
 
 private:
     static constexpr std::size_t LinearLimit = 8;
@@ -143,14 +168,17 @@ private:
         }
         _slots.assign(size, 0U);
         _hashed = true;
-        const std::size_t mask = size - 1;
         for (std::size_t i = 0; i < _keys.size(); ++i) {
-            std::size_t at = _keys[i].first & mask;
-            while (_slots[at] != 0) {
-                at = (at + 1) & mask;
-            }
-            _slots[at] = static_cast<std::uint32_t>(i + 1);
+            Place(i);
         }
+    }
+    void Place(std::size_t i) {
+        const std::size_t mask = _slots.size() - 1;
+        std::size_t at = _keys[i].first & mask;
+        while (_slots[at] != 0) {
+            at = (at + 1) & mask;
+        }
+        _slots[at] = static_cast<std::uint32_t>(i + 1);
     }
 
     std::vector<std::pair<std::size_t, std::string_view>> _keys;
@@ -158,21 +186,36 @@ private:
     bool _hashed = false;
 };
 
-// Duplicate detection for one map while the frame is checked.
-struct MapScratch {
-    static constexpr std::uint8_t KeySeen = 1;
-    static constexpr std::uint8_t RecordDecoded = 2;
-    std::vector<std::uint8_t> flags; // by key position
-    NewKeySet newKeys;
-};
-
-const TreeAccess::EntryList NoEntries;
+// A fresh mark for every reading of every frame, unique across decoders (a tree may be decoded by
+// a second decoder after the first), so that marks left in map entries never need clearing.
+std::uint64_t NextStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // Replaces the text of `target`, reusing its storage (cheaper than assign, which has to allow for
 // the source lying inside the target; decoded text never does).
 inline void SetText(std::string& target, std::string_view text) {
     target.clear();
     target.append(text.data(), text.size());
+}
+
+// The size of the C++ member holding a number or boolean of this wire type.
+constexpr std::uint8_t MemberWidth(WireType type) {
+    switch (type) {
+    case WireType::Boolean:
+        return sizeof(bool);
+    case WireType::Int8:
+    case WireType::Uint8:
+    case WireType::Int16:
+    case WireType::Uint16:
+    case WireType::Int32:
+        return sizeof(std::int32_t);
+    case WireType::Float32:
+        return sizeof(float);
+    default:
+        return 8;
+    }
 }
 
 inline void StoreMember(WireType type, void* member, const Scalar& scalar) {
@@ -237,42 +280,17 @@ void StoreEntry(WireType type, Entry& entry, const Scalar& scalar) {
     }
 }
 
-FieldValue EntryValue(WireType type, const Entry& entry) {
-    FieldValue value;
-    switch (type) {
-    case WireType::Ref:
-        value.kind = FieldValue::Kind::Record;
-        value.record = entry.record.get();
-        break;
-    case WireType::String:
-        value.kind = FieldValue::Kind::Text;
-        break; // text goes through the arena
-    case WireType::Boolean:
-        value.kind = FieldValue::Kind::Boolean;
-        value.boolean = entry.integer != 0;
-        break;
-    case WireType::Uint64:
-        value.kind = FieldValue::Kind::Unsigned;
-        value.unsignedInteger = static_cast<std::uint64_t>(entry.integer);
-        break;
-    case WireType::Float32:
-    case WireType::Float64:
-    case WireType::Number:
-        value.kind = FieldValue::Kind::Real;
-        value.real = entry.real;
-        break;
-    default:
-        value.kind = FieldValue::Kind::Integer;
-        value.integer = entry.integer;
-        break;
-    }
-    return value;
-}
-
 FieldValue RecordValue(const Record* record) {
     FieldValue value;
     value.kind = FieldValue::Kind::Record;
     value.record = record;
+    return value;
+}
+
+FieldValue TextValue(std::string_view text) {
+    FieldValue value;
+    value.kind = FieldValue::Kind::Text;
+    value.text = text;
     return value;
 }
 
@@ -297,24 +315,21 @@ struct StateDecoder::Impl {
     StateObserver observer;
 
     std::string error; // the first failure of the current reading
-    TextArena arena;   // text of the pending notifications
+    TextArena arena;   // text of the pending notifications and of the undo log
     // Changes by record depth: a record's own changes are contiguous in its depth's list, since
     // records of one depth are decoded one after the other (their children go one level deeper).
     std::vector<std::vector<Change>> changes = std::vector<std::vector<Change>>(MaxDepth + 2);
     std::size_t deepestChange = 0;
     std::vector<Event> events;
-    std::vector<std::shared_ptr<Record>> graveyard; // removed records, alive until fired
+    std::vector<Undo> undo;
+    std::vector<std::shared_ptr<Record>> undoRecords; // records replaced through d4
+    std::vector<MapBase*> removals;                   // maps with entries marked removed
+    std::vector<Record*> resets;                      // refs set to null: emptied once the frame is whole
+    std::vector<std::shared_ptr<Record>> graveyard;   // removed records, alive until fired
     std::vector<Reading> readings;
     std::size_t readingCursor = 0;
-    // Where each key sent as text was found by the check pass (-1: not in the map), in wire order,
-    // so that the applying pass does not look keys up again.
-    std::vector<std::ptrdiff_t> keyPositions;
-    std::size_t keyCursor = 0;
-    std::vector<MapScratch> mapScratch = std::vector<MapScratch>(MaxDepth + 2);
-    // Copies of the keys of the pending map notifications, as the strings the map signals pass on.
-    // Each string keeps its storage for the next frames.
-    std::vector<std::string> keyCopies;
-    std::size_t keyCopiesUsed = 0;
+    std::vector<NewKeySet> newKeys = std::vector<NewKeySet>(MaxDepth + 2); // by map depth
+    std::uint64_t stamp = 0; // this reading's mark (see NextStamp)
     std::string textScratch;
     bool formatErrors = false; // build every failure's message, speculative or not
     bool failed = false;
@@ -328,23 +343,20 @@ struct StateDecoder::Impl {
         constexpr std::size_t TypicalItems = 64;
         for (std::size_t level = 0; level < TypicalDepth; ++level) {
             changes[level].reserve(TypicalItems);
-            mapScratch[level].flags.reserve(TypicalItems);
-            mapScratch[level].newKeys.Reserve(TypicalItems);
         }
         events.reserve(4 * TypicalItems);
-        keyCopies.resize(TypicalItems);
-        keyPositions.reserve(4 * TypicalItems);
+        undo.reserve(4 * TypicalItems);
         readings.reserve(MaxReadings + 1);
         graveyard.reserve(TypicalItems);
+        removals.reserve(TypicalItems);
+        resets.reserve(TypicalItems);
         arena.Reserve();
     }
 
     // Records the failure. While a later reading of an ambiguous c0 may still fix the frame the
     // message is not built (that would cost an allocation per speculative reading).
     template <class What>
-    bool Fail(const WireReader& in, std::size_t offset, const RecordType& type, const FieldInfo* field,
-              What what) {
-        (void)in;
+    bool Fail(std::size_t offset, const RecordType& type, const FieldInfo* field, What what) {
         if (error.empty() && (formatErrors || readings.empty())) {
             error = "byte " + std::to_string(offset) + ": " + std::string(type.Name());
             if (field != nullptr) {
@@ -356,41 +368,30 @@ struct StateDecoder::Impl {
         return false;
     }
 
-    FieldValue Text(std::string_view text) {
-        FieldValue value;
-        value.kind = FieldValue::Kind::Text;
-        value.text = arena.Copy(text);
-        return value;
-    }
-    // The key is copied: an entry's own key string may move before the notification fires (the
-    // map's entries shift when one is removed).
-    void MapEvent(Notification::Kind kind, MapBase& map, std::string_view key, const FieldValue& value) {
-        if (keyCopiesUsed == keyCopies.size()) {
-            keyCopies.emplace_back();
-        }
-        SetText(keyCopies[keyCopiesUsed], key);
+    // Entries keep their key strings in place until the notifications have fired (removed ones
+    // wait in the map's spare storage), so map notifications refer to them.
+    void MapEvent(Notification::Kind kind, MapBase& map, const Entry& entry, const FieldValue& value) {
         Event& event = events.emplace_back();
         event.kind = kind;
         event.map = &map;
-        event.key = static_cast<std::uint32_t>(keyCopiesUsed++);
+        event.key = &entry.key;
         event.value = value;
-    }
-    FieldValue EntryPending(WireType type, const Entry& entry) {
-        if (type == WireType::String) {
-            return Text(entry.text);
-        }
-        return EntryValue(type, entry);
     }
     void PushChange(const FieldInfo& field, int depth, const FieldValue& value, const FieldValue& previous) {
         deepestChange = std::max(deepestChange, static_cast<std::size_t>(depth));
         changes[static_cast<std::size_t>(depth)].push_back(Change{field.name, field.index, value, previous});
     }
+    Undo& Log(Undo::Kind kind, void* target) {
+        Undo& entry = undo.emplace_back();
+        entry.kind = kind;
+        entry.target = target;
+        return entry;
+    }
 
-    // Whether the c0 at the reader's position is a removal (true) or a number (false).
     // Whether the c0 at the reader's position is a removal (true) or a number (false). The first
     // reading tried is the one after which the bytes look like what may follow the entry (another
     // entry, or the end of the map: a field index of the owner, c1 or the end of the frame).
-    bool ChooseNilReading(const WireReader& in, WireType valueType, bool apply, bool moreEntries,
+    bool ChooseNilReading(const WireReader& in, WireType valueType, bool moreEntries,
                           std::size_t ownerFields) {
         const std::size_t width = detail::FixedWidth(valueType);
         if (width < 2) {
@@ -398,9 +399,6 @@ struct StateDecoder::Impl {
         }
         if (readingCursor < readings.size()) {
             return readings[readingCursor++].removal;
-        }
-        if (apply) {
-            return true; // unreachable: the check pass recorded every reading
         }
         auto follows = [&](std::size_t at) {
             if (at >= in.Size()) {
@@ -422,23 +420,29 @@ struct StateDecoder::Impl {
         return removal;
     }
 
-    template <bool Apply>
-    bool DecodeStruct(const RecordType& type, Record* record, WireReader& in, int depth, bool isRoot);
-    template <bool Apply>
-    bool DecodeMap(const RecordType& owner, const FieldInfo& field, MapBase* map, std::uint64_t count,
-                   WireReader& in, int depth);
+    // `fresh`: the record was made by this frame, so nothing it holds needs undoing.
+    bool DecodeStruct(const RecordType& type, Record& record, WireReader& in, int depth, bool isRoot,
+                      bool fresh);
+    bool DecodeMap(const RecordType& owner, const FieldInfo& field, MapBase& map, std::uint64_t count,
+                   WireReader& in, int depth, bool fresh);
 
     SchemaError Apply(std::span<const std::uint8_t> bytes, std::string_view what);
+    bool Read(std::span<const std::uint8_t> bytes);
+    void Rollback();
+    void Commit();
     void Fire();
 };
 
-template <bool Apply>
-bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, WireReader& in, int depth,
-                                      bool isRoot) {
+bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, WireReader& in, int depth,
+                                      bool isRoot, bool fresh) {
     if (depth > MaxDepth) {
-        return Fail(in, in.Position(), type, nullptr, [&] { return std::string("records nested too deep"); });
+        return Fail(in.Position(), type, nullptr, [&] { return std::string("records nested too deep"); });
     }
     const auto fields = type.Fields();
+    std::uint64_t& assigned = TreeAccess::Assigned(record);
+    if (!fresh) {
+        Log(Undo::Kind::Assigned, &record).bits = assigned;
+    }
     std::uint64_t seen = 0;
     std::vector<Change>& ownChanges = changes[static_cast<std::size_t>(depth)];
     const std::size_t changesBase = ownChanges.size();
@@ -447,7 +451,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
             if (isRoot) {
                 break;
             }
-            return Fail(in, in.Position(), type, nullptr,
+            return Fail(in.Position(), type, nullptr,
                         [&] { return std::string("the frame ends before the record's end (c1)"); });
         }
         const std::size_t fieldOffset = in.Position();
@@ -455,122 +459,129 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record* record, Wi
         in.Skip(1);
         if (index == detail::EndOfStructure) {
             if (isRoot && !in.AtEnd()) {
-                return Fail(in, fieldOffset, type, nullptr,
+                return Fail(fieldOffset, type, nullptr,
                             [&] { return std::string("bytes follow the end of the state"); });
             }
             break;
         }
         if (index >= fields.size()) {
-            return Fail(in, fieldOffset, type, nullptr, [&] {
+            return Fail(fieldOffset, type, nullptr, [&] {
                 return std::string("unknown field index " + std::to_string(index) + " (the record has " +
                                    std::to_string(fields.size()) + " fields)");
             });
         }
         const FieldInfo& field = fields[index];
-        if ((seen >> index & 1U) != 0) {
-            return Fail(in, fieldOffset, type, &field,
+        const std::uint64_t bit = std::uint64_t{1} << index;
+        if ((seen & bit) != 0) {
+            return Fail(fieldOffset, type, &field,
                         [&] { return std::string("the field appears twice in one frame"); });
         }
-        seen |= std::uint64_t{1} << index;
-        // The check pass needs the member only to follow refs and maps into the current tree.
-        const bool needMember = Apply || field.type == WireType::Ref || field.type == WireType::Map;
-        void* member = record != nullptr && needMember ? field.access(*record) : nullptr;
-        const bool wasAssigned = Apply && record->HasValue(index);
+        seen |= bit;
+        void* member = field.access(record);
+        const bool wasAssigned = (assigned & bit) != 0;
 
         if (field.type == WireType::Ref) {
             auto* child = static_cast<Record*>(member);
             if (!in.AtEnd() && in.Peek() == detail::Nil) {
                 in.Skip(1);
-                if constexpr (Apply) {
-                    PushChange(field, depth, FieldValue{}, wasAssigned ? RecordValue(child) : FieldValue{});
-                    TreeAccess::Reset(*child);
-                    TreeAccess::Assigned(*record) &= ~(std::uint64_t{1} << index);
-                }
+                PushChange(field, depth, FieldValue{}, wasAssigned ? RecordValue(child) : FieldValue{});
+                resets.push_back(child); // nothing else in this frame can reach the child
+                assigned &= ~bit;
                 continue;
             }
             if (!in.AtEnd() && in.Peek() == detail::TypeId) {
-                return Fail(in, in.Position(), type, &field,
+                return Fail(in.Position(), type, &field,
                             [&] { return std::string("a child of another type (d5) is not supported"); });
             }
-            if (!DecodeStruct<Apply>(field.childType(), child, in, depth + 1, false)) {
+            if (!DecodeStruct(field.childType(), *child, in, depth + 1, false, fresh)) {
                 return false;
             }
-            if constexpr (Apply) {
-                const FieldValue value = RecordValue(child);
-                PushChange(field, depth, value, wasAssigned ? value : FieldValue{});
-                TreeAccess::Assigned(*record) |= std::uint64_t{1} << index;
-            }
+            const FieldValue value = RecordValue(child);
+            PushChange(field, depth, value, wasAssigned ? value : FieldValue{});
+            assigned |= bit;
         } else if (field.type == WireType::Map) {
             std::uint64_t count = 0;
             if (!in.ReadCount(count)) {
-                return Fail(in, in.Position(), type, &field,
+                return Fail(in.Position(), type, &field,
                             [&] { return std::string(FailureText(in, "a map's entry count")); });
             }
             auto* map = static_cast<MapBase*>(member);
-            if (!DecodeMap<Apply>(type, field, map, count, in, depth)) {
+            if (!DecodeMap(type, field, *map, count, in, depth, fresh)) {
                 return false;
             }
-            if constexpr (Apply) {
-                if (count > 0) {
-                    FieldValue value;
-                    value.kind = FieldValue::Kind::Map;
-                    value.map = map;
-                    PushChange(field, depth, value, wasAssigned ? value : FieldValue{});
-                }
-                TreeAccess::Assigned(*record) |= std::uint64_t{1} << index;
+            if (count > 0) {
+                FieldValue value;
+                value.kind = FieldValue::Kind::Map;
+                value.map = map;
+                PushChange(field, depth, value, wasAssigned ? value : FieldValue{});
             }
+            assigned |= bit;
         } else {
             Scalar scalar;
             const std::size_t valueOffset = in.Position();
             if (!in.ReadPrimitive(field.type, scalar)) {
-                return Fail(in, valueOffset, type, &field,
+                return Fail(valueOffset, type, &field,
                             [&] { return std::string(FailureText(in, WireTypeName(field.type))); });
             }
-            if constexpr (Apply) {
-                if (field.type == WireType::String) {
-                    auto* text = static_cast<std::string*>(member);
-                    const FieldValue previous = wasAssigned ? Text(*text) : FieldValue{};
-                    SetText(*text, scalar.text);
-                    FieldValue value;
-                    value.kind = FieldValue::Kind::Text;
-                    value.text = scalar.text; // the frame outlives the notifications
-                    PushChange(field, depth, value, previous);
-                } else {
-                    const FieldValue previous =
-                        wasAssigned ? detail::ScalarMemberValue(field.type, member) : FieldValue{};
-                    StoreMember(field.type, member, scalar);
-                    PushChange(field, depth, detail::ScalarMemberValue(field.type, member), previous);
+            if (field.type == WireType::String) {
+                auto* text = static_cast<std::string*>(member);
+                FieldValue previous;
+                if (!fresh) {
+                    const std::string_view old = arena.Copy(*text);
+                    Log(Undo::Kind::Text, text).text = old;
+                    if (wasAssigned) {
+                        previous = TextValue(old);
+                    }
                 }
-                TreeAccess::Assigned(*record) |= std::uint64_t{1} << index;
+                SetText(*text, scalar.text);
+                PushChange(field, depth, TextValue(scalar.text), previous); // the frame outlives the firing
+            } else {
+                FieldValue previous;
+                if (!fresh) {
+                    Undo& entry = Log(Undo::Kind::Bytes, member);
+                    entry.width = MemberWidth(field.type);
+                    std::memcpy(&entry.bits, member, entry.width);
+                    if (wasAssigned) {
+                        previous = detail::ScalarMemberValue(field.type, member);
+                    }
+                }
+                StoreMember(field.type, member, scalar);
+                PushChange(field, depth, detail::ScalarMemberValue(field.type, member), previous);
             }
+            assigned |= bit;
         }
     }
-    if constexpr (Apply) {
-        if (ownChanges.size() > changesBase) {
-            Event& event = events.emplace_back();
-            event.kind = Notification::Kind::Change;
-            event.record = record;
-            event.changesDepth = static_cast<std::uint32_t>(depth);
-            event.changesBegin = static_cast<std::uint32_t>(changesBase);
-            event.changesEnd = static_cast<std::uint32_t>(ownChanges.size());
-        }
+    if (ownChanges.size() > changesBase) {
+        Event& event = events.emplace_back();
+        event.kind = Notification::Kind::Change;
+        event.record = &record;
+        event.changesDepth = static_cast<std::uint32_t>(depth);
+        event.changesBegin = static_cast<std::uint32_t>(changesBase);
+        event.changesEnd = static_cast<std::uint32_t>(ownChanges.size());
     }
     return true;
 }
 
-template <bool Apply>
-bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& field, MapBase* map,
-                                   std::uint64_t count, WireReader& in, int depth) {
+bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& field, MapBase& map,
+                                   std::uint64_t count, WireReader& in, int depth, bool fresh) {
     const bool recordValues = field.valueType == WireType::Ref;
-    TreeAccess::EntryList* entries = map != nullptr ? &TreeAccess::Entries(*map) : nullptr;
-    const TreeAccess::EntryList& before = entries != nullptr ? *entries : NoEntries;
-    const std::size_t keyCount = before.size(); // indexes refer to the keys as they were before this map
-    MapScratch& scratch = mapScratch[static_cast<std::size_t>(depth)];
-    if constexpr (!Apply) {
-        scratch.flags.assign(keyCount, 0);
-        scratch.newKeys.Clear();
-    }
-    bool anyRemoved = false;
+    TreeAccess::EntryList& entries = TreeAccess::Entries(map);
+    // Key indexes and d4 refer to the keys as they were before this map; new keys go to the end and
+    // removed ones stay in place until the frame is whole, so those positions hold throughout.
+    const std::size_t keyCount = entries.size();
+    NewKeySet& unknownRemoved = newKeys[static_cast<std::size_t>(depth)];
+    unknownRemoved.Clear();
+    bool sizeLogged = fresh;
+    bool removalLogged = false;
+    auto append = [&](std::string_view key, std::size_t hash) -> Entry& {
+        if (!sizeLogged) {
+            Log(Undo::Kind::MapSize, &map).bits = keyCount;
+            sizeLogged = true;
+        }
+        Entry& added = TreeAccess::Append(map, key, hash);
+        added.keyStamp = stamp;
+        return added;
+    };
 
     for (std::uint64_t i = 0; i < count; ++i) {
         if (in.AtEnd() || in.Peek() == detail::EndOfStructure) {
@@ -582,12 +593,12 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
             in.Skip(1);
             std::uint64_t from = 0;
             if (!in.ReadCount(from)) {
-                return Fail(in, entryOffset, owner, &field, [&] {
+                return Fail(entryOffset, owner, &field, [&] {
                     return std::string(FailureText(in, "the index of an index change (d4)"));
                 });
             }
             if (from >= keyCount) {
-                return Fail(in, entryOffset, owner, &field, [&] {
+                return Fail(entryOffset, owner, &field, [&] {
                     return std::string("index change (d4) from index " + std::to_string(from) +
                                        ", but the map has " + std::to_string(keyCount) + " keys");
                 });
@@ -597,196 +608,245 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
 
         std::string_view key;
         std::size_t hash = 0;
-        std::ptrdiff_t position = -1;
+        Entry* entry = nullptr;
         if (in.AtEnd()) {
-            return Fail(in, in.Position(), owner, &field,
+            return Fail(in.Position(), owner, &field,
                         [&] { return std::string("the frame ends before a map key"); });
         }
         const std::size_t keyOffset = in.Position();
         if (WireReader::IsTextHeader(in.Peek())) {
             if (!in.ReadText(key)) {
-                return Fail(in, keyOffset, owner, &field,
+                return Fail(keyOffset, owner, &field,
                             [&] { return std::string(FailureText(in, "a map key")); });
             }
-            if constexpr (Apply) {
-                // The check pass looked the key up already; new keys are hashed for their entry.
-                position = keyPositions[keyCursor++];
-                hash = position >= 0 ? before[static_cast<std::size_t>(position)]->hash
-                                     : TreeAccess::HashKey(key);
-            } else {
-                hash = TreeAccess::HashKey(key);
-                position = map != nullptr ? TreeAccess::Find(*map, key, hash) : -1;
-                keyPositions.push_back(position);
+            hash = TreeAccess::HashKey(key);
+            const std::ptrdiff_t position = TreeAccess::Find(map, key, hash);
+            if (position >= 0) {
+                entry = entries[static_cast<std::size_t>(position)].get();
             }
         } else if (WireReader::IsNumberHeader(in.Peek())) {
             std::uint64_t keyIndex = 0;
             if (!in.ReadCount(keyIndex)) {
-                return Fail(in, keyOffset, owner, &field,
+                return Fail(keyOffset, owner, &field,
                             [&] { return std::string(FailureText(in, "a map key index")); });
             }
             if (keyIndex >= keyCount) {
-                return Fail(in, keyOffset, owner, &field, [&] {
+                return Fail(keyOffset, owner, &field, [&] {
                     return std::string("key index " + std::to_string(keyIndex) + ", but the map has " +
                                        std::to_string(keyCount) + " keys");
                 });
             }
-            position = static_cast<std::ptrdiff_t>(keyIndex);
-            key = before[static_cast<std::size_t>(keyIndex)]->key;
-            hash = before[static_cast<std::size_t>(keyIndex)]->hash;
+            entry = entries[static_cast<std::size_t>(keyIndex)].get();
+            key = entry->key;
+            hash = entry->hash;
         } else {
-            return Fail(in, keyOffset, owner, &field, [&] {
+            return Fail(keyOffset, owner, &field, [&] {
                 return std::string("a map key must be text or an index, found byte " +
                                    std::to_string(in.Peek()));
             });
         }
 
-        if constexpr (!Apply) {
-            bool duplicate = false;
-            if (position >= 0) {
-                std::uint8_t& flags = scratch.flags[static_cast<std::size_t>(position)];
-                duplicate = (flags & MapScratch::KeySeen) != 0;
-                flags |= MapScratch::KeySeen;
-            } else {
-                duplicate = !scratch.newKeys.Insert(hash, key);
-            }
-            if (duplicate) {
-                return Fail(in, keyOffset, owner, &field, [&] {
-                    return std::string("the key \"" + std::string(key) + "\" appears twice in one frame");
-                });
-            }
+        // A key this frame added already is found in the map, with this reading's mark.
+        const bool duplicate = entry != nullptr
+                                   ? entry->keyStamp == stamp
+                                   : !unknownRemoved.Empty() && unknownRemoved.Contains(hash, key);
+        if (duplicate) {
+            return Fail(keyOffset, owner, &field, [&] {
+                return std::string("the key \"" + std::string(key) + "\" appears twice in one frame");
+            });
+        }
+        if (entry != nullptr) {
+            entry->keyStamp = stamp;
         }
 
         if (in.AtEnd()) {
-            return Fail(in, in.Position(), owner, &field, [&] {
+            return Fail(in.Position(), owner, &field, [&] {
                 return std::string("the frame ends before the value of key \"" + std::string(key) + "\"");
             });
         }
         if (in.Peek() == detail::Nil &&
-            ChooseNilReading(in, field.valueType, Apply, i + 1 < count, owner.Fields().size())) {
+            ChooseNilReading(in, field.valueType, i + 1 < count, owner.Fields().size())) {
             in.Skip(1);
-            if (position < 0) {
-                continue; // a key added and removed within one patch interval: nothing to do
+            if (entry == nullptr) {
+                unknownRemoved.Insert(hash, key); // added and removed within one patch interval
+                continue;
             }
-            if constexpr (Apply) {
-                Entry& entry = *(*entries)[static_cast<std::size_t>(position)];
-                entry.removed = true;
-                anyRemoved = true;
-                if (recordValues) {
-                    Event& removed = events.emplace_back();
-                    removed.kind = Notification::Kind::Remove;
-                    removed.record = entry.record.get();
-                }
-                MapEvent(Notification::Kind::MapRemove, *map, entry.key,
-                         EntryPending(field.valueType, entry));
+            entry->removed = true;
+            if (!removalLogged) {
+                removals.push_back(&map);
+                removalLogged = true;
             }
+            if (recordValues) {
+                Event& removed = events.emplace_back();
+                removed.kind = Notification::Kind::Remove;
+                removed.record = entry->record.get();
+            }
+            MapEvent(Notification::Kind::MapRemove, map, *entry,
+                     TreeAccess::EntryValue(field.valueType, *entry));
             continue;
         }
 
         if (recordValues) {
             if (in.Peek() == detail::TypeId) {
-                return Fail(in, in.Position(), owner, &field,
+                return Fail(in.Position(), owner, &field,
                             [&] { return std::string("a child of another type (d5) is not supported"); });
             }
-            const std::ptrdiff_t target = moveFrom >= 0 ? moveFrom : position;
-            if constexpr (!Apply) {
-                if (target >= 0) {
-                    std::uint8_t& flags = scratch.flags[static_cast<std::size_t>(target)];
-                    if ((flags & MapScratch::RecordDecoded) != 0) {
-                        return Fail(in, entryOffset, owner, &field, [&] {
-                            return std::string("one record is updated twice in one frame (key \"" +
-                                               std::string(key) + "\")");
-                        });
-                    }
-                    flags |= MapScratch::RecordDecoded;
-                }
-                Record* existing =
-                    target >= 0 ? before[static_cast<std::size_t>(target)]->record.get() : nullptr;
-                if (!DecodeStruct<false>(field.childType(), existing, in, depth + 1, false)) {
+            Entry* source = moveFrom >= 0 ? entries[static_cast<std::size_t>(moveFrom)].get() : entry;
+            if (source == nullptr) {
+                std::shared_ptr<Record> created = field.childType().Create();
+                TreeAccess::LinkChild(*created, nullptr, &map, key);
+                if (!DecodeStruct(field.childType(), *created, in, depth + 1, false, true)) {
                     return false;
                 }
+                Entry& added = append(key, hash);
+                added.record = std::move(created);
+                MapEvent(Notification::Kind::MapAdd, map, added, RecordValue(added.record.get()));
+                continue;
+            }
+            if (source->recordStamp == stamp) {
+                return Fail(entryOffset, owner, &field, [&] {
+                    return std::string("one record is updated twice in one frame (key \"" + std::string(key) +
+                                       "\")");
+                });
+            }
+            source->recordStamp = stamp;
+            Record* record = source->record.get();
+            if (!DecodeStruct(field.childType(), *record, in, depth + 1, false, false)) {
+                return false;
+            }
+            if (source == entry) {
+                MapEvent(Notification::Kind::MapChange, map, *entry, RecordValue(record));
+            } else if (entry != nullptr) { // d4 onto a key the map holds: the old record leaves
+                Log(Undo::Kind::EntryRecord, entry).bits = undoRecords.size();
+                undoRecords.push_back(std::move(entry->record));
+                entry->record = source->record;
+                MapEvent(Notification::Kind::MapChange, map, *entry, RecordValue(record));
             } else {
-                if (target < 0) {
-                    std::shared_ptr<Record> created = field.childType().Create();
-                    TreeAccess::LinkChild(*created, nullptr, map, key);
-                    if (!DecodeStruct<true>(field.childType(), created.get(), in, depth + 1, false)) {
-                        return false;
-                    }
-                    TreeAccess::Append(*map, key, hash).record = created;
-                    MapEvent(Notification::Kind::MapAdd, *map, key, RecordValue(created.get()));
-                } else {
-                    std::shared_ptr<Record> moved = (*entries)[static_cast<std::size_t>(target)]->record;
-                    if (!DecodeStruct<true>(field.childType(), moved.get(), in, depth + 1, false)) {
-                        return false;
-                    }
-                    MapEvent(Notification::Kind::MapChange, *map, key, RecordValue(moved.get()));
-                    if (moveFrom >= 0 && position != moveFrom) {
-                        if (position >= 0) {
-                            Entry& replaced = *(*entries)[static_cast<std::size_t>(position)];
-                            graveyard.push_back(std::move(replaced.record));
-                            replaced.record = std::move(moved);
-                        } else {
-                            TreeAccess::Append(*map, key, hash).record = std::move(moved);
-                        }
-                    }
-                }
+                Entry& added = append(key, hash);
+                added.record = source->record;
+                MapEvent(Notification::Kind::MapChange, map, added, RecordValue(record));
             }
         } else {
             Scalar scalar;
             const std::size_t valueOffset = in.Position();
             if (!in.ReadPrimitive(field.valueType, scalar)) {
-                return Fail(in, valueOffset, owner, &field,
+                return Fail(valueOffset, owner, &field,
                             [&] { return std::string(FailureText(in, WireTypeName(field.valueType))); });
             }
-            if constexpr (Apply) {
-                // Text values are reported from the frame, which outlives the notifications.
-                if (position >= 0) {
-                    Entry& entry = *(*entries)[static_cast<std::size_t>(position)];
-                    StoreEntry(field.valueType, entry, scalar);
-                    FieldValue value = EntryValue(field.valueType, entry);
-                    value.text = scalar.text;
-                    MapEvent(Notification::Kind::MapChange, *map, key, value);
+            Notification::Kind kind = Notification::Kind::MapChange;
+            if (entry != nullptr) {
+                if (field.valueType == WireType::String) {
+                    Log(Undo::Kind::EntryText, entry).text = arena.Copy(entry->text);
                 } else {
-                    Entry& entry = TreeAccess::Append(*map, key, hash);
-                    StoreEntry(field.valueType, entry, scalar);
-                    FieldValue value = EntryValue(field.valueType, entry);
-                    value.text = scalar.text;
-                    MapEvent(Notification::Kind::MapAdd, *map, key, value);
+                    Undo& old = Log(Undo::Kind::EntryNumber, entry);
+                    old.bits = static_cast<std::uint64_t>(entry->integer);
+                    old.real = entry->real;
                 }
+            } else {
+                entry = &append(key, hash);
+                kind = Notification::Kind::MapAdd;
             }
-        }
-    }
-
-    if constexpr (Apply) {
-        if (anyRemoved) {
-            for (auto& entry : *entries) {
-                if (entry->removed && entry->record) {
-                    graveyard.push_back(std::move(entry->record));
-                }
-            }
-            TreeAccess::EraseRemoved(*map);
+            StoreEntry(field.valueType, *entry, scalar);
+            FieldValue value = TreeAccess::EntryValue(field.valueType, *entry);
+            value.text = scalar.text; // the frame outlives the firing
+            MapEvent(kind, map, *entry, value);
         }
     }
     return true;
+}
+
+// One reading of the frame, applied to the tree as it goes; false (with `error` set when the
+// message is wanted) when the frame does not decode.
+bool StateDecoder::Impl::Read(std::span<const std::uint8_t> bytes) {
+    arena.Reset();
+    for (std::size_t level = 0; level <= deepestChange; ++level) {
+        changes[level].clear();
+    }
+    deepestChange = 0;
+    events.clear();
+    undo.clear();
+    undoRecords.clear();
+    removals.clear();
+    resets.clear();
+    error.clear();
+    failed = false;
+    readingCursor = 0;
+    stamp = NextStamp();
+    WireReader in(bytes);
+    if (DecodeStruct(root.Type(), root, in, 0, true, false)) {
+        return true;
+    }
+    Rollback();
+    return false;
+}
+
+void StateDecoder::Impl::Rollback() {
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+        switch (it->kind) {
+        case Undo::Kind::Assigned:
+            TreeAccess::Assigned(*static_cast<Record*>(it->target)) = it->bits;
+            break;
+        case Undo::Kind::Bytes:
+            std::memcpy(it->target, &it->bits, it->width);
+            break;
+        case Undo::Kind::Text:
+            SetText(*static_cast<std::string*>(it->target), it->text);
+            break;
+        case Undo::Kind::EntryNumber: {
+            auto* entry = static_cast<Entry*>(it->target);
+            entry->integer = static_cast<std::int64_t>(it->bits);
+            entry->real = it->real;
+            break;
+        }
+        case Undo::Kind::EntryText:
+            SetText(static_cast<Entry*>(it->target)->text, it->text);
+            break;
+        case Undo::Kind::EntryRecord:
+            static_cast<Entry*>(it->target)->record = std::move(undoRecords[it->bits]);
+            break;
+        case Undo::Kind::MapSize:
+            TreeAccess::Truncate(*static_cast<MapBase*>(it->target), it->bits);
+            break;
+        }
+    }
+    for (MapBase* map : removals) {
+        TreeAccess::ClearRemoved(*map);
+    }
+    undo.clear();
+    undoRecords.clear();
+    removals.clear();
+    resets.clear();
+}
+
+// The frame decoded: removed entries leave their maps, nulled refs are emptied, and every record
+// leaving the tree waits in the graveyard until its notifications have fired.
+void StateDecoder::Impl::Commit() {
+    for (MapBase* map : removals) {
+        for (auto& entry : TreeAccess::Entries(*map)) {
+            if (entry->removed && entry->record) {
+                graveyard.push_back(std::move(entry->record));
+            }
+        }
+        TreeAccess::EraseRemoved(*map);
+    }
+    for (Record* record : resets) {
+        TreeAccess::Reset(*record);
+    }
+    for (auto& record : undoRecords) {
+        graveyard.push_back(std::move(record));
+    }
 }
 
 SchemaError StateDecoder::Impl::Apply(std::span<const std::uint8_t> bytes, std::string_view what) {
     if (firing) {
         return SchemaError(std::string(what) + ": refused, a frame's notifications are still being fired");
     }
-    const RecordType& rootType = root.Type();
-
-    // Check the frame against the tree without touching it. Each ambiguous c0 is read as a number
-    // first; when the frame does not check, the last such reading is flipped and the frame checked
-    // again (depth first over the readings).
+    // Each ambiguous c0 is read as its likelier reading first; when the frame does not decode, the
+    // last such reading is flipped and the frame read again (depth first over the readings).
     readings.clear();
     formatErrors = false;
     for (int attempt = 0;; ++attempt) {
-        error.clear();
-        failed = false;
-        readingCursor = 0;
-        keyPositions.clear();
-        WireReader in(bytes);
-        if (DecodeStruct<false>(rootType, &root, in, 0, true)) {
+        if (Read(bytes)) {
             break;
         }
         while (!readings.empty() && readings.back().flipped) {
@@ -796,9 +856,9 @@ SchemaError StateDecoder::Impl::Apply(std::span<const std::uint8_t> bytes, std::
             if (error.empty()) { // the failure came after a c0 reading: say what the first reading found
                 readings.clear();
                 formatErrors = true;
-                readingCursor = 0;
-                WireReader again(bytes);
-                (void)DecodeStruct<false>(rootType, &root, again, 0, true);
+                if (Read(bytes)) { // cannot happen: the first reading failed already
+                    Rollback();
+                }
             }
             ++stats.framesRefused;
             return SchemaError(std::string(what) + " " + error);
@@ -806,23 +866,7 @@ SchemaError StateDecoder::Impl::Apply(std::span<const std::uint8_t> bytes, std::
         readings.back().removal = !readings.back().removal;
         readings.back().flipped = true;
     }
-
-    arena.Reset();
-    for (std::size_t level = 0; level <= deepestChange; ++level) {
-        changes[level].clear();
-    }
-    deepestChange = 0;
-    events.clear();
-    keyCopiesUsed = 0;
-    readingCursor = 0;
-    keyCursor = 0;
-    error.clear();
-    WireReader in(bytes);
-    if (!DecodeStruct<true>(rootType, &root, in, 0, true)) {
-        // Not reachable when the check pass is sound; the tree may now be partly updated.
-        ++stats.framesRefused;
-        return SchemaError(std::string(what) + " applied only in part: " + error);
-    }
+    Commit();
     ++stats.framesApplied;
     Fire();
     return {};
@@ -847,7 +891,7 @@ void StateDecoder::Impl::Fire() {
             notification.map = event.map;
             notification.value = event.value;
             notification.changes = changeList;
-            notification.key = isMapEvent ? std::string_view(keyCopies[event.key]) : std::string_view();
+            notification.key = isMapEvent ? std::string_view(*event.key) : std::string_view();
             try {
                 observer(notification);
             } catch (const std::exception& e) {
@@ -873,8 +917,7 @@ void StateDecoder::Impl::Fire() {
                                     : event.kind == Notification::Kind::MapChange
                                         ? TreeAccess::EntryEvent::Change
                                         : TreeAccess::EntryEvent::Remove;
-            TreeAccess::RaiseEntryEvent(*event.map, entryEvent, keyCopies[event.key], event.value,
-                                        textScratch);
+            TreeAccess::RaiseEntryEvent(*event.map, entryEvent, *event.key, event.value, textScratch);
             break;
         }
         }

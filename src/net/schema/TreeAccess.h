@@ -3,6 +3,8 @@
 
 #include "Record.h"
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -44,7 +46,77 @@ struct TreeAccess {
         map.Reindex();
     }
 
-    static std::size_t HashKey(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    // Puts the entries added after the first `count` back into the map's spare storage (their
+    // records are released) and rebuilds the index: how a refused frame takes its new keys back.
+    static void Truncate(MapBase& map, std::size_t count) {
+        while (map._entries.size() > count) {
+            map._entries.back()->record.reset();
+            map._spare.push_back(std::move(map._entries.back()));
+            map._entries.pop_back();
+        }
+        map.Reindex();
+    }
+    static void ClearRemoved(MapBase& map) {
+        for (auto& entry : map._entries) {
+            entry->removed = false;
+        }
+    }
+
+    // The entry's value as the map's value type reads it (text as a view of the entry's own text).
+    static FieldValue EntryValue(WireType valueType, const Entry& entry) {
+        FieldValue value;
+        switch (valueType) {
+        case WireType::Ref:
+            value.kind = FieldValue::Kind::Record;
+            value.record = entry.record.get();
+            break;
+        case WireType::String:
+            value.kind = FieldValue::Kind::Text;
+            value.text = entry.text;
+            break;
+        case WireType::Boolean:
+            value.kind = FieldValue::Kind::Boolean;
+            value.boolean = entry.integer != 0;
+            break;
+        case WireType::Uint64:
+            value.kind = FieldValue::Kind::Unsigned;
+            value.unsignedInteger = static_cast<std::uint64_t>(entry.integer);
+            break;
+        case WireType::Float32:
+        case WireType::Float64:
+        case WireType::Number:
+            value.kind = FieldValue::Kind::Real;
+            value.real = entry.real;
+            break;
+        default:
+            value.kind = FieldValue::Kind::Integer;
+            value.integer = entry.integer;
+            break;
+        }
+        return value;
+    }
+
+    // Map keys are short (session ids, item names): eight bytes at a time through a multiply-xor
+    // mix, inline, is several times cheaper than the library's byte hash for them.
+    static std::size_t HashKey(std::string_view key) {
+        constexpr std::uint64_t Mix = 0x9E3779B97F4A7C15ULL;
+        std::uint64_t hash = Mix ^ key.size();
+        const char* at = key.data();
+        std::size_t left = key.size();
+        for (; left >= 8; at += 8, left -= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, at, 8);
+            hash = (hash ^ word) * Mix;
+            hash ^= hash >> 29;
+        }
+        std::uint64_t tail = 0;
+        for (std::size_t i = 0; i < left; ++i) {
+            tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])) << (8 * i);
+        }
+        hash = (hash ^ tail) * Mix;
+        hash ^= hash >> 32;
+        return static_cast<std::size_t>(hash);
+    }
 
     // Links `record` to its place in the tree, and every ref and map below it to it.
     static void LinkChild(Record& record, const Record* parent, const MapBase* parentMap,

@@ -44,19 +44,30 @@ TEST(DecoderErrors, BadFramesAreRefusedWithTheirReasonAndChangeNothing) {
         {"subclass marker", "00d501c1", "a child of another type (d5) is not supported"},
         {"good change, then garbage", "0000a178c1ff", "GlobalState: unknown field index 255"},
         {"removal, then garbage", "020101c0c100", "bytes follow the end of the state"},
+        // Frames that change much of the tree before they turn out bad: all of it is taken back.
+        {"a new player, then garbage", "0201a178042c010000c1ff", "GlobalState: unknown field index 255"},
+        {"a player's money, name and items, then garbage", "020100042c01000001a36162630601a16101c1ff",
+         "GlobalState: unknown field index 255"},
+        {"a player removed and another changed, then garbage", "020200c001042c010000c1ff",
+         "GlobalState: unknown field index 255"},
+        {"the game set to null, then garbage", "00c0ff", "GlobalState: unknown field index 255"},
+        {"a record under a second key (d4), then garbage", "0201d400a178c1ff",
+         "GlobalState: unknown field index 255"},
     };
     for (const BadFrame& bad : cases) {
         SCOPED_TRACE(bad.what);
         GlobalState state;
         StateDecoder decoder(state);
         Prepare(decoder);
-        const json before = TreeToJson(state);
+        const auto before = TreeToOrderedJson(state);
+        const auto players = state.players.Values();
         NotificationLog log(decoder);
         auto error = decoder.ApplyPatch(FromHex(bad.hex));
         ASSERT_TRUE(error);
         EXPECT_NE(error.Message().find(bad.message), std::string::npos) << error.Message();
         EXPECT_EQ(error.Message().rfind("patch byte ", 0), 0U) << error.Message();
-        EXPECT_EQ(TreeToJson(state), before);
+        EXPECT_EQ(TreeToOrderedJson(state), before);
+        EXPECT_EQ(state.players.Values(), players); // the same records, in the same order
         EXPECT_EQ(log.Count(), 0U);
         // The decoder goes on with good frames.
         EXPECT_FALSE(decoder.ApplyPatch(Capture("018-s2c-room-patch-game-started.hex")));
