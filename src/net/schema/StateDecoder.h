@@ -1,11 +1,12 @@
 // Applies @colyseus/schema 0.4 full states and patches to a tree of records, checks the reflection
 // handshake against the client's record types, and raises the tree's notifications.
 //
-// A frame is applied all or nothing: it is first checked completely against the schema and the
-// current tree (structure, lengths, key indexes, value types), and only a frame that passes is
-// applied. On error the tree is exactly as before and no notification has fired. Notifications are
-// collected while the frame is applied and fired once it is complete, in the reference decoder's
-// order (see Record.h), so a listener always sees a whole frame.
+// A frame is applied all or nothing: it is applied in one pass against the schema and the current
+// tree (structure, lengths, key indexes, value types) while every change is logged with what it
+// replaced, and a frame that fails anywhere is taken back from that log. On error the tree is
+// exactly as before (the same records, in the same order) and no notification has fired.
+// Notifications are collected while the frame is applied and fired once it is complete, in the
+// reference decoder's order (see Record.h), so a listener always sees a whole frame.
 //
 // Wire decisions, where the reference decoder (colyseus.js with schema 0.4.61) is not sound:
 // - A map key sent as a number indexes the map's keys in insertion order as they were before the
@@ -22,9 +23,9 @@
 //   reading after which the bytes look like what may follow the entry (another entry, or the end of
 //   the map: a field index of the owner, c1 or the end of the frame), preferring the number when
 //   both look right (0.4.57 and later servers cannot remove keys of primitive maps: a delete there
-//   throws on the server). If the whole frame does not then check, the other reading is tried,
-//   depth first over all such bytes of the frame (at most 64 readings), and the frame is refused
-//   only when no reading checks. In 1-byte maps (int8, uint8) c0 is always a removal, as in the
+//   throws on the server). If the whole frame does not then decode, the other reading is tried,
+//   depth first over all such bytes of the frame (at most 64 readings, each taken back before the
+//   next), and the frame is refused only when no reading decodes. In 1-byte maps (int8, uint8) c0 is always a removal, as in the
 //   reference: both readings take one byte, so the bytes cannot tell (an int8 of -64 cannot be sent).
 // - A frame that names the same field twice in one record, or the same key (or the same record
 //   through d4) twice in one map, is refused: no server emits one, and it could not be applied
