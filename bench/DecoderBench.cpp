@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -235,7 +236,32 @@ PassResult DecodePass(const Stream& stream, bool keepJson) {
     return result;
 }
 
-std::map<std::string, double> ourNsPerPatch;
+// ns per patch of every run by stream, with its iteration count: the ratio uses the median of the
+// repetitions (the runs of the most iterations; the shorter ones only sized them), as the
+// reference benchmark reports the median of its runs.
+std::map<std::string, std::vector<std::pair<benchmark::IterationCount, double>>> ourNsPerPatch;
+
+std::vector<double> Repetitions(const std::string& stream) {
+    benchmark::IterationCount most = 0;
+    for (const auto& run : ourNsPerPatch[stream]) {
+        most = std::max(most, run.first);
+    }
+    std::vector<double> values;
+    for (const auto& run : ourNsPerPatch[stream]) {
+        if (run.first == most) {
+            values.push_back(run.second);
+        }
+    }
+    return values;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 void BM_Decode(benchmark::State& bench, const Stream* stream) {
     double seconds = 0;
@@ -250,7 +276,7 @@ void BM_Decode(benchmark::State& bench, const Stream* stream) {
     const double patches =
         static_cast<double>(bench.iterations()) * static_cast<double>(stream->patches.size());
     const double ns = seconds * 1e9 / patches;
-    ourNsPerPatch[stream->name] = ns;
+    ourNsPerPatch[stream->name].emplace_back(bench.iterations(), ns);
     bench.counters["ns_per_patch"] = ns;
     bench.counters["MB_per_s"] =
         static_cast<double>(stream->patchBytes) * static_cast<double>(bench.iterations()) / seconds / 1e6;
@@ -332,8 +358,11 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    benchmark::RegisterBenchmark("Decoder/normal", BM_Decode, &normal)->UseManualTime();
-    benchmark::RegisterBenchmark("Decoder/heavy", BM_Decode, &heavy)->UseManualTime();
+    for (const Stream* stream : {&normal, &heavy}) {
+        benchmark::RegisterBenchmark(("Decoder/" + stream->name).c_str(), BM_Decode, stream)
+            ->UseManualTime()
+            ->Repetitions(5);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
@@ -350,10 +379,13 @@ int main(int argc, char** argv) {
                 reference.c_str());
     for (const char* stream : {"normal", "heavy"}) {
         const double theirs = ReferenceNsPerPatch(reference, stream);
-        const double ours = ourNsPerPatch[stream];
+        const std::vector<double> runs = Repetitions(stream);
+        const double ours = Median(runs);
         if (theirs > 0 && ours > 0) {
-            std::printf("%s: %.0f ns/patch here, %.0f ns/patch reference decode: %.1fx faster\n", stream,
-                        ours, theirs, theirs / ours);
+            std::printf(
+                "%s: %.0f ns/patch here (median of %zu), %.0f ns/patch reference decode (median of 5): "
+                "%.1fx faster\n",
+                stream, ours, runs.size(), theirs, theirs / ours);
         }
     }
     return 0;

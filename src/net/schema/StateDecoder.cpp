@@ -69,6 +69,29 @@ private:
     std::size_t _used = 0;
 };
 
+// A list whose elements are kept from frame to frame: Push hands out the next element as it was
+// last left (the caller sets every member it uses), so a push is a bounds check and an increment.
+template <class T>
+class ReusableList {
+public:
+    explicit ReusableList(std::size_t capacity) : _items(capacity) {}
+    T& Push() {
+        if (_used == _items.size()) [[unlikely]] {
+            _items.emplace_back();
+        }
+        return _items[_used++];
+    }
+    void Clear() { _used = 0; }
+    std::size_t Size() const { return _used; }
+    T& operator[](std::size_t i) { return _items[i]; }
+    const T* begin() const { return _items.data(); }
+    const T* end() const { return _items.data() + _used; }
+
+private:
+    std::vector<T> _items;
+    std::size_t _used = 0;
+};
+
 struct Event {
     Notification::Kind kind = Notification::Kind::Change;
     Record* record = nullptr;
@@ -318,10 +341,10 @@ struct StateDecoder::Impl {
     TextArena arena;   // text of the pending notifications and of the undo log
     // Changes by record depth: a record's own changes are contiguous in its depth's list, since
     // records of one depth are decoded one after the other (their children go one level deeper).
-    std::vector<std::vector<Change>> changes = std::vector<std::vector<Change>>(MaxDepth + 2);
+    std::vector<ReusableList<Change>> changes;
     std::size_t deepestChange = 0;
-    std::vector<Event> events;
-    std::vector<Undo> undo;
+    ReusableList<Event> events{256};
+    ReusableList<Undo> undo{256};
     std::vector<std::shared_ptr<Record>> undoRecords; // records replaced through d4
     std::vector<MapBase*> removals;                   // maps with entries marked removed
     std::vector<Record*> resets;                      // refs set to null: emptied once the frame is whole
@@ -341,11 +364,10 @@ struct StateDecoder::Impl {
     explicit Impl(Record& rootRecord) : root(rootRecord) {
         constexpr std::size_t TypicalDepth = 8;
         constexpr std::size_t TypicalItems = 64;
-        for (std::size_t level = 0; level < TypicalDepth; ++level) {
-            changes[level].reserve(TypicalItems);
+        changes.reserve(MaxDepth + 2);
+        for (std::size_t level = 0; level < MaxDepth + 2; ++level) {
+            changes.emplace_back(level < TypicalDepth ? TypicalItems : 0);
         }
-        events.reserve(4 * TypicalItems);
-        undo.reserve(4 * TypicalItems);
         readings.reserve(MaxReadings + 1);
         graveyard.reserve(TypicalItems);
         removals.reserve(TypicalItems);
@@ -370,19 +392,31 @@ struct StateDecoder::Impl {
 
     // Entries keep their key strings in place until the notifications have fired (removed ones
     // wait in the map's spare storage), so map notifications refer to them.
-    void MapEvent(Notification::Kind kind, MapBase& map, const Entry& entry, const FieldValue& value) {
-        Event& event = events.emplace_back();
+    Event& PushEvent(Notification::Kind kind) {
+        Event& event = events.Push();
         event.kind = kind;
+        event.record = nullptr;
+        event.map = nullptr;
+        event.key = nullptr;
+        event.value = FieldValue{};
+        return event;
+    }
+    void MapEvent(Notification::Kind kind, MapBase& map, const Entry& entry, const FieldValue& value) {
+        Event& event = PushEvent(kind);
         event.map = &map;
         event.key = &entry.key;
         event.value = value;
     }
     void PushChange(const FieldInfo& field, int depth, const FieldValue& value, const FieldValue& previous) {
         deepestChange = std::max(deepestChange, static_cast<std::size_t>(depth));
-        changes[static_cast<std::size_t>(depth)].push_back(Change{field.name, field.index, value, previous});
+        Change& change = changes[static_cast<std::size_t>(depth)].Push();
+        change.field = field.name;
+        change.index = field.index;
+        change.value = value;
+        change.previousValue = previous;
     }
     Undo& Log(Undo::Kind kind, void* target) {
-        Undo& entry = undo.emplace_back();
+        Undo& entry = undo.Push();
         entry.kind = kind;
         entry.target = target;
         return entry;
@@ -444,8 +478,8 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
         Log(Undo::Kind::Assigned, &record).bits = assigned;
     }
     std::uint64_t seen = 0;
-    std::vector<Change>& ownChanges = changes[static_cast<std::size_t>(depth)];
-    const std::size_t changesBase = ownChanges.size();
+    ReusableList<Change>& ownChanges = changes[static_cast<std::size_t>(depth)];
+    const std::size_t changesBase = ownChanges.Size();
     for (;;) {
         if (in.AtEnd()) {
             if (isRoot) {
@@ -551,13 +585,12 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
             assigned |= bit;
         }
     }
-    if (ownChanges.size() > changesBase) {
-        Event& event = events.emplace_back();
-        event.kind = Notification::Kind::Change;
+    if (ownChanges.Size() > changesBase) {
+        Event& event = PushEvent(Notification::Kind::Change);
         event.record = &record;
         event.changesDepth = static_cast<std::uint32_t>(depth);
         event.changesBegin = static_cast<std::uint32_t>(changesBase);
-        event.changesEnd = static_cast<std::uint32_t>(ownChanges.size());
+        event.changesEnd = static_cast<std::uint32_t>(ownChanges.Size());
     }
     return true;
 }
@@ -677,9 +710,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                 removalLogged = true;
             }
             if (recordValues) {
-                Event& removed = events.emplace_back();
-                removed.kind = Notification::Kind::Remove;
-                removed.record = entry->record.get();
+                PushEvent(Notification::Kind::Remove).record = entry->record.get();
             }
             MapEvent(Notification::Kind::MapRemove, map, *entry,
                      TreeAccess::EntryValue(field.valueType, *entry));
@@ -760,11 +791,11 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
 bool StateDecoder::Impl::Read(std::span<const std::uint8_t> bytes) {
     arena.Reset();
     for (std::size_t level = 0; level <= deepestChange; ++level) {
-        changes[level].clear();
+        changes[level].Clear();
     }
     deepestChange = 0;
-    events.clear();
-    undo.clear();
+    events.Clear();
+    undo.Clear();
     undoRecords.clear();
     removals.clear();
     resets.clear();
@@ -781,7 +812,8 @@ bool StateDecoder::Impl::Read(std::span<const std::uint8_t> bytes) {
 }
 
 void StateDecoder::Impl::Rollback() {
-    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+    for (std::size_t i = undo.Size(); i-- > 0;) {
+        Undo* it = &undo[i];
         switch (it->kind) {
         case Undo::Kind::Assigned:
             TreeAccess::Assigned(*static_cast<Record*>(it->target)) = it->bits;
@@ -812,7 +844,7 @@ void StateDecoder::Impl::Rollback() {
     for (MapBase* map : removals) {
         TreeAccess::ClearRemoved(*map);
     }
-    undo.clear();
+    undo.Clear();
     undoRecords.clear();
     removals.clear();
     resets.clear();
@@ -880,7 +912,7 @@ void StateDecoder::Impl::Fire() {
         ++stats.notifications;
         const ChangeList changeList =
             event.kind == Notification::Kind::Change
-                ? ChangeList(changes[event.changesDepth].data() + event.changesBegin,
+                ? ChangeList(changes[event.changesDepth].begin() + event.changesBegin,
                              event.changesEnd - event.changesBegin)
                 : ChangeList();
         const bool isMapEvent = event.map != nullptr;

@@ -25,8 +25,9 @@
 //   both look right (0.4.57 and later servers cannot remove keys of primitive maps: a delete there
 //   throws on the server). If the whole frame does not then decode, the other reading is tried,
 //   depth first over all such bytes of the frame (at most 64 readings, each taken back before the
-//   next), and the frame is refused only when no reading decodes. In 1-byte maps (int8, uint8) c0 is always a removal, as in the
-//   reference: both readings take one byte, so the bytes cannot tell (an int8 of -64 cannot be sent).
+//   next), and the frame is refused only when no reading decodes. In 1-byte maps (int8, uint8) c0
+//   is always a removal, as in the reference: both readings take one byte, so the bytes cannot tell
+//   (an int8 of -64 cannot be sent).
 // - A frame that names the same field twice in one record, or the same key (or the same record
 //   through d4) twice in one map, is refused: no server emits one, and it could not be applied
 //   unambiguously.

@@ -97,7 +97,8 @@ struct TreeAccess {
     }
 
     // Map keys are short (session ids, item names): eight bytes at a time through a multiply-xor
-    // mix, inline, is several times cheaper than the library's byte hash for them.
+    // mix and a 64-bit finalizer (every input bit reaches the low bits the tables index with),
+    // inline, is several times cheaper than the library's byte hash for them.
     static std::size_t HashKey(std::string_view key) {
         constexpr std::uint64_t Mix = 0x9E3779B97F4A7C15ULL;
         std::uint64_t hash = Mix ^ key.size();
@@ -107,14 +108,18 @@ struct TreeAccess {
             std::uint64_t word = 0;
             std::memcpy(&word, at, 8);
             hash = (hash ^ word) * Mix;
-            hash ^= hash >> 29;
+            hash ^= hash >> 32;
         }
         std::uint64_t tail = 0;
         for (std::size_t i = 0; i < left; ++i) {
             tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])) << (8 * i);
         }
-        hash = (hash ^ tail) * Mix;
-        hash ^= hash >> 32;
+        hash ^= tail;
+        hash ^= hash >> 33;
+        hash *= 0xFF51AFD7ED558CCDULL;
+        hash ^= hash >> 33;
+        hash *= 0xC4CEB9FE1A85EC53ULL;
+        hash ^= hash >> 33;
         return static_cast<std::size_t>(hash);
     }
 

@@ -94,7 +94,7 @@ public:
     }
 
     // The string header of the state format (lengths little-endian), then the UTF-8 bytes.
-    bool ReadText(std::string_view& out) {
+    [[gnu::always_inline]] inline bool ReadText(std::string_view& out) {
         if (_pos < _size && (_data[_pos] & 0xE0U) == 0xA0U) { // the common short form, inline
             const std::size_t length = _data[_pos] & 0x1FU;
             if (length < _size - _pos) {
@@ -107,7 +107,7 @@ public:
     }
 
     // The variable-length `number` type.
-    bool ReadNumber(Scalar& out) {
+    [[gnu::always_inline]] inline bool ReadNumber(Scalar& out) {
         if (_pos < _size && _data[_pos] < 0x80) { // a positive fixint, inline
             SetInteger(out, _data[_pos++]);
             return true;
@@ -116,7 +116,7 @@ public:
     }
 
     // A `number` that must be a whole number >= 0 (map counts, key indexes).
-    bool ReadCount(std::uint64_t& out) {
+    [[gnu::always_inline]] inline bool ReadCount(std::uint64_t& out) {
         if (_pos < _size && _data[_pos] < 0x80) {
             out = _data[_pos++];
             return true;
@@ -148,7 +148,7 @@ public:
 
 private:
     // Every text form, and the failures.
-    bool ReadTextLong(std::string_view& out) {
+    [[gnu::noinline]] bool ReadTextLong(std::string_view& out) {
         if (AtEnd()) {
             return Fail(ReadFailure::Truncated);
         }
@@ -190,7 +190,7 @@ private:
     }
 
     // Every number form, and the failures.
-    bool ReadNumberLong(Scalar& out) {
+    [[gnu::noinline]] bool ReadNumberLong(Scalar& out) {
         if (AtEnd()) {
             return Fail(ReadFailure::Truncated);
         }
