@@ -1,7 +1,6 @@
-// Listener bookkeeping shared by every Signal, and where listener exceptions are reported.
+// Where the exceptions state listeners throw are reported.
 #include "Signal.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace net::schema {
@@ -27,27 +26,5 @@ void ReportListenerError(std::string_view message) noexcept {
         // A failing error handler must not take the notification round down with it.
     }
 }
-
-namespace detail {
-
-void SignalCore::Remove(std::uint64_t id) {
-    for (auto& slot : slots) {
-        if (slot->id == id) {
-            slot->alive = false;
-            dirty = true;
-        }
-    }
-    Compact();
-}
-
-void SignalCore::Compact() {
-    if (depth > 0 || !dirty) {
-        return; // an Invoke is walking the slots by index, or nothing to do
-    }
-    dirty = false;
-    std::erase_if(slots, [](const std::unique_ptr<SignalSlot>& slot) { return !slot->alive; });
-}
-
-} // namespace detail
 
 } // namespace net::schema

@@ -1,13 +1,15 @@
 // Listener lists for state notifications, with subscriptions that are safe to drop at any time.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace net::schema {
 
@@ -22,21 +24,231 @@ void SetListenerErrorHandler(ListenerErrorHandler handler);
 void ReportListenerError(std::string_view message) noexcept;
 
 namespace detail {
-struct SignalSlot {
-    std::uint64_t id = 0;
-    bool alive = true;
-    virtual ~SignalSlot() = default;
-};
+
+// What a Subscription reaches of a listener list: removing its one listener.
 struct SignalCore {
-    std::vector<std::unique_ptr<SignalSlot>> slots;
-    std::uint64_t lastId = 0;
-    int depth = 0;                         // nested Invoke calls walking `slots` by index
-    bool dirty = false;                    // some slot is dead and waits for Compact
-    std::shared_ptr<SignalCore> keepAlive; // set when the Signal dies during an Invoke
     virtual ~SignalCore() = default;
-    void Remove(std::uint64_t id);
-    void Compact();
+    virtual void Remove(std::uint64_t id) = 0;
 };
+
+// The listeners of one Signal, created with its first listener in a single allocation that also
+// holds the first InlineSlots slots. Further slots live in chunks linked at the end, so a slot never
+// moves while an Invoke may be running it: listeners added during an Invoke are appended after the
+// ones it walks, removed ones are only marked (id 0), and the list is compacted once no Invoke runs.
+template <class... Args>
+class SignalList final : public SignalCore {
+public:
+    using Handler = std::function<void(Args...)>;
+
+    SignalList() {} // user-provided, so make_shared leaves the slot storage uninitialised
+    SignalList(const SignalList&) = delete;
+    SignalList& operator=(const SignalList&) = delete;
+    ~SignalList() override {
+        // Subscriptions can no longer lock this list, so a listener's destructor cannot reach it.
+        ForEach([](Slot& slot) {
+            slot.~Slot();
+            return true;
+        });
+        for (Chunk* chunk = _first.next; chunk != nullptr;) {
+            Chunk* next = chunk->next;
+            ::operator delete(chunk);
+            chunk = next;
+        }
+    }
+
+    std::uint64_t Add(Handler&& handler) {
+        if (_size == _capacity) {
+            Grow();
+        }
+        ::new (static_cast<void*>(At(_size))) Slot{std::move(handler), ++_lastId};
+        ++_size;
+        ++_live;
+        return _lastId;
+    }
+
+    void Remove(std::uint64_t id) override {
+        if (id == 0) {
+            return;
+        }
+        // Ids grow with the position, so the search stops at the first larger one.
+        ForEach([this, id](Slot& slot) {
+            if (slot.id == id) {
+                slot.id = 0;
+                --_live;
+                _dirty = true;
+                return false;
+            }
+            return slot.id < id;
+        });
+        Compact();
+    }
+
+    void RemoveAll() {
+        ForEach([](Slot& slot) {
+            slot.id = 0;
+            return true;
+        });
+        _live = 0;
+        _dirty = true;
+        Compact();
+    }
+
+    bool HasLive() const { return _live > 0; }
+    bool Empty() const { return _size == 0; }
+
+    // Runs the listeners present when it starts. A listener may destroy the Signal that owns this
+    // list: past that point only this list is used, and HoldDuringInvoke keeps it alive.
+    void Invoke(Args&... args) {
+        ++_depth;
+        const std::size_t size = _size;
+        CallEach(_first.slots, std::min(size, InlineSlots), args...);
+        if (size > InlineSlots) {
+            std::size_t remaining = size - InlineSlots;
+            for (Chunk* chunk = _first.next; remaining > 0; chunk = chunk->next) {
+                const std::size_t count = std::min(remaining, chunk->capacity);
+                remaining -= count;
+                CallEach(chunk->slots, count, args...);
+            }
+        }
+        if (--_depth == 0 && (_dirty || _keepAlive)) {
+            Settle();
+        }
+    }
+
+    bool Invoking() const { return _depth > 0; }
+    // Called by a Signal destroyed while Invoking(): the last Invoke to finish lets the list go.
+    void HoldDuringInvoke(std::shared_ptr<SignalList> self) { _keepAlive = std::move(self); }
+
+private:
+    struct Slot {
+        Handler handler;
+        std::uint64_t id; // 0 once removed
+    };
+    struct Chunk {
+        Chunk* next;
+        Slot* slots;
+        std::size_t capacity;
+    };
+    static constexpr std::size_t InlineSlots = 2;
+    static constexpr std::size_t ChunkHeader =
+        (sizeof(Chunk) + alignof(Slot) - 1) / alignof(Slot) * alignof(Slot);
+    static_assert(alignof(Slot) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ && alignof(Chunk) <= alignof(Slot));
+
+    // Calls the slots[0, count) not removed.
+    static void CallEach(Slot* slots, std::size_t count, Args&... args) {
+        for (Slot *slot = slots, *end = slots + count; slot != end; ++slot) {
+            if (slot->id == 0) {
+                continue;
+            }
+            try {
+                slot->handler(args...);
+            } catch (const std::exception& e) {
+                ReportListenerError(e.what());
+            } catch (...) {
+                ReportListenerError("unknown exception");
+            }
+        }
+    }
+
+    Slot* At(std::size_t index) {
+        Chunk* chunk = &_first;
+        while (index >= chunk->capacity) {
+            index -= chunk->capacity;
+            chunk = chunk->next;
+        }
+        return chunk->slots + index;
+    }
+
+    // Calls visit(slot) on every slot in order while it returns true.
+    template <class Visit>
+    void ForEach(Visit visit) {
+        std::size_t remaining = _size;
+        for (Chunk* chunk = &_first; remaining > 0; chunk = chunk->next) {
+            const std::size_t count = std::min(remaining, chunk->capacity);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!visit(chunk->slots[i])) {
+                    return;
+                }
+            }
+            remaining -= count;
+        }
+    }
+
+    void Grow() {
+        const std::size_t capacity = std::max<std::size_t>(4, _capacity);
+        void* memory = ::operator new(ChunkHeader + capacity * sizeof(Slot));
+        auto* chunk = ::new (memory)
+            Chunk{nullptr, reinterpret_cast<Slot*>(static_cast<std::byte*>(memory) + ChunkHeader), capacity};
+        Chunk* last = &_first;
+        while (last->next != nullptr) {
+            last = last->next;
+        }
+        last->next = chunk;
+        _capacity += capacity;
+    }
+
+    // Drops removed slots once no Invoke walks them, keeping the order of the others. A removed
+    // listener's destructor may call back into this list (add, remove, even destroy the Signal),
+    // so the list is consistent whenever one runs, and counts as invoking meanwhile.
+    void Compact() {
+        if (_depth > 0 || !_dirty) {
+            return;
+        }
+        ++_depth;
+        while (_dirty) {
+            _dirty = false;
+            std::size_t kept = 0;
+            std::size_t index = 0;
+            Slot* write = nullptr;
+            ForEach([&](Slot& slot) {
+                if (slot.id != 0) {
+                    if (kept != index) {
+                        write = At(kept);
+                        write->handler.swap(slot.handler); // runs no listener code
+                        std::swap(write->id, slot.id);
+                    }
+                    ++kept;
+                }
+                ++index;
+                return true;
+            });
+            while (_size > kept) {
+                Slot* last = At(_size - 1);
+                if (last->id != 0) {
+                    _dirty = true; // added by a destructor below: the next round moves it up
+                    break;
+                }
+                Handler doomed = std::move(last->handler);
+                last->~Slot();
+                --_size;
+                // doomed's destructor runs here.
+            }
+        }
+        if (--_depth == 0 && _keepAlive) {
+            std::shared_ptr<SignalList> last = std::move(_keepAlive); // frees this list on return
+        }
+    }
+
+    // After the outermost Invoke: lets the list go if its Signal died meanwhile, else tidies up.
+    void Settle() {
+        if (_keepAlive) {
+            std::shared_ptr<SignalList> last = std::move(_keepAlive); // frees this list on return
+            return;
+        }
+        Compact();
+    }
+
+    alignas(Slot) std::byte _inline[InlineSlots * sizeof(Slot)];
+    Chunk _first{nullptr, reinterpret_cast<Slot*>(_inline), InlineSlots};
+    std::size_t _capacity = InlineSlots; // slots in all chunks
+    std::size_t _size = 0;               // slots constructed, removed ones included
+    std::size_t _live = 0;               // slots not removed
+    std::uint64_t _lastId = 0;
+    int _depth = 0;      // Invoke (or Compact) calls running on this list
+    bool _dirty = false; // some slot is removed and waits for Compact
+    std::shared_ptr<SignalList> _keepAlive;
+};
+
 } // namespace detail
 
 // Ends one listener's subscription when destroyed or on Unsubscribe(). Movable, not copyable. It
@@ -82,7 +294,10 @@ private:
 // An ordered list of listeners. Listeners run in the order they were added. A listener may add or
 // remove listeners (itself included) during Invoke: a removed one is not called again, an added one
 // runs from the next Invoke on. An exception a listener throws is caught, reported through
-// ReportListenerError, and the remaining listeners still run.
+// ReportListenerError, and the remaining listeners still run. A listener may also destroy the
+// Signal (with its owner) while it runs. A Signal without listeners holds no memory; the first
+// listener costs one allocation (plus whatever its std::function needs), and Invoke allocates
+// nothing.
 //
 //     Subscription sub = state.players.OnAdd.Subscribe([](const std::string& key, PlayerState& p) {...});
 //     auto id = record.OnChange.AddListener(handler);  ... record.OnChange.RemoveListener(id);
@@ -96,21 +311,17 @@ public:
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
     ~Signal() {
-        if (_core && _core->depth > 0) {
-            _core->keepAlive = _core; // a listener destroyed this Signal: the running Invoke frees it
+        if (_core && _core->Invoking()) {
+            _core->HoldDuringInvoke(_core); // a listener destroyed this Signal: the running Invoke frees it
         }
     }
 
     // Adds a listener that stays until RemoveListener(id) or RemoveAllListeners().
     ListenerId AddListener(Handler handler) {
         if (!_core) {
-            _core = std::make_shared<detail::SignalCore>(); // only signals with listeners cost memory
+            _core = std::make_shared<List>(); // only signals with listeners cost memory
         }
-        auto slot = std::make_unique<Slot>();
-        slot->id = ++_core->lastId;
-        slot->handler = std::move(handler);
-        _core->slots.push_back(std::move(slot));
-        return _core->lastId;
+        return _core->Add(std::move(handler));
     }
     // Adds a listener that is removed when the returned subscription goes away.
     [[nodiscard]] Subscription Subscribe(Handler handler) {
@@ -123,64 +334,23 @@ public:
             _core->Remove(id);
         }
     }
+    // During an Invoke, the listeners it has not reached yet are not called either.
     void RemoveAllListeners() {
-        if (!_core) {
-            return;
+        if (_core) {
+            _core->RemoveAll();
         }
-        for (auto& slot : _core->slots) {
-            slot->alive = false;
-        }
-        _core->dirty = true;
-        _core->Compact();
     }
-    bool HasListeners() const {
-        if (!_core) {
-            return false;
-        }
-        for (const auto& slot : _core->slots) {
-            if (slot->alive) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool HasListeners() const { return _core && _core->HasLive(); }
 
     void Invoke(Args... args) const {
-        if (!_core || _core->slots.empty()) {
-            return;
-        }
-        // A listener may destroy this Signal (with its owner): only `core` is used past a call, and
-        // slots are neither freed nor moved while depth > 0.
-        detail::SignalCore* core = _core.get();
-        ++core->depth;
-        const std::size_t count = core->slots.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            detail::SignalSlot* slot = core->slots[i].get();
-            if (!slot->alive) {
-                continue;
-            }
-            try {
-                static_cast<Slot*>(slot)->handler(args...);
-            } catch (const std::exception& e) {
-                ReportListenerError(e.what());
-            } catch (...) {
-                ReportListenerError("unknown exception");
-            }
-        }
-        if (--core->depth == 0 && core->keepAlive) {
-            std::shared_ptr<detail::SignalCore> last = std::move(core->keepAlive); // frees the core
-            return;
-        }
-        if (core->dirty) {
-            core->Compact();
+        if (_core && !_core->Empty()) {
+            _core->Invoke(args...);
         }
     }
 
 private:
-    struct Slot : detail::SignalSlot {
-        Handler handler;
-    };
-    std::shared_ptr<detail::SignalCore> _core;
+    using List = detail::SignalList<Args...>;
+    std::shared_ptr<List> _core;
 };
 
 } // namespace net::schema
