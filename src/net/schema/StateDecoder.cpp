@@ -378,7 +378,8 @@ struct StateDecoder::Impl {
     // Records the failure. While a later reading of an ambiguous c0 may still fix the frame the
     // message is not built (that would cost an allocation per speculative reading).
     template <class What>
-    [[gnu::noinline, gnu::cold]] bool Fail(std::size_t offset, const RecordType& type, const FieldInfo* field, What what) {
+    [[gnu::noinline, gnu::cold]] bool Fail(std::size_t offset, const RecordType& type, const FieldInfo* field,
+                                           What what) {
         if (error.empty() && (formatErrors || readings.empty())) {
             error = "byte " + std::to_string(offset) + ": " + std::string(type.Name());
             if (field != nullptr) {
