@@ -1,7 +1,8 @@
 // Decoder throughput on the recorded match streams: the full state, then every patch, with a
 // listener on every record and map; ns per patch, MB/s, decoder heap allocations per patch and
 // callbacks fired. When node and server/node_modules are present the reference JS decoder runs on
-// the same streams in the same run, and the ratio is printed.
+// the same streams in the same run, and the ratio is printed: the median of ten runs made just
+// before and just after the reference's, against the reference's median of five.
 //
 //   bench_decoder [--benchmark_* flags]    (KORVADEL_BENCH_DIR overrides the streams' folder)
 #include "GlobalState.h"
@@ -236,23 +237,21 @@ PassResult DecodePass(const Stream& stream, bool keepJson) {
     return result;
 }
 
-// ns per patch of every run by stream, with its iteration count: the ratio uses the median of the
-// repetitions (the runs of the most iterations; the shorter ones only sized them), as the
-// reference benchmark reports the median of its runs.
-std::map<std::string, std::vector<std::pair<benchmark::IterationCount, double>>> ourNsPerPatch;
+// This kind of machine changes speed over seconds (one run of the same code may be 40% slower than
+// the next), so the ratio compares runs made around the reference's own: five runs of at least
+// half a second of decoding each before it and five after, against its median of five runs.
+constexpr int RunsPerSide = 5;
+constexpr double SecondsPerRun = 0.5;
 
-std::vector<double> Repetitions(const std::string& stream) {
-    benchmark::IterationCount most = 0;
-    for (const auto& run : ourNsPerPatch[stream]) {
-        most = std::max(most, run.first);
+// ns per patch over fresh passes adding up to at least `seconds` of patch decoding.
+double MeasureNsPerPatch(const Stream& stream, double seconds) {
+    double decoding = 0;
+    std::size_t patches = 0;
+    while (decoding < seconds) {
+        decoding += DecodePass(stream, false).patchSeconds;
+        patches += stream.patches.size();
     }
-    std::vector<double> values;
-    for (const auto& run : ourNsPerPatch[stream]) {
-        if (run.first == most) {
-            values.push_back(run.second);
-        }
-    }
-    return values;
+    return decoding * 1e9 / static_cast<double>(patches);
 }
 
 double Median(std::vector<double> values) {
@@ -276,7 +275,6 @@ void BM_Decode(benchmark::State& bench, const Stream* stream) {
     const double patches =
         static_cast<double>(bench.iterations()) * static_cast<double>(stream->patches.size());
     const double ns = seconds * 1e9 / patches;
-    ourNsPerPatch[stream->name].emplace_back(bench.iterations(), ns);
     bench.counters["ns_per_patch"] = ns;
     bench.counters["MB_per_s"] =
         static_cast<double>(stream->patchBytes) * static_cast<double>(bench.iterations()) / seconds / 1e6;
@@ -370,22 +368,36 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    std::map<std::string, std::vector<double>> ours;
+    auto measure = [&ours](const Stream& stream) {
+        for (int run = 0; run < RunsPerSide; ++run) {
+            ours[stream.name].push_back(MeasureNsPerPatch(stream, SecondsPerRun));
+        }
+    };
+    measure(normal);
+    measure(heavy);
     const std::string reference = RunReference("all");
     if (reference.empty()) {
         std::printf("reference JS decoder: not run (needs node and server/node_modules)\n");
         return 0;
     }
+    measure(normal);
+    measure(heavy);
     std::printf("reference JS decoder (@colyseus/schema 0.4.61, same streams, this run):\n%s",
                 reference.c_str());
-    for (const char* stream : {"normal", "heavy"}) {
-        const double theirs = ReferenceNsPerPatch(reference, stream);
-        const std::vector<double> runs = Repetitions(stream);
-        const double ours = Median(runs);
-        if (theirs > 0 && ours > 0) {
+    for (const Stream* stream : {&normal, &heavy}) {
+        const double theirs = ReferenceNsPerPatch(reference, stream->name);
+        const std::vector<double>& runs = ours[stream->name];
+        const double here = Median(runs);
+        std::string list;
+        for (const double run : runs) {
+            list += " " + std::to_string(static_cast<long>(run + 0.5));
+        }
+        if (theirs > 0 && here > 0) {
             std::printf(
-                "%s: %.0f ns/patch here (median of %zu), %.0f ns/patch reference decode (median of 5): "
-                "%.1fx faster\n",
-                stream, ours, runs.size(), theirs, theirs / ours);
+                "%s: %.0f ns/patch here (median of %zu runs around the reference's:%s), %.0f ns/patch "
+                "reference decode (median of 5): %.1fx faster\n",
+                stream->name.c_str(), here, runs.size(), list.c_str(), theirs, theirs / here);
         }
     }
     return 0;
