@@ -195,28 +195,8 @@ void TreeAccess::Reset(Record& record) {
             static_cast<MapBase*>(member)->_entries.clear();
             static_cast<MapBase*>(member)->_slots.clear();
             break;
-        case WireType::String:
-            static_cast<std::string*>(member)->clear();
-            break;
-        case WireType::Boolean:
-            *static_cast<bool*>(member) = false;
-            break;
-        case WireType::Uint32:
-        case WireType::Int64:
-            *static_cast<std::int64_t*>(member) = 0;
-            break;
-        case WireType::Uint64:
-            *static_cast<std::uint64_t*>(member) = 0;
-            break;
-        case WireType::Float32:
-            *static_cast<float*>(member) = 0.0f;
-            break;
-        case WireType::Float64:
-        case WireType::Number:
-            *static_cast<double*>(member) = 0.0;
-            break;
         default:
-            *static_cast<std::int32_t*>(member) = 0;
+            StoreScalarMember(field.type, member, Scalar{});
             break;
         }
     }

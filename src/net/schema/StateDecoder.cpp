@@ -18,6 +18,8 @@ namespace net::schema {
 namespace {
 
 using detail::Scalar;
+using detail::SetText;
+using detail::StoreScalarMember;
 using detail::TreeAccess;
 using detail::WireReader;
 using Entry = TreeAccess::Entry;
@@ -216,13 +218,6 @@ std::uint64_t NextStamp() {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-// Replaces the text of `target`, reusing its storage (cheaper than assign, which has to allow for
-// the source lying inside the target; decoded text never does).
-inline void SetText(std::string& target, std::string_view text) {
-    target.clear();
-    target.append(text.data(), text.size());
-}
-
 // The size of the C++ member holding a number or boolean of this wire type.
 constexpr std::uint8_t MemberWidth(WireType type) {
     switch (type) {
@@ -238,40 +233,6 @@ constexpr std::uint8_t MemberWidth(WireType type) {
         return sizeof(float);
     default:
         return 8;
-    }
-}
-
-inline void StoreMember(WireType type, void* member, const Scalar& scalar) {
-    switch (type) {
-    case WireType::String:
-        SetText(*static_cast<std::string*>(member), scalar.text);
-        break;
-    case WireType::Boolean:
-        *static_cast<bool*>(member) = scalar.integer != 0;
-        break;
-    case WireType::Int8:
-    case WireType::Uint8:
-    case WireType::Int16:
-    case WireType::Uint16:
-    case WireType::Int32:
-        *static_cast<std::int32_t*>(member) = static_cast<std::int32_t>(scalar.integer);
-        break;
-    case WireType::Uint32:
-    case WireType::Int64:
-        *static_cast<std::int64_t*>(member) = scalar.integer;
-        break;
-    case WireType::Uint64:
-        *static_cast<std::uint64_t*>(member) = static_cast<std::uint64_t>(scalar.integer);
-        break;
-    case WireType::Float32:
-        *static_cast<float*>(member) = static_cast<float>(scalar.real);
-        break;
-    case WireType::Float64:
-    case WireType::Number:
-        *static_cast<double*>(member) = scalar.real;
-        break;
-    default:
-        break;
     }
 }
 
@@ -580,7 +541,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
                         previous = detail::ScalarMemberValue(field.type, member);
                     }
                 }
-                StoreMember(field.type, member, scalar);
+                StoreScalarMember(field.type, member, scalar);
                 PushChange(field, depth, detail::ScalarMemberValue(field.type, member), previous);
             }
             assigned |= bit;
