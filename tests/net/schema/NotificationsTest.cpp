@@ -65,6 +65,32 @@ TEST_F(Session, ChangesCarryNewAndPreviousValuesInWireOrder) {
     EXPECT_EQ(state.matchState.auction.publicBids.Get("nobody"), 0);
 }
 
+// A ref set to null (c0) keeps its record object, emptied and unassigned, and reports None.
+TEST_F(Session, ARefSetToNullEmptiesItsRecordInPlace) {
+    for (const char* frame : {"018-s2c-room-patch-game-started.hex", "020-s2c-room-patch-turn-market.hex",
+                              "022-s2c-room-patch-items-add.hex", "028-s2c-room-patch-auction-open.hex"}) {
+        ASSERT_FALSE(decoder.ApplyPatch(Capture(frame)));
+    }
+    AuctionState& auction = state.matchState.auction;
+    ASSERT_GT(auction.items.Count(), 0U);
+    ASSERT_FALSE(auction.status.empty());
+    std::vector<std::string> seen;
+    Subscription sub = state.matchState.OnChange.Subscribe([&](ChangeList changes) {
+        for (const auto& change : changes) {
+            seen.push_back(std::string(change.field) + (change.value.IsNone() ? "=none" : "=set") +
+                           (change.previousValue.record == &auction ? "<-auction" : "<-?"));
+        }
+    });
+    ASSERT_FALSE(decoder.ApplyPatch(FromHex("0104c0c1")));
+    EXPECT_EQ(seen, (std::vector<std::string>{"auction=none<-auction"}));
+    EXPECT_EQ(&state.matchState.auction, &auction);
+    EXPECT_FALSE(state.matchState.HasValue("auction"));
+    EXPECT_EQ(auction.items.Count(), 0U);
+    EXPECT_EQ(auction.status, "");
+    EXPECT_EQ(auction.minimumBid, 0);
+    EXPECT_EQ(TreeToJson(state)["matchState"].count("auction"), 0U);
+}
+
 TEST_F(Session, ListenersMayUnsubscribeThemselvesAndOthersDuringANotification) {
     int first = 0;
     int second = 0;
