@@ -218,44 +218,22 @@ std::uint64_t NextStamp() {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-// The size of the C++ member holding a number or boolean of this wire type.
-constexpr std::uint8_t MemberWidth(WireType type) {
-    switch (type) {
-    case WireType::Boolean:
-        return sizeof(bool);
-    case WireType::Int8:
-    case WireType::Uint8:
-    case WireType::Int16:
-    case WireType::Uint16:
-    case WireType::Int32:
-        return sizeof(std::int32_t);
-    case WireType::Float32:
-        return sizeof(float);
-    default:
-        return 8;
-    }
-}
-
 void StoreEntry(WireType type, Entry& entry, const Scalar& scalar) {
-    switch (type) {
-    case WireType::String:
+    using detail::Storage;
+    switch (detail::StorageFor(type)) {
+    case Storage::Text:
         SetText(entry.text, scalar.text);
         break;
-    case WireType::Boolean:
+    case Storage::Boolean:
         entry.integer = scalar.integer != 0 ? 1 : 0;
         break;
-    case WireType::Int8:
-    case WireType::Uint8:
-    case WireType::Int16:
-    case WireType::Uint16:
-    case WireType::Int32:
+    case Storage::Int32:
         entry.integer = static_cast<std::int32_t>(scalar.integer);
         break;
-    case WireType::Float32:
+    case Storage::Float:
         entry.real = static_cast<float>(scalar.real);
         break;
-    case WireType::Float64:
-    case WireType::Number:
+    case Storage::Double:
         entry.real = scalar.real;
         break;
     default:
@@ -535,7 +513,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
                 FieldValue previous;
                 if (!fresh) {
                     Undo& entry = Log(Undo::Kind::Bytes, member);
-                    entry.width = MemberWidth(field.type);
+                    entry.width = static_cast<std::uint8_t>(detail::MemberWidth(field.type));
                     std::memcpy(&entry.bits, member, entry.width);
                     if (wasAssigned) {
                         previous = detail::ScalarMemberValue(field.type, member);
