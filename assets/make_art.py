@@ -693,7 +693,6 @@ def main():
     W, H, body, defs = city_map()
     write("Backgrounds/game.svg", W, H, body, "the city map: skyline, roads, park, five plazas for the places",
           "game scene map (places, figures and buttons sit on it)", defs)
-    write("Map/city_map.svg", W, H, body, "same picture as Backgrounds/game", "game scene map", defs)
 
     # places
     places = {"dumpster": (place_dumpster, "green dumpster overflowing with finds"),
@@ -754,9 +753,17 @@ def main():
             write(f"Figures/figure_{i}_{name}.svg", 72, 112, figure(i, pose, frame),
                   f"figure of avatar {i}, pose {name}", f"map figure pose {triggers[name]}")
 
-    # items and categories
-    for archive, body in items().items():
-        write(f"Items/{archive}.svg", 96, 96, body, archive.replace("item_", "") + " picture", "item cell itemArtwork")
+    # items and categories: the server's catalogue names what must exist
+    catalogue = load_catalogue()
+    names = {v["archive"]: v["name"] for v in catalogue.get("items", {}).values()}
+    drawn = items()
+    missing = [a for a in names if a not in drawn]
+    missing += [c for c in catalogue.get("categories", {}) if c not in CATEGORIES]
+    missing += [b["asset"] for b in catalogue.get("buyers", {}).values() if b["asset"] not in BUYERS]
+    if missing:
+        raise SystemExit("no artwork for catalogue entries: " + ", ".join(missing))
+    for archive, body in drawn.items():
+        write(f"Items/{archive}.svg", 96, 96, body, names.get(archive, archive), "item cell itemArtwork (\"Items/\" + archive)")
     colours = {}
     for cat, (colour, light) in CATEGORIES.items():
         colours[cat] = colour
@@ -922,7 +929,7 @@ def main():
     conf = []
     colours_c = [RED, YELLOW, BLUE, GREEN, PINK, PURPLE, ORANGE, TEAL]
     seed = 7
-    for i in range(70):
+    for i in range(120):
         seed = (seed * 1103515245 + 12345) % 2 ** 31
         x = seed % 540
         seed = (seed * 1103515245 + 12345) % 2 ** 31
@@ -931,9 +938,9 @@ def main():
         a = seed % 180
         c = colours_c[i % len(colours_c)]
         if i % 3 == 0:
-            conf.append(f'<circle cx="{x}" cy="{y}" r="6" fill="{c}" {st(2)}/>')
+            conf.append(f'<circle cx="{x}" cy="{y}" r="7" fill="{c}" {st(2)}/>')
         else:
-            conf.append(f'<rect x="{x - 8}" y="{y - 4}" width="16" height="8" rx="2" fill="{c}" {st(2)} '
+            conf.append(f'<rect x="{x - 10}" y="{y - 5}" width="20" height="10" rx="2" fill="{c}" {st(2)} '
                         f'transform="rotate({a} {x} {y})"/>')
     write("Winner/confetti.svg", 540, 960, "".join(conf), "confetti over the whole screen (transparent)",
           "winner's result screen, end of match")
@@ -963,8 +970,16 @@ def main():
     write_manifest()
 
 
+def load_catalogue():
+    path = os.path.join(HERE, "..", "server", "catalogue.json")
+    if not os.path.exists(path):
+        return {}
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
 def medal(colour, n):
-    return (f'<path d="M14 2 L26 30 L30 30 L18 2 Z M42 2 L30 30 L26 30 L38 2 Z" fill="{RED}" {st(3)}/>'
+    return (f'<path d="M8 2 L22 2 L34 30 L22 32 Z" fill="{RED}" {st(3)}/><path d="M48 2 L34 2 L22 30 L34 32 Z" fill="{BLUE}" {st(3)}/>'
             f'<circle cx="28" cy="46" r="22" fill="{colour}" {st(4)}/>'
             f'<circle cx="28" cy="46" r="15" fill="none" stroke="#fff" stroke-width="3" stroke-opacity="0.5"/>'
             + "".join(f'<circle cx="{28 + (j - (n - 1) / 2) * 9}" cy="46" r="3.5" fill="{OUT}"/>' for j in range(n)))
@@ -1006,13 +1021,78 @@ def figure_body_big(skin, hair, colour):
             + face(skin, hair, 80, 64, 40))
 
 
+SOUNDS = [  # key, what it sounds like, who plays it
+    ("gameplay_earn_item", "bright rising two-note chime", "dumpster popup, sell popup, matchmaking popup (a player joins)"),
+    ("ranking_item_collect", "quick sparkling coin arpeggio", "turn end popup, when it opens"),
+    ("specialist_improve", "magic rising run with a shimmer", "specialist popup"),
+    ("gameplay_gas_full_tank", "fuel gurgling up, then a ding", "gas station popup"),
+    ("gameplay_discard_item", "soft falling whoop and a small thud", "sell popup"),
+    ("button_choose_destiny", "short round pop", "sell popup (choosing a buyer)"),
+    ("gameplay_go_destiny", "whoosh under two rising notes", "game controller, action phase begins"),
+    ("gameplay_result", "short fanfare ending on a major chord", "auction result, win screen"),
+    ("block", "padlock snapping shut: clunk and click", "locked-player popup"),
+    ("music", "32 s loop, 120 bpm, C-Am-F-G: soft electric piano, round bass, bell tune, shaker; "
+              "peak -12 dBFS", "music source, loops in every scene"),
+]
+
+
 def write_manifest():
-    rows = sorted(MANIFEST)
-    with open(os.path.join(HERE, "art_manifest.tsv"), "w", encoding="utf-8") as f:
-        f.write("key\twidth\theight\twhat\tused by\n")
-        for path, w, h, what, where in rows:
-            key = path[:-4] if path.endswith(".svg") else path
-            f.write(f"{key}\t{w}\t{h}\t{what}\t{where}\n")
+    lines = ["# Game assets", "",
+             "All pictures and sounds here are our own, generated by the committed scripts in this folder.", "",
+             "## Regenerating", "",
+             "- Pictures: `python3 assets/make_art.py` (standard library only) rewrites every SVG and this README.",
+             "- Sounds: `assets/make_sounds.sh` (python3 + sox with Vorbis, Debian packages `sox libsox-fmt-all`):",
+             "  `synth_sounds.py` synthesises WAVs, sox encodes them as Ogg Vorbis into `Sounds/`.",
+             "- Check: `python3 assets/contact_sheet.py [OUT_DIR]` loads every SVG through SDL2_image (the",
+             "  rasteriser the engine uses), fails on a file that does not load or has not its declared size, and",
+             "  writes one contact sheet PNG per folder (default `build/contact_sheets/`).",
+             "",
+             "Pictures are SVG for SDL2_image's nanosvg: paths, basic shapes, solid fills and strokes, gradients",
+             "only with `gradientUnits=\"userSpaceOnUse\"`; no text (words such as FREE and SOLD are drawn as",
+             "strokes), filters, masks, clips, `<use>` or CSS. Keys are resource paths without the extension, as",
+             "`Resources::LoadSprite` takes them; sizes are logical units (the screen is 540 x 960).", "",
+             "## Style and palette", "",
+             "Flat, friendly, bold outlines in one dark plum (`#2d2a3e`, 3 to 6 units wide), warm city colours,",
+             "a soft drop shadow under things that stand on the map.", "",
+             "| Name | Colour |", "|---|---|"]
+    lines += [f"| {k} | `{v}` |" for k, v in PALETTE.items()]
+    lines += ["", "## Categories", "",
+              "One icon, colour and cell background per category id of the server's catalogue (`Categories/colors.json`",
+              "holds the colours for code):", "", "| Category id | Colour | Icon | Cell background |", "|---|---|---|---|"]
+    lines += [f"| {c} | `{v[0]}` | Categories/icon_{c} | Cells/cell_{c} |" for c, v in CATEGORIES.items()]
+    lines += ["| empty | | | Cells/cell_empty |", "",
+              "## Map places", "",
+              "The map (`Backgrounds/game`, 540 x 960) draws a paved plaza for each place; put the place sprite",
+              "(200 x 176) centred on its plaza, with its destination button over it:", "",
+              "| Place | Destination | Sprite | Centre (x, y from the top left) |", "|---|---|---|---|"]
+    dest = {"dumpster": "DUMPSTER", "gas_station": "GAS_STATION", "specialist": "SPECIALIST", "buyers": "BUYER",
+            "auction": "AUCTION"}
+    lines += [f"| {n.replace('_', ' ')} | {dest[n]} | Map/place_{n} | {x}, {y} |" for n, (x, y) in PLACE_CENTRES.items()]
+    lines += ["", "## Figures", "",
+              "`Figures/figure_<avatar>_<pose>` (72 x 112, feet at the bottom centre) for avatars 0 to 5, in the",
+              "avatar's own skin, hair and shirt colours. Pose by animation trigger: Set_Default `default`,",
+              "Set_Running `running_0` and `running_1` (alternate about 6 times a second), Set_Dumpster `dumpster`",
+              "(holds up a found box), Set_Gas_Station `gas_station` (a jerrycan), Set_Expert `expert` (a",
+              "magnifier), Set_Pawn `pawn` (a money bag), Set_Auction `auction` (a raised bid paddle). A bot's figure",
+              "is the same, marked with `Icons/bot_badge`. The leader wears `Icons/crown_badge` above the head",
+              "(GainCrown shows it, LoseCrown hides it).", "",
+              "## Buyers", "",
+              "Per buyer `asset` of the catalogue: `Buyers/<asset>` (200 x 300, the whole buyer behind a counter,",
+              "the sell popup's picture) and `Buyers/<asset>_portrait` (128 x 128, round, the buyer indicator's",
+              "portrait). The specialist has the same pair under `Specialist/`.", "",
+              "## Sounds", "",
+              "Ogg Vorbis, mono 44.1 kHz, in `Sounds/<key>.ogg`; the sound table's key is the file name. The",
+              "matchmaking popup's join sound is `gameplay_earn_item`. Effects peak at -3 dBFS, the music at -12.", "",
+              "| Key | File | Sound | Played by |", "|---|---|---|---|"]
+    for key, what, who in SOUNDS:
+        lines.append(f"| {key} | Sounds/{key}.ogg | {what} | {who} |")
+    lines += ["", "## Every picture", "", "| Key | Size | Shows | Used by |", "|---|---|---|---|"]
+    for path, w, h, what, where in sorted(MANIFEST):
+        key = path[:-4]
+        lines.append(f"| {key} | {w} x {h} | {what} | {where} |")
+    lines += ["", "`demo/` holds the engine widget demo's pictures (not generated here).", ""]
+    with open(os.path.join(HERE, "README.md"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
 
 
 if __name__ == "__main__":
