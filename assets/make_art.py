@@ -123,6 +123,8 @@ GLYPHS = {
     "$": ["M9 2 Q7 0.5 5 0.5 Q1 0.5 1 4 Q1 7 5 7 Q9 7 9 10 Q9 13.5 5 13.5 Q2 13.5 0.5 12", "M5 -1.5 L5 15.5"],
     "?": ["M1 3.5 Q1 0 5 0 Q9 0 9 3.5 Q9 6 5 7.5 L5 10"], ".": ["M5 13.6 L5 14"],
     "!": ["M5 0 L5 9.5", "M5 13.6 L5 14"], "+": ["M5 2 L5 12", "M0 7 L10 7"],
+    "1": ["M2 3 L6 0 L6 14", "M2 14 L10 14"], "2": ["M0.5 3 Q2 0 5 0 Q10 0 10 4 Q10 7 0 14 L10 14"],
+    "3": ["M1 1 Q3 0 5.5 0 Q10 0 10 3.5 Q10 7 5 7 Q10 7 10 10.5 Q10 14 5 14 Q2 14 0.5 12.5"],
 }
 
 
@@ -682,8 +684,13 @@ def main():
     # backgrounds
     lobby_defs = lin("lb", 0, 0, 0, 960, "#ffcf8a", "#f28f6b")
     lobby = [f'<rect width="540" height="960" fill="url(#lb)"/>',
-             f'<circle cx="400" cy="250" r="90" fill="{YELLOW}" fill-opacity="0.8"/>']
-    for x, y, w in [(0, 560, 90), (80, 480, 110), (180, 600, 80), (250, 520, 120), (360, 580, 90), (440, 500, 100)]:
+             f'<circle cx="400" cy="610" r="110" fill="{YELLOW}" fill-opacity="0.8"/>']
+    for cx, cy, k in ((110, 150, 1.0), (400, 260, 0.8), (180, 420, 0.7)):
+        lobby.append(f'<path d="M{cx - 60 * k} {cy} Q{cx - 60 * k} {cy - 26 * k} {cx - 30 * k} {cy - 26 * k} '
+                     f'Q{cx - 20 * k} {cy - 52 * k} {cx + 8 * k} {cy - 46 * k} Q{cx + 40 * k} {cy - 56 * k} '
+                     f'{cx + 44 * k} {cy - 24 * k} Q{cx + 66 * k} {cy - 22 * k} {cx + 64 * k} {cy} Z" '
+                     f'fill="#fff7ea" fill-opacity="0.85"/>')
+    for x, y, w in [(0, 700, 90), (80, 640, 110), (180, 730, 80), (250, 670, 120), (360, 720, 90), (440, 650, 100)]:
         lobby.append(f'<rect x="{x}" y="{y}" width="{w}" height="{960 - y}" fill="#b5657a" {st(4)}/>')
         for wy in range(y + 20, 900, 36):
             lobby.append(f'<rect x="{x + 14}" y="{wy}" width="{w - 28}" height="12" rx="3" fill="{YELLOW}" fill-opacity="0.55"/>')
@@ -982,7 +989,7 @@ def medal(colour, n):
     return (f'<path d="M8 2 L22 2 L34 30 L22 32 Z" fill="{RED}" {st(3)}/><path d="M48 2 L34 2 L22 30 L34 32 Z" fill="{BLUE}" {st(3)}/>'
             f'<circle cx="28" cy="46" r="22" fill="{colour}" {st(4)}/>'
             f'<circle cx="28" cy="46" r="15" fill="none" stroke="#fff" stroke-width="3" stroke-opacity="0.5"/>'
-            + "".join(f'<circle cx="{28 + (j - (n - 1) / 2) * 9}" cy="46" r="3.5" fill="{OUT}"/>' for j in range(n)))
+            + word(str(n), 28, 37, 18, OUT, 3.5))
 
 
 def portrait_round(skin, hair, shirt, acc, bg, collar):
