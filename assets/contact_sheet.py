@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Loads every SVG under assets/ through SDL2_image (the same nanosvg rasteriser the engine uses),
 fails if one does not load or has not the size its file declares, and writes one contact sheet
-PNG per folder, each picture at its own logical size on a grey checker:
+PNG per folder, each picture at its own logical size on a grey checker, plus the map with its
+places set on their plazas:
 
     python3 assets/contact_sheet.py [OUT_DIR]      (default build/contact_sheets)
 """
@@ -82,6 +83,27 @@ def main():
         img.IMG_SavePNG(sheet, out.encode())
         sdl.SDL_FreeSurface(sheet)
         print(f"{folder}: {len(loaded)} pictures -> {out}")
+    # the map as a player sees it: each place centred on its plaza, a figure and a crown
+    sys.dont_write_bytecode = True
+    sys.path.insert(0, HERE)
+    import make_art
+    base = img.IMG_Load(os.path.join(HERE, "Backgrounds", "game.svg").encode())
+    if base:
+        def put(key, x, y):
+            s = img.IMG_Load(os.path.join(HERE, key + ".svg").encode())
+            if s:
+                sdl.SDL_UpperBlit(s, None, base, ctypes.byref(Rect(int(x), int(y), 0, 0)))
+                sdl.SDL_FreeSurface(s)
+        for name, (cx, cy) in make_art.PLACE_CENTRES.items():
+            put(f"Map/place_{name}", cx - 100, cy - 88)
+            put("Map/badge_gas_cost" if name != "gas_station" else "Map/badge_free", cx + 30, cy + 50)
+        put("Figures/figure_0_running_0", 100, 380)
+        put("Figures/figure_1_default", 300, 640)
+        put("Icons/crown_badge", 304, 600)
+        out = os.path.join(out_dir, "map_preview.png")
+        img.IMG_SavePNG(base, out.encode())
+        sdl.SDL_FreeSurface(base)
+        print(f"map preview -> {out}")
     if failures:
         print(f"{failures} pictures failed")
         sys.exit(1)

@@ -715,7 +715,7 @@ def main():
     write("Map/badge_gas_cost.svg", 72, 44, pill(72, 44, CREAM) + fuel_drop(20, 22, 13),
           "gas-cost badge: cream pill with a fuel drop; the cost number goes right of the drop (x 36..66)",
           "destination button gasCost")
-    write("Map/badge_free.svg", 72, 44, pill(72, 44, GREEN) + outlined_word("FREE", 36, 14, 16, "#fff", 3),
+    write("Map/badge_free.svg", 72, 44, pill(72, 44, GREEN) + outlined_word("FREE", 36, 16, 12, "#fff", 2.6),
           "free-travel badge: green pill reading FREE", "destination button freeCost")
     write("Icons/lock_badge.svg", 40, 40, f'<circle cx="20" cy="20" r="18" fill="{PURPLE}" {st(3.5)}/>' + padlock(20, 22, 0.42),
           "lock-token badge: padlock on a purple disc", "map figure lockToken, player rows lockTokenIndicator")
