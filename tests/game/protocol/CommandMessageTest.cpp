@@ -1,5 +1,5 @@
 // The command payloads' MessagePack form, byte for byte.
-#include "CommandMessage.h"
+#include "game/protocol/CommandMessage.h"
 
 #include "SchemaTestSupport.h"
 
