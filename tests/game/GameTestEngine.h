@@ -1,9 +1,11 @@
 // GameTestEngine: an engine without a backend, a fixed step of 0.1 s and stored settings in a fresh
-// temporary folder, for tests of the game's components.
+// temporary folder, for tests of the game's components; exceptions of state listeners go to the log as
+// errors, as in the game session.
 #pragma once
 
 #include "engine/Engine.h"
 #include "engine/LogCapture.h"
+#include "game/protocol/ListenerErrorLog.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +26,14 @@ protected:
         config.settingsDir = settingsDir.string();
         config.seed = 1;
         engine = std::make_unique<engine::Engine>(config);
+        Scripts::Networking::ListenerErrorLog::Install();
     }
     // The engine goes first: its objects' last hooks still reach what the test fixture holds (channels,
     // the room reference), which the fixture destroys after this.
     void TearDown() override { engine.reset(); }
     ~GameTestEngine() override {
         engine.reset();
+        Scripts::Networking::ListenerErrorLog::Uninstall();
         std::error_code ignored;
         std::filesystem::remove_all(settingsDir, ignored);
     }

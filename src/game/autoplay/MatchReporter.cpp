@@ -1,6 +1,9 @@
 // MatchReporter: the terminal view of a run and its end.
 #include "game/autoplay/MatchReporter.h"
 
+#include "game/protocol/GameRoom.h"
+#include "game/protocol/RoomReference.h"
+
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"

@@ -6,7 +6,7 @@
 #include "engine/Component.h"
 #include "game/protocol/GameEvent.h"
 #include "game/protocol/NetworkEvent.h"
-#include "game/protocol/RoomReference.h"
+#include "net/schema/Record.h"
 #include "net/schema/Signal.h"
 
 #include <chrono>
@@ -16,6 +16,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace Korvadel::Scripts::Networking {
+struct RoomReference;
+} // namespace Korvadel::Scripts::Networking
 
 namespace Korvadel {
 

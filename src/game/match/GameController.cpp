@@ -1,6 +1,9 @@
 // GameController: the turn cycle of the game scene.
 #include "game/match/GameController.h"
 
+#include "game/protocol/GameRoom.h"
+#include "game/protocol/RoomReference.h"
+
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"

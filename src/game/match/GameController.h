@@ -8,12 +8,18 @@
 #include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Template.h"
-#include "game/protocol/RoomReference.h"
+#include "net/schema/Record.h"
 #include "net/schema/Signal.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+class PlayerState;
+
+namespace Korvadel::Scripts::Networking {
+struct RoomReference;
+} // namespace Korvadel::Scripts::Networking
 
 namespace engine {
 class Animator;

@@ -1,6 +1,9 @@
 // MatchmakingPopup: the players gathering before the match.
 #include "game/match/MatchmakingPopup.h"
 
+#include "game/protocol/GameRoom.h"
+#include "game/protocol/RoomReference.h"
+
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"

@@ -4,10 +4,16 @@
 
 #include "engine/Component.h"
 #include "game/protocol/GameEvent.h"
-#include "game/protocol/RoomReference.h"
+#include "net/schema/Record.h"
 #include "net/schema/Signal.h"
 
 #include <vector>
+
+class PlayerState;
+
+namespace Korvadel::Scripts::Networking {
+struct RoomReference;
+} // namespace Korvadel::Scripts::Networking
 
 namespace engine {
 class Animator;

@@ -1,6 +1,9 @@
 // EndGamePopup: the final ranking and the winner's result screen.
 #include "game/players/EndGamePopup.h"
 
+#include "game/protocol/GameRoom.h"
+#include "game/protocol/RoomReference.h"
+
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -31,8 +34,7 @@ engine::Coroutine EndGamePopup::SetupWinner() {
     co_await WaitForTouch();
     co_await engine::WaitForSeconds{0.5f};
     const bool won = roomReference != nullptr && roomReference->room != nullptr &&
-                     roomReference->client != nullptr &&
-                     roomReference->room->State().game.winner == roomReference->client->Id();
+                     roomReference->room->State().game.winner == roomReference->room->ClientId();
     if (won) {
         if (animator != nullptr) {
             animator->SetTrigger("Result");

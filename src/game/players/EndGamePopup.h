@@ -4,9 +4,12 @@
 
 #include "engine/Component.h"
 #include "engine/Coroutine.h"
-#include "game/protocol/RoomReference.h"
 
 #include <vector>
+
+namespace Korvadel::Scripts::Networking {
+struct RoomReference;
+} // namespace Korvadel::Scripts::Networking
 
 namespace engine {
 class Animator;

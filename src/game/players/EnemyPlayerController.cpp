@@ -1,6 +1,9 @@
 // EnemyPlayerController: binding a figure to a player's record.
 #include "game/players/EnemyPlayerController.h"
 
+#include "game/protocol/GameRoom.h"
+#include "game/protocol/RoomReference.h"
+
 #include "engine/Label.h"
 
 #include <fmt/format.h>

@@ -3,8 +3,14 @@
 #pragma once
 
 #include "engine/Component.h"
-#include "game/protocol/RoomReference.h"
+#include "net/schema/Record.h"
 #include "net/schema/Signal.h"
+
+class PlayerState;
+
+namespace Korvadel::Scripts::Networking {
+struct RoomReference;
+} // namespace Korvadel::Scripts::Networking
 
 namespace engine {
 class Label;

@@ -1,6 +1,9 @@
 // TurnEndPopup: filling and animating the summary between two turns.
 #include "game/players/TurnEndPopup.h"
 
+#include "game/protocol/GameRoom.h"
+#include "game/protocol/RoomReference.h"
+
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Label.h"

@@ -3,10 +3,13 @@
 #pragma once
 
 #include "engine/Component.h"
-#include "game/protocol/RoomReference.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace Korvadel::Scripts::Networking {
+struct RoomReference;
+} // namespace Korvadel::Scripts::Networking
 
 namespace engine {
 class Animator;

@@ -2,17 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <msgpack.hpp>
 
+// Sent as the map {"value": value}.
 struct BidAmountArgs {
     std::int32_t value = 0; // the chosen bid
-
-    // Packs as the map {"value": value}.
-    template <typename Packer>
-    void msgpack_pack(Packer& packer) const {
-        packer.pack_map(1);
-        packer.pack_str(5);
-        packer.pack_str_body("value", 5);
-        packer.pack(value);
-    }
 };

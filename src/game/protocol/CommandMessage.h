@@ -6,7 +6,6 @@
 #include "SaleArgs.h"
 
 #include <cstdint>
-#include <msgpack.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,9 +14,10 @@
 // The argument record of the three commands that carry one.
 using CommandArgs = std::variant<BidAmountArgs, ItemListArgs, SaleArgs>;
 
-// Packs as the map {"command": ..., "commandIndex": ...} or, with arguments,
+// Sent as the MessagePack map {"command": ..., "commandIndex": ...} or, with arguments,
 // {"command": ..., "commandIndex": ..., "args": {...}}: the member names as keys, in this order,
-// nothing else. Room::Send wraps it in the room-data envelope.
+// nothing else, inside the room-data envelope. The packing lives with the room adapter
+// (NetworkHandler.cpp, PackCommandMessage), the one game file that sees MessagePack.
 //
 //     room->Send(CommandMessage("ready"));
 //     room->Send(CommandMessage("bid", BidAmountArgs{300}));
@@ -30,20 +30,4 @@ struct CommandMessage {
     explicit CommandMessage(std::string commandName) : command(std::move(commandName)) {}
     CommandMessage(std::string commandName, CommandArgs arguments)
         : command(std::move(commandName)), args(std::move(arguments)) {}
-
-    template <typename Packer>
-    void msgpack_pack(Packer& packer) const {
-        packer.pack_map(args ? 3 : 2);
-        packer.pack_str(7);
-        packer.pack_str_body("command", 7);
-        packer.pack(command);
-        packer.pack_str(12);
-        packer.pack_str_body("commandIndex", 12);
-        packer.pack(commandIndex);
-        if (args) {
-            packer.pack_str(4);
-            packer.pack_str_body("args", 4);
-            std::visit([&packer](const auto& record) { record.msgpack_pack(packer); }, *args);
-        }
-    }
 };

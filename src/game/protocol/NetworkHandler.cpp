@@ -1,12 +1,100 @@
-// NetworkHandler: connecting, joining, pumping the room client and raising the network events.
+// NetworkHandler: connecting, joining, pumping the room client and raising the network events; the
+// adapter from the room client's room to GameRoom, and the MessagePack form of the commands.
 #include "game/protocol/NetworkHandler.h"
 
 #include "game/protocol/StoredClientIdStore.h"
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "net/Client.h"
+#include "net/Room.h"
+
+#include <msgpack.hpp>
 
 namespace Korvadel::Scripts::Networking {
+
+namespace {
+
+using NetRoom = net::Room<GlobalState>;
+
+template <typename Packer>
+void PackKey(Packer& packer, std::string_view key) {
+    packer.pack_str(static_cast<std::uint32_t>(key.size()));
+    packer.pack_str_body(key.data(), static_cast<std::uint32_t>(key.size()));
+}
+
+template <typename Packer>
+void PackArgs(Packer& packer, const BidAmountArgs& args) {
+    packer.pack_map(1);
+    PackKey(packer, "value");
+    packer.pack(args.value);
+}
+
+template <typename Packer>
+void PackArgs(Packer& packer, const ItemListArgs& args) {
+    packer.pack_map(1);
+    PackKey(packer, "items");
+    packer.pack(args.items);
+}
+
+template <typename Packer>
+void PackArgs(Packer& packer, const SaleArgs& args) {
+    packer.pack_map(2);
+    PackKey(packer, "buyerId");
+    packer.pack(args.buyerId);
+    PackKey(packer, "items");
+    packer.pack(args.items);
+}
+
+// What RoomBase::Send packs as the payload: the command's members as a map, in order.
+struct PackedCommand {
+    const CommandMessage& message;
+
+    template <typename Packer>
+    void msgpack_pack(Packer& packer) const {
+        packer.pack_map(message.args ? 3 : 2);
+        PackKey(packer, "command");
+        packer.pack(message.command);
+        PackKey(packer, "commandIndex");
+        packer.pack(message.commandIndex);
+        if (message.args) {
+            PackKey(packer, "args");
+            std::visit([&packer](const auto& record) { PackArgs(packer, record); }, *message.args);
+        }
+    }
+};
+
+} // namespace
+
+std::vector<std::uint8_t> PackCommandMessage(const CommandMessage& message) {
+    msgpack::sbuffer buffer;
+    msgpack::pack(buffer, PackedCommand{message});
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data());
+    return {bytes, bytes + buffer.size()};
+}
+
+// The room client's room as the game sees it. Lives as long as the client that owns the room.
+class NetworkHandler::JoinedRoom final : public GameRoom {
+public:
+    JoinedRoom(NetRoom& room, const net::Client& client) : _room(room), _client(client) {}
+
+    NetRoom& Net() { return _room; }
+
+    GlobalState& State() override { return _room.State(); }
+    void Send(const CommandMessage& command) override { _room.Send(PackedCommand{command}); }
+    void Leave(bool consented) override { _room.Leave(consented); }
+    bool Joined() const override { return _room.Joined(); }
+    bool Left() const override { return _room.Left(); }
+    const std::string& RoomId() const override { return _room.Id(); }
+    const std::string& ClientId() const override { return _client.Id(); }
+
+private:
+    NetRoom& _room;
+    const net::Client& _client;
+};
+
+NetworkHandler::NetworkHandler() = default;
+NetworkHandler::~NetworkHandler() = default;
 
 void NetworkHandler::Awake() {
     for (NetworkHandler* other : engine::FindObjectsOfType<NetworkHandler>()) {
@@ -25,7 +113,6 @@ void NetworkHandler::ConnectToServer() {
     const std::string endPoint = networkInfo->EndPoint();
     engine::Log::Info("Connecting to {0}", endPoint);
     _client = std::make_unique<net::Client>(endPoint, std::make_shared<StoredClientIdStore>());
-    RoomReference->client = _client.get();
 
     net::Client* client = _client.get();
     client->OnOpen.AddListener([this] { _connected = true; });
@@ -37,16 +124,19 @@ void NetworkHandler::ConnectToServer() {
 }
 
 void NetworkHandler::JoinRoom(const net::JoinOptions& options) {
-    GameRoom* joined = _client->Join<GlobalState>(networkInfo->RoomName, options);
-    room = joined;
-    RoomReference->room = joined;
+    NetRoom* joined = _client->Join<GlobalState>(networkInfo->RoomName, options);
+    JoinedRoom* view = _joinedRooms.emplace_back(std::make_unique<JoinedRoom>(*joined, *_client)).get();
+    _room = view;
+    room = view;
+    RoomReference->room = view;
 
-    joined->OnLeave.AddListener([this, joined](const net::LeaveInfo&) {
-        if (RoomReference->room == joined) {
+    joined->OnLeave.AddListener([this, view](const net::LeaveInfo&) {
+        if (RoomReference->room == view) {
             RoomReference->room = nullptr;
         }
-        if (room == joined) {
+        if (room == view) {
             room = nullptr;
+            _room = nullptr;
         }
     });
     joined->OnReadyToConnect.AddListener([joined] { joined->Connect(); });
@@ -83,13 +173,14 @@ void NetworkHandler::Update(float) {
 void NetworkHandler::OnDestroy() {
     // A dying handler raises nothing more: a leave or close reported while it goes (on quit, or when a
     // newer lobby replaces it) must not reach the channels the newer scene's listeners are on.
-    if (room != nullptr) {
-        room->OnReadyToConnect.RemoveAllListeners();
-        room->OnJoin.RemoveAllListeners();
-        room->OnError.RemoveAllListeners();
-        room->OnLeave.RemoveAllListeners();
-        room->OnMessage.RemoveAllListeners();
-        room->OnStateChange.RemoveAllListeners();
+    if (_room != nullptr) {
+        NetRoom& joined = _room->Net();
+        joined.OnReadyToConnect.RemoveAllListeners();
+        joined.OnJoin.RemoveAllListeners();
+        joined.OnError.RemoveAllListeners();
+        joined.OnLeave.RemoveAllListeners();
+        joined.OnMessage.RemoveAllListeners();
+        joined.OnStateChange.RemoveAllListeners();
     }
     if (_client) {
         _client->OnOpen.RemoveAllListeners();
@@ -100,15 +191,12 @@ void NetworkHandler::OnDestroy() {
         DisconnectFromServer();
     }
     // The client (and its rooms) go with this handler: the shared reference must not keep them.
-    if (RoomReference != nullptr && _client) {
-        if (RoomReference->client == _client.get()) {
-            RoomReference->client = nullptr;
-        }
-        if (room != nullptr && RoomReference->room == room) {
-            RoomReference->room = nullptr;
-        }
+    if (RoomReference != nullptr && _client && room != nullptr && RoomReference->room == room) {
+        RoomReference->room = nullptr;
     }
     room = nullptr;
+    _room = nullptr;
+    _joinedRooms.clear();
     _client.reset();
 }
 

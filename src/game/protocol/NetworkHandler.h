@@ -1,17 +1,30 @@
 // NetworkHandler: the lobby's connection to the game server: connects at start, joins the game room when
-// the lobby asks, pumps the room client once per frame and turns its callbacks into network events.
+// the lobby asks, pumps the room client once per frame and turns its callbacks into network events. Its
+// .cpp holds the one adapter from the room client's room to the game's GameRoom.
 #pragma once
 
 #include "engine/Component.h"
+#include "game/protocol/GameRoom.h"
 #include "game/protocol/NetworkEvent.h"
 #include "game/protocol/NetworkInfo.h"
 #include "game/protocol/RoomReference.h"
-#include "net/Client.h"
 #include "net/JoinOptions.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
+
+namespace net {
+class Client;
+template <class StateT>
+class Room;
+} // namespace net
 
 namespace Korvadel::Scripts::Networking {
+
+// The MessagePack form of a command payload, exactly as GameRoom::Send puts it into the room-data
+// envelope [13, room id, payload].
+std::vector<std::uint8_t> PackCommandMessage(const CommandMessage& message);
 
 // The arguments of an onRoomStateChange raise.
 struct RoomStateChangeArgs {
@@ -23,16 +36,19 @@ struct RoomStateChangeArgs {
 // lobby scene replaces the old handler and its client) and keeps its own object across scene loads.
 // It connects once, at its start, and never reconnects or retries.
 //
-// Raises (sender: the net::Client* or GameRoom* that called back; arguments as NetworkEvent.h says):
-// onClientOpen, onClientClose (int close code), onClientError (std::string), onRoomReadyToConnect,
+// Raises (sender: the net::Client* or net::Room<GlobalState>* that called back; arguments as NetworkEvent.h
+// says): onClientOpen, onClientClose (int close code), onClientError (std::string), onRoomReadyToConnect,
 // onRoomJoin, onRoomError (std::string), onRoomLeave (net::LeaveInfo), onRoomMessage (net::Value),
 // onRoomStateChange (RoomStateChangeArgs). Every channel must be set before the object is active.
 class NetworkHandler : public engine::Component {
 public:
+    NetworkHandler();
+    ~NetworkHandler() override;
+
     // True from the client's first open callback on; never reset.
     bool Connected() const { return _connected; }
     net::Client* Client() const { return _client.get(); }
-    GameRoom* room = nullptr;
+    GameRoom* room = nullptr; // the newest joined room until it is left
 
     ::Korvadel::Scripts::Networking::RoomReference* RoomReference = nullptr;
     NetworkInfo* networkInfo = nullptr;
@@ -64,7 +80,12 @@ private:
     void Raise(NotificationSystem::NetworkEvent* channel, const NotificationSystem::NetworkSender& sender,
                const NotificationSystem::NetworkArgs& args);
 
+    class JoinedRoom;
+
     std::unique_ptr<net::Client> _client;
+    // One adapter per join of the current client, kept while the client (which owns the rooms) lives.
+    std::vector<std::unique_ptr<JoinedRoom>> _joinedRooms;
+    JoinedRoom* _room = nullptr; // the adapter `room` points at
     bool _connected = false;
 };
 

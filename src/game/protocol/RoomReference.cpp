@@ -1,6 +1,8 @@
 // RoomReference: finding players by client id.
 #include "game/protocol/RoomReference.h"
 
+#include "game/protocol/GameRoom.h"
+
 namespace Korvadel::Scripts::Networking {
 
 PlayerState* RoomReference::GetPlayerFromClientId(std::string_view clientId) const {
@@ -18,14 +20,14 @@ PlayerState* RoomReference::GetPlayerFromClientId(std::string_view clientId) con
 }
 
 PlayerState* RoomReference::GetLocalPlayer() const {
-    if (client == nullptr) {
+    if (room == nullptr) {
         return nullptr;
     }
-    return GetPlayerFromClientId(client->Id());
+    return GetPlayerFromClientId(room->ClientId());
 }
 
 std::string_view RoomReference::ClientId() const {
-    return client != nullptr ? std::string_view(client->Id()) : "";
+    return room != nullptr ? std::string_view(room->ClientId()) : "";
 }
 
 } // namespace Korvadel::Scripts::Networking

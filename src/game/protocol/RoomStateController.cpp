@@ -1,6 +1,9 @@
 // RoomStateController: the room connection state machine.
 #include "game/protocol/RoomStateController.h"
 
+#include "game/protocol/GameRoom.h"
+#include "game/protocol/RoomReference.h"
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "net/Value.h"

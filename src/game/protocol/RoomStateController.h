@@ -6,13 +6,15 @@
 #include "game/protocol/GameEvent.h"
 #include "game/protocol/NetworkEvent.h"
 #include "game/protocol/RoomConnectionState.h"
-#include "game/protocol/RoomReference.h"
 #include "game/protocol/ServerGameConfig.h"
+#include "net/schema/Record.h"
 #include "net/schema/Signal.h"
 
 #include <string_view>
 
 namespace Korvadel::Scripts::Networking {
+
+struct RoomReference;
 
 // One lives at a time: a new one destroys the objects of every older instance and keeps its own object
 // across scene loads. A new controller starts in Out with no configuration received.

@@ -1,6 +1,9 @@
 // SceneController: scene changes of the room connection states.
 #include "game/protocol/SceneController.h"
 
+#include "game/protocol/GameRoom.h"
+#include "game/protocol/RoomReference.h"
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"

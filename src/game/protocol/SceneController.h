@@ -3,9 +3,10 @@
 
 #include "engine/Component.h"
 #include "engine/Coroutine.h"
-#include "game/protocol/RoomReference.h"
 
 namespace Korvadel::Scripts::Networking {
+
+struct RoomReference;
 
 // One lives at a time (a new one destroys the objects of older ones) and its object persists across
 // scene loads. Its three operations are responses of game event listeners set up in the lobby scene.

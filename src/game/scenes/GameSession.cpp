@@ -5,6 +5,7 @@
 #include "engine/SceneManager.h"
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/autoplay/RealTimePacer.h"
+#include "game/protocol/ListenerErrorLog.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/LobbyScene.h"
 
@@ -18,6 +19,7 @@ std::string GameSession::Start() {
     if (auto error = _assets.networkInfo.SetServer(_options.server)) {
         throw std::invalid_argument(*error);
     }
+    Scripts::Networking::ListenerErrorLog::Install();
     engine::SceneManager::Register("LobbyScene", [this] { BuildLobbyScene(_assets); });
     engine::SceneManager::Register("GameScene", [this] { BuildGameScene(_assets); });
 

@@ -5,6 +5,7 @@
 #include "GameTestEngine.h"
 #include "engine/GameObject.h"
 #include "game/players/TurnItem.h"
+#include "game/protocol/RoomReference.h"
 
 #include <fmt/format.h>
 

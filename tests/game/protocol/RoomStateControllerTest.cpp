@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "game/protocol/GameEventListener.h"
+#include "game/protocol/RoomReference.h"
 #include "net/Value.h"
 
 #include <string>

@@ -1,7 +1,8 @@
-// The command payloads' MessagePack form, byte for byte.
-#include "CommandMessage.h"
+// The command payloads' MessagePack form, byte for byte, as the room adapter sends them.
+#include "game/protocol/CommandMessage.h"
 
 #include "SchemaTestSupport.h"
+#include "game/protocol/NetworkHandler.h"
 
 #include <gtest/gtest.h>
 #include <msgpack.hpp>
@@ -9,10 +10,10 @@
 namespace schema_test {
 namespace {
 
+using Korvadel::Scripts::Networking::PackCommandMessage;
+
 std::string Packed(const CommandMessage& message) {
-    msgpack::sbuffer buffer;
-    msgpack::pack(buffer, message);
-    return ToHex(std::vector<std::uint8_t>(buffer.data(), buffer.data() + buffer.size()));
+    return ToHex(PackCommandMessage(message));
 }
 
 std::string Str(const std::string& text) {
@@ -56,8 +57,10 @@ TEST(CommandMessage, TheRoomEnvelopeMatchesTheCapturedClientFrames) {
         packer.pack_array(3);
         packer.pack(13);
         packer.pack(std::string("IP-e_nMhh"));
-        packer.pack(message);
-        return std::vector<std::uint8_t>(buffer.data(), buffer.data() + buffer.size());
+        std::vector<std::uint8_t> frame(buffer.data(), buffer.data() + buffer.size());
+        const std::vector<std::uint8_t> payload = PackCommandMessage(message);
+        frame.insert(frame.end(), payload.begin(), payload.end());
+        return frame;
     };
     EXPECT_EQ(envelope(CommandMessage("ready")), Capture("016-c2s-room-data-ready.hex"));
     CommandMessage bid("bid", BidAmountArgs{300});
