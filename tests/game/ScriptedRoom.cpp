@@ -58,11 +58,13 @@ void ScriptedRoom::AddPlayer(const Player& player) {
         _writer.Set(at + "ready", player.ready);
         _writer.Set(at + "money", player.money);
         _writer.Set(at + "gas", player.gas);
+        const std::string items = at + "items.";
         for (const auto& [item, count] : player.items) {
-            _writer.Set(at + "items." + item, count);
+            _writer.Set(items + item, count);
         }
+        const std::string buffs = at + "buffs.";
         for (const auto& [category, level] : player.buffs) {
-            _writer.Set(at + "buffs." + category, level);
+            _writer.Set(buffs + category, level);
         }
         _writer.Set(at + "lastPlace", player.lastPlace);
         _writer.Set(at + "action", player.action);
