@@ -34,18 +34,15 @@ std::vector<std::string> ScriptedRoom::SentNames() const {
 }
 
 void ScriptedRoom::Set(std::string_view path, const ScriptValue& value) {
-    _writer.Set(path, value);
-    Flush();
+    Script([&] { _writer.Set(path, value); });
 }
 
 void ScriptedRoom::Remove(std::string_view path) {
-    _writer.Remove(path);
-    Flush();
+    Script([&] { _writer.Remove(path); });
 }
 
 void ScriptedRoom::SetNull(std::string_view path) {
-    _writer.SetNull(path);
-    Flush();
+    Script([&] { _writer.SetNull(path); });
 }
 
 void ScriptedRoom::AddPlayer(const Player& player) {
@@ -58,11 +55,13 @@ void ScriptedRoom::AddPlayer(const Player& player) {
         _writer.Set(at + "ready", player.ready);
         _writer.Set(at + "money", player.money);
         _writer.Set(at + "gas", player.gas);
+        const std::string items = at + "items.";
         for (const auto& [item, count] : player.items) {
-            _writer.Set(at + "items." + item, count);
+            _writer.Set(items + item, count);
         }
+        const std::string buffs = at + "buffs.";
         for (const auto& [category, level] : player.buffs) {
-            _writer.Set(at + "buffs." + category, level);
+            _writer.Set(buffs + category, level);
         }
         _writer.Set(at + "lastPlace", player.lastPlace);
         _writer.Set(at + "action", player.action);
@@ -90,11 +89,18 @@ void ScriptedRoom::RemoveMapEntry(std::string_view mapPath, std::string_view key
 }
 
 void ScriptedRoom::Patch(const std::function<void()>& changes) {
+    Script(changes);
+}
+
+void ScriptedRoom::Script(const std::function<void()>& changes) {
     ++_batchDepth;
     try {
         changes();
     } catch (...) {
-        --_batchDepth;
+        // A refused path may have left part of its way in the interval: the whole patch is dropped.
+        if (--_batchDepth == 0) {
+            _writer.Take();
+        }
         throw;
     }
     --_batchDepth;

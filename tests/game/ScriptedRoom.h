@@ -41,7 +41,8 @@ namespace Korvadel::Testing {
 //     EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
 //
 // Paths are dot-separated: schema field names, and map keys after a map field ("players.p1.items.gem").
-// A path or value that does not fit the schema throws std::invalid_argument; a patch the decoder
+// A path or value that does not fit the schema throws std::invalid_argument and drops the patch being
+// built (nothing of it is sent); a patch the decoder
 // refuses fails the test (ADD_FAILURE with the decoder's message). Listener exceptions go wherever the
 // schema's listener-error handler sends them (the game test engine logs them as errors).
 //
@@ -127,6 +128,8 @@ public:
     const std::vector<bool>& Leaves() const { return _leaves; }
 
 private:
+    // Runs `changes` as part of the current patch and sends it when no outer Patch is open.
+    void Script(const std::function<void()>& changes);
     void Flush();
 
     GlobalState _state;

@@ -140,8 +140,19 @@ TEST(ScriptedRoom, ChangesInOnePatchArriveInOneNotificationRound) {
     EXPECT_EQ(room.State().matchState.turnState, "LOCK");
     EXPECT_FALSE(p1->items.Contains("gem"));
 
-    EXPECT_THROW(room.Set("matchState.noSuchField", 1), std::invalid_argument);
+    // A refused path sends nothing, not even the way down to it.
+    seen.clear();
+    EXPECT_THROW(room.Set("matchState.auction.noSuchField", 1), std::invalid_argument);
     EXPECT_THROW(room.Set("matchState.turnNumber", "one"), std::invalid_argument);
+    EXPECT_THROW(room.Patch([&] {
+        room.Set("matchState.turnNumber", 2);
+        room.Set("players.p1.items", 1); // a map, not an entry
+    }),
+                 std::invalid_argument);
+    room.Set("game.gameStatus", "PLAYING");
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(room.State().matchState.turnNumber, 1);
+    EXPECT_EQ(ToHex(room.LastFrame()), "0000a7504c4159494e47c1"); // game: gameStatus only
 }
 
 TEST(ScriptedRoom, RecordsCommandsAsTheirWirePayloadAndLeaves) {

@@ -16,8 +16,6 @@
 
 namespace net {
 class Client;
-template <class StateT>
-class Room;
 } // namespace net
 
 namespace Korvadel::Scripts::Networking {

@@ -60,8 +60,11 @@ void BuildGameScene(GameAssets& assets) {
 
     // The opponents side by side at the top, the local player on the street at the bottom. The popups
     // come later under the same canvas, so they are drawn over all three.
-    auto* opponent1 = BuildFigure<EnemyPlayerController>(canvas, "Opponent1", {137, 130}, {254, 120});
+    // The controller replaces `enemies` with the figures it finds walking the scene from the last to the
+    // first; the second opponent is built first so that walk gives the same list, {Opponent1,
+    // Opponent2}, and a player gets the same card whether the match loads before or after that.
     auto* opponent2 = BuildFigure<EnemyPlayerController>(canvas, "Opponent2", {403, 130}, {254, 120});
+    auto* opponent1 = BuildFigure<EnemyPlayerController>(canvas, "Opponent1", {137, 130}, {254, 120});
     controller->enemies = {opponent1, opponent2};
     controller->localPlayer =
         BuildFigure<LocalPlayerController>(canvas, "LocalPlayer", {270, 880}, {440, 110});
