@@ -18,6 +18,9 @@ std::string GameSession::Start() {
     if (auto error = _assets.networkInfo.SetServer(_options.server)) {
         throw std::invalid_argument(*error);
     }
+    if (!_options.surveyUrl.empty()) {
+        _assets.surveyUrl = _options.surveyUrl;
+    }
     engine::SceneManager::Register("LobbyScene", [this] { BuildLobbyScene(_assets); });
     engine::SceneManager::Register("GameScene", [this] { BuildGameScene(_assets); });
 
