@@ -138,6 +138,7 @@ public:
     // A new, hidden web view over the layout (WebView.h). Its events are delivered by PollEvents. The
     // window backend shows WebKitGTK pages; the headless one answers every load with an error naming why.
     // nullptr: this backend has no web views at all (the caller reports it).
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): the backends that make views keep the events
     virtual std::unique_ptr<WebView> CreateWebView(WebViewEvents /*events*/,
                                                    const WebViewOptions& /*options*/) {
         return nullptr;

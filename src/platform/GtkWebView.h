@@ -5,8 +5,9 @@
 
 #include <string>
 
-struct _GtkWidget;
-struct _WebKitWebView;
+// GTK's and WebKit's own struct names, so this header needs neither library's headers.
+struct _GtkWidget;     // NOLINT(bugprone-reserved-identifier)
+struct _WebKitWebView; // NOLINT(bugprone-reserved-identifier)
 
 namespace platform {
 

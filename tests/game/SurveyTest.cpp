@@ -99,9 +99,9 @@ TEST_F(SurveyTest, WithNoDisplayTheLoadEndsInAnErrorNamingWhy) {
     WebViewWrapper* wrapper = Open();
     ASSERT_NE(wrapper, nullptr);
     std::vector<std::string> errors, started, loaded;
-    wrapper->OnUrlError.AddListener([&](std::string url) { errors.push_back(url); });
-    wrapper->OnUrlStarted.AddListener([&](std::string url) { started.push_back(url); });
-    wrapper->OnUrlLoaded.AddListener([&](std::string url) { loaded.push_back(url); });
+    wrapper->OnUrlError.AddListener([&](const std::string& url) { errors.push_back(url); });
+    wrapper->OnUrlStarted.AddListener([&](const std::string& url) { started.push_back(url); });
+    wrapper->OnUrlLoaded.AddListener([&](const std::string& url) { loaded.push_back(url); });
     // The web view lives on its own child object of the popup.
     ASSERT_NE(wrapper->webView, nullptr);
     EXPECT_EQ(wrapper->webView->gameObject()->parent(), wrapper->gameObject());
