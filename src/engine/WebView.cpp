@@ -79,7 +79,8 @@ void WebView::SetVisibility(bool visible) {
 
 void WebView::LoadURL(const std::string& url) {
     if (!_page) {
-        Log::Error("Web view on \"{0}\": LoadURL({1}) before Init", gameObject()->name(), url);
+        Log::Error("Web view on \"{0}\": LoadURL({1}) with no page (not initialised, or closed)",
+                   gameObject()->name(), url);
         return;
     }
     _url = url;

@@ -36,7 +36,7 @@ public:
     void SetMargins(int left, int top, int right, int bottom);
     void SetVisibility(bool visible);
     bool GetVisibility() const { return _visible; }
-    // Asks the page to load `url`. Before Init it is refused with an error in the log.
+    // Asks the page to load `url`. Before Init or after Close it is refused with an error in the log.
     void LoadURL(const std::string& url);
     // Takes the page off the screen at once; nothing calls back afterwards.
     void Close();
