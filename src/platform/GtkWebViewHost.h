@@ -41,6 +41,9 @@ public:
     // number of its sources, so a busy page cannot hold the frame).
     void Pump(const ScreenLayout& layout);
 
+    // Where the layout is now, for views made or placed before the next Pump.
+    void SetLayout(const ScreenLayout& layout) { _layout = layout; }
+
     // --- for the views ---
     const ScreenLayout& layout() const { return _layout; }
     unsigned long parentWindow() const { return _parentWindow; }

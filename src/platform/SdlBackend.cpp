@@ -160,9 +160,12 @@ void SdlBackend::PumpWebViews() {
     for (auto& call : posted) {
         call();
     }
-    if (!_webViews) {
-        return;
+    if (_webViews) {
+        _webViews->Pump(CurrentScreenLayout());
     }
+}
+
+ScreenLayout SdlBackend::CurrentScreenLayout() const {
     ScreenLayout layout;
     int windowX = 0, windowY = 0;
     SDL_GetWindowPosition(_window, &windowX, &windowY);
@@ -170,7 +173,7 @@ void SdlBackend::PumpWebViews() {
     layout.y = windowY + static_cast<int>(_box.offsetY / _box.pixelsPerWindowY);
     layout.scale = _box.scale / _box.pixelsPerWindowX;
     layout.shown = (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
-    _webViews->Pump(layout);
+    return layout;
 }
 
 std::unique_ptr<WebView> SdlBackend::CreateWebView(WebViewEvents events, const WebViewOptions& options) {
@@ -194,6 +197,7 @@ std::unique_ptr<WebView> SdlBackend::CreateWebView(WebViewEvents events, const W
         }
     }
     if (_webViews) {
+        _webViews->SetLayout(CurrentScreenLayout()); // the new page appears in its place at once
         return _webViews->Create(std::move(events), options);
     }
     return std::make_unique<UnavailableWebView>(

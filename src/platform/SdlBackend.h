@@ -19,6 +19,7 @@ union SDL_Event;
 namespace platform {
 
 class GtkWebViewHost;
+struct ScreenLayout;
 
 // Each frame is drawn into an off-screen canvas exactly as large as the layout's area in the window (so
 // text and SVGs are rasterised for the real pixel size) and then copied between the black bars. The canvas
@@ -90,6 +91,7 @@ private:
     void FitToWindow();
     void Translate(const SDL_Event& event, std::vector<InputEvent>& out);
     void PumpWebViews();
+    ScreenLayout CurrentScreenLayout() const;
 
     ErrorHandler _onError;
     SdlLibraries _libraries;
