@@ -65,6 +65,7 @@ GtkWebView::GtkWebView(GtkWebViewHost& host, WebViewEvents events, const WebView
     g_signal_connect(_view, "web-process-terminated", G_CALLBACK(ProcessTerminated), this);
     gtk_container_add(GTK_CONTAINER(_window), GTK_WIDGET(_view));
     gtk_widget_show(GTK_WIDGET(_view));
+    gtk_widget_grab_focus(GTK_WIDGET(_view));
 
     // Transient for the game window: the window manager keeps the page above it and moves focus between
     // them as between a dialog and its parent.
@@ -141,7 +142,9 @@ void GtkWebView::Place(const ScreenLayout& layout) {
     if (show != _mapped) {
         _mapped = show;
         if (show) {
-            gtk_widget_show(_window);
+            // Presented, so the keyboard goes to the page (typing into the form) from the start, also
+            // where no window manager gives focus on a click.
+            gtk_window_present(GTK_WINDOW(_window));
             gtk_window_move(GTK_WINDOW(_window), x, y); // the window manager may have placed it anew
         } else {
             gtk_widget_hide(_window);
