@@ -26,6 +26,7 @@ std::string RegisterScenes(const AppOptions& options) {
     game.autoplay = options.autoplay;
     game.nickname = options.nickname;
     game.matches = options.matches;
+    game.surveyUrl = options.surveyUrl;
     session = std::make_unique<Korvadel::GameSession>(game);
     return session->Start();
 }

@@ -86,6 +86,15 @@ int main(int argc, char** argv) {
     cli.add_option("--nickname", options.nickname, "Nickname autoplay types when asked (default \"Player\")");
     cli.add_option("--matches", options.matches, "Play N matches in a row, then exit (0: no limit)")
         ->check(CLI::NonNegativeNumber);
+    cli.add_option("--survey-url", options.surveyUrl,
+                   "The survey page the lobby opens (an http or https address)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return text.starts_with("https://") || text.starts_with("http://")
+                           ? std::string()
+                           : std::string("the survey address must start with https:// or http://");
+            },
+            "URL"));
 
     CLI11_PARSE(cli, argc, argv);
     if (framesOption->count() > 0) {

@@ -10,7 +10,7 @@
 //   services    Input.h, Random.h, Resources.h and Sprite.h, Screen.h, StoredSettings.h and SettingsFile.h
 //   drawing     Renderable.h (the render pass, hit testing, focus), Canvas.h; the widgets and the rest
 //               build on these: Label, Image, Button, Slider, Toggle, InputField, CanvasGroup,
-//               Animator, Tween, Sequence, AudioSource, ParticleSystem (each in its own header)
+//               Animator, Tween, Sequence, AudioSource, ParticleSystem, WebView (each in its own header)
 #pragma once
 
 #include "engine/Coroutine.h"

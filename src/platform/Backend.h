@@ -9,6 +9,8 @@
 // letterboxes that layout into whatever the window is and maps pointer positions back into it.
 #pragma once
 
+#include "platform/WebView.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -131,6 +133,16 @@ public:
     virtual void SetTextInputActive(bool active) = 0;
     // Saves the last presented frame (logical size, 540 x 960) as a PNG. False with a reason in `error`.
     virtual bool SaveScreenshot(const std::string& filePath, std::string& error) = 0;
+
+    // --- web pages -----------------------------------------------------------------------------
+    // A new, hidden web view over the layout (WebView.h). Its events are delivered by PollEvents. The
+    // window backend shows WebKitGTK pages; the headless one answers every load with an error naming why.
+    // nullptr: this backend has no web views at all (the caller reports it).
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): the backends that make views keep the events
+    virtual std::unique_ptr<WebView> CreateWebView(WebViewEvents /*events*/,
+                                                   const WebViewOptions& /*options*/) {
+        return nullptr;
+    }
 
     // --- diagnostics ---------------------------------------------------------------------------
     // Receives the backend's own problems as one readable line each (a missing font, no audio device,

@@ -1,6 +1,8 @@
 // The headless backend: software renderer on an off-screen surface, fixed-step clock, queued input.
 #include "platform/HeadlessBackend.h"
 
+#include "platform/UnavailableWebView.h"
+
 #include <SDL.h>
 
 #include <cmath>
@@ -48,6 +50,12 @@ void HeadlessBackend::Report(const std::string& message) {
 }
 
 void HeadlessBackend::PollEvents(std::vector<InputEvent>& out) {
+    // Calls posted by these calls wait for the next poll.
+    std::vector<std::function<void()>> posted = std::move(_posted);
+    _posted.clear();
+    for (auto& call : posted) {
+        call();
+    }
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
@@ -89,6 +97,13 @@ SoundId HeadlessBackend::LoadSound(const std::string& filePath) {
         _lastLoadError = _audio.LastLoadError();
     }
     return id;
+}
+
+std::unique_ptr<WebView> HeadlessBackend::CreateWebView(WebViewEvents events,
+                                                        const WebViewOptions& /*options*/) {
+    return std::make_unique<UnavailableWebView>(
+        "no display: the headless client shows no web pages", std::move(events),
+        [this](std::function<void()> call) { _posted.push_back(std::move(call)); });
 }
 
 bool HeadlessBackend::SaveScreenshot(const std::string& filePath, std::string& error) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 
 struct SDL_Surface;
@@ -64,6 +65,9 @@ public:
     void SetTextInputActive(bool active) override { _textInputActive = active; }
     bool SaveScreenshot(const std::string& filePath, std::string& error) override;
 
+    // A view with no display behind it: every load ends in error(url, "no display: ...").
+    std::unique_ptr<WebView> CreateWebView(WebViewEvents events, const WebViewOptions& options) override;
+
     void SetErrorHandler(ErrorHandler handler) override { _onError = std::move(handler); }
     std::string LastLoadError() const override { return _lastLoadError; }
 
@@ -86,6 +90,7 @@ private:
     std::unique_ptr<SdlRenderer> _renderer;
     SdlAudio _audio;
     std::deque<InputEvent> _queued;
+    std::vector<std::function<void()>> _posted; // web view answers, run by the next PollEvents
     std::uint64_t _frames = 0;
     bool _inFrame = false;
     bool _presented = false;

@@ -1,7 +1,11 @@
 // The window backend: SDL window and renderer, letterboxed canvas, mouse/touch/keyboard, SDL2_mixer audio.
 #include "platform/SdlBackend.h"
 
+#include "platform/GtkWebViewHost.h"
+#include "platform/UnavailableWebView.h"
+
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,6 +86,7 @@ SdlBackend::SdlBackend(const std::string& title, const FontFiles& fonts)
 }
 
 SdlBackend::~SdlBackend() {
+    _webViews.reset();
     _audio.reset();
     if (_canvas != nullptr) {
         SDL_DestroyTexture(_canvas);
@@ -146,6 +151,58 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
     while (SDL_PollEvent(&event) != 0) {
         Translate(event, out);
     }
+    PumpWebViews();
+}
+
+void SdlBackend::PumpWebViews() {
+    std::vector<std::function<void()>> posted = std::move(_posted);
+    _posted.clear();
+    for (auto& call : posted) {
+        call();
+    }
+    if (_webViews) {
+        _webViews->Pump(CurrentScreenLayout());
+    }
+}
+
+ScreenLayout SdlBackend::CurrentScreenLayout() const {
+    ScreenLayout layout;
+    int windowX = 0, windowY = 0;
+    SDL_GetWindowPosition(_window, &windowX, &windowY);
+    layout.x = windowX + static_cast<int>(_box.offsetX / _box.pixelsPerWindowX);
+    layout.y = windowY + static_cast<int>(_box.offsetY / _box.pixelsPerWindowY);
+    layout.scale = _box.scale / _box.pixelsPerWindowX;
+    layout.shown = (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+    return layout;
+}
+
+std::unique_ptr<WebView> SdlBackend::CreateWebView(WebViewEvents events, const WebViewOptions& options) {
+    if (!_webViews && _webViewFailure.empty()) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(_window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+            _webViewFailure = std::string("the web view needs an X11 display; the window is on ") +
+                              (SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "none");
+        } else {
+            try {
+                _webViews =
+                    std::make_unique<GtkWebViewHost>(static_cast<unsigned long>(info.info.x11.window),
+                                                     [this](const std::string& message) { Report(message); });
+            } catch (const std::exception& e) {
+                _webViewFailure = e.what();
+            }
+        }
+        if (!_webViewFailure.empty()) {
+            Report("web pages cannot be shown: " + _webViewFailure);
+        }
+    }
+    if (_webViews) {
+        _webViews->SetLayout(CurrentScreenLayout()); // the new page appears in its place at once
+        return _webViews->Create(std::move(events), options);
+    }
+    return std::make_unique<UnavailableWebView>(
+        _webViewFailure, std::move(events),
+        [this](std::function<void()> call) { _posted.push_back(std::move(call)); });
 }
 
 void SdlBackend::Translate(const SDL_Event& event, std::vector<InputEvent>& out) {

@@ -7,8 +7,10 @@
 #include "platform/SdlLibraries.h"
 #include "platform/SdlRenderer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Texture;
@@ -16,9 +18,13 @@ union SDL_Event;
 
 namespace platform {
 
+class GtkWebViewHost;
+struct ScreenLayout;
+
 // Each frame is drawn into an off-screen canvas exactly as large as the layout's area in the window (so
 // text and SVGs are rasterised for the real pixel size) and then copied between the black bars. The canvas
-// also keeps the last presented frame for SaveScreenshot.
+// also keeps the last presented frame for SaveScreenshot. Web views are WebKitGTK pages in windows of their
+// own kept over this one (GtkWebViewHost.h); GTK starts with the first of them, and PollEvents runs it.
 class SdlBackend final : public Backend {
 public:
     // Throws std::runtime_error with SDL's message when there is no display or no renderer.
@@ -64,6 +70,10 @@ public:
     void SetTextInputActive(bool active) override;
     bool SaveScreenshot(const std::string& filePath, std::string& error) override;
 
+    // A WebKitGTK page over this window. Without an X11 display for GTK the view answers every load with
+    // an error saying so, and the game runs on.
+    std::unique_ptr<WebView> CreateWebView(WebViewEvents events, const WebViewOptions& options) override;
+
     void SetErrorHandler(ErrorHandler handler) override;
     std::string LastLoadError() const override { return _lastLoadError; }
 
@@ -80,6 +90,8 @@ private:
     void Report(const std::string& message);
     void FitToWindow();
     void Translate(const SDL_Event& event, std::vector<InputEvent>& out);
+    void PumpWebViews();
+    ScreenLayout CurrentScreenLayout() const;
 
     ErrorHandler _onError;
     SdlLibraries _libraries;
@@ -94,6 +106,9 @@ private:
     bool _presented = false;
     std::uint64_t _start = 0, _lastPresent = 0; // performance counter ticks
     std::string _lastLoadError;
+    std::unique_ptr<GtkWebViewHost> _webViews;  // made with the first web view
+    std::string _webViewFailure;                // why there can be no WebKit pages; empty: not known yet
+    std::vector<std::function<void()>> _posted; // web view answers, run by the next PollEvents
 };
 
 } // namespace platform

@@ -8,6 +8,9 @@
 #include "game/protocol/NetworkEvent.h"
 #include "game/protocol/NetworkInfo.h"
 #include "game/protocol/RoomReference.h"
+#include "game/survey/SurveyController.h"
+
+#include <string>
 
 namespace Korvadel {
 
@@ -16,6 +19,7 @@ struct GameAssets {
     Scripts::Networking::NetworkInfo networkInfo;
     Lobby::AvatarList avatarList = Lobby::AvatarList::Default();
     Lobby::CharacterList characterList = Lobby::CharacterList::Default();
+    std::string surveyUrl = SurveyController::DefaultSurveyUrl; // the survey the lobby offers
 
     // The connection handler's callbacks.
     Scripts::NotificationSystem::NetworkEvent onClientOpen{"onClientOpen"};

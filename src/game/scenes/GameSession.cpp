@@ -20,6 +20,9 @@ std::string GameSession::Start() {
         throw std::invalid_argument(*error);
     }
     Scripts::Networking::ListenerErrorLog::Install();
+    if (!_options.surveyUrl.empty()) {
+        _assets.surveyUrl = _options.surveyUrl;
+    }
     engine::SceneManager::Register("LobbyScene", [this] { BuildLobbyScene(_assets); });
     engine::SceneManager::Register("GameScene", [this] { BuildGameScene(_assets); });
 

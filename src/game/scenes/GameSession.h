@@ -15,6 +15,7 @@ struct GameSessionOptions {
     bool autoplay = false;                 // play through the widgets without a person
     std::string nickname = "Player";       // what autoplay types when asked for a nickname
     int matches = 0;                       // > 0: stop after this many matches (autoplay)
+    std::string surveyUrl;                 // the survey the lobby offers; empty: the game's own form
 };
 
 // Create it after the engine and keep it until the engine is gone.

@@ -17,6 +17,7 @@
 #include "game/protocol/RoomStateController.h"
 #include "game/protocol/SceneController.h"
 #include "game/scenes/GameAssets.h"
+#include "game/scenes/SurveyPopup.h"
 #include "game/scenes/Ui.h"
 
 namespace Korvadel {
@@ -156,6 +157,7 @@ void BuildLobbyScene(GameAssets& assets) {
 
     Ui::MakeButton(
         ui, "JoinButton", "PLAY", {270, 830}, {220, 90}, [lobby] { lobby->JoinRoom(); }, 36);
+    BuildSurvey(canvas, ui, assets.surveyUrl);
 
     // Nickname popup.
     LobbyPopup nickname = Popup(canvas, "NicknamePopup", 300);

@@ -10,7 +10,8 @@ struct GameAssets;
 //   LobbyCanvas  LobbyController
 //     LoadingPopup                                   until the client is connected
 //     LobbyUi       NicknameLabel, ChangeNicknameButton, AvatarChooser (PreviousAvatarButton,
-//                   NextAvatarButton), PlayerCharacter, RandomCharacter, JoinButton
+//                   NextAvatarButton), PlayerCharacter, RandomCharacter, JoinButton, SurveyButton
+//     SurveyController                               opens WebViewPopup (SurveyPopup.h) over the canvas
 //     NicknamePopup NicknameInput, ConfirmNicknameButton
 //     ErrorPopup    ErrorOkButton
 //     TutorialPopup TutorialOkButton

@@ -59,7 +59,9 @@ engine::Button* MakeButton(engine::GameObject* parent, const std::string& name, 
     engine::GameObject* object = Box(parent, name, position, size);
     object->AddComponent<engine::Image>(ButtonColour);
     auto* button = object->AddComponent<engine::Button>();
-    button->onClick.AddListener(std::move(onClick));
+    if (onClick) { // without one, the component that owns the button binds it
+        button->onClick.AddListener(std::move(onClick));
+    }
     auto* label = Fill(object, "Caption")->AddComponent<engine::Label>(caption);
     label->fontSize = fontSize;
     label->bold = true;

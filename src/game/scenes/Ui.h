@@ -48,7 +48,7 @@ engine::Label* Text(engine::GameObject* parent, const std::string& name, const s
 // A small muted caption over a value ("MONEY", "GAS").
 engine::Label* Caption(engine::GameObject* parent, const std::string& name, const std::string& text,
                        engine::Vec2 position, engine::Vec2 size);
-// A button with a caption; `onClick` is its response.
+// A button with a caption; `onClick` is its response (none: a component binds it later).
 engine::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& caption,
                            engine::Vec2 position, engine::Vec2 size, std::function<void()> onClick,
                            float fontSize = 28.0f);

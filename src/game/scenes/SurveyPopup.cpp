@@ -1,0 +1,51 @@
+// SurveyPopup: building the survey button and the survey popup.
+#include "game/scenes/SurveyPopup.h"
+
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "game/scenes/Ui.h"
+#include "game/survey/SurveyController.h"
+#include "game/survey/WebViewWrapper.h"
+
+namespace Korvadel {
+
+namespace {
+constexpr float HeaderHeight = 120.0f; // logical units; the page starts below it
+} // namespace
+
+engine::Template WebViewPopupTemplate() {
+    return {
+        "WebViewPopup", [](engine::GameObject& root) {
+            root.transform.Stretch();
+            // Where the page is not yet drawn (and, with no display, stays empty) the lobby is covered.
+            root.AddComponent<engine::Image>(Ui::BackdropColour);
+            auto* wrapper = root.AddComponent<WebViewWrapper>();
+
+            engine::GameObject* header = root.AddChild("Header");
+            header->transform.anchorMin = {0.0f, 0.0f};
+            header->transform.anchorMax = {1.0f, 0.0f};
+            header->transform.pivot = {0.5f, 0.0f};
+            header->transform.sizeDelta = {0.0f, HeaderHeight};
+            header->AddComponent<engine::Image>(Ui::PanelColour);
+            Ui::Text(header, "Title", "Survey", {230, 60}, {400, 60}, 34, true);
+            wrapper->closeButton = Ui::MakeButton(header, "CloseButton", "X", {480, 60}, {80, 80}, {}, 36);
+            wrapper->webViewHeader = header;
+            wrapper->webViewHolderObject = &root;
+        }};
+}
+
+void BuildSurvey(engine::GameObject* canvas, engine::GameObject* lobbyUi, const std::string& surveyUrl) {
+    engine::GameObject* object = canvas->AddChild("SurveyController");
+    auto* survey = object->AddComponent<SurveyController>();
+    survey->webViewPopupTemplate = WebViewPopupTemplate();
+    survey->LobbyCanvas = canvas;
+    survey->surveyUrl = surveyUrl;
+    survey->surveyButton =
+        Ui::MakeButton(
+            lobbyUi, "SurveyButton", "Survey", {445, 50}, {150, 56}, [survey] { survey->OpenWebView(); }, 24)
+            ->gameObject();
+}
+
+} // namespace Korvadel
