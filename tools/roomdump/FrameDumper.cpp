@@ -12,8 +12,9 @@ const char* SocketName(net::TrafficEvent::Socket socket) {
 } // namespace
 
 FrameDumper::FrameDumper(std::ostream& out) : _out(out), _decoder(_state) {
-    _decoder.SetObserver(
-        [this](const net::schema::Notification& n) { _notifications.push_back(NotificationToJson(n)); });
+    _decoder.SetObserver([this](const net::schema::Notification& n) {
+        _notifications.push_back(NotificationToJson(n, _context));
+    });
 }
 
 void FrameDumper::Print(Json line) {
@@ -134,6 +135,7 @@ void FrameDumper::HandleFrame(net::TrafficEvent::Socket socket, std::span<const 
         _notifications.clear();
         line["notifications"] = std::move(notes);
         line["state"] = StateToJson(_state);
+        _context.before = line["state"];
         break;
     }
     }

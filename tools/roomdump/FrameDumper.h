@@ -42,6 +42,7 @@ private:
     GlobalState _state;
     net::schema::StateDecoder _decoder;
     std::vector<Json> _notifications;
+    FrameContext _context; // the state before the frame being applied
     bool _handshakeChecked = false;
     bool _mismatch = false;
     bool _hasState = false;
