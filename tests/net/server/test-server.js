@@ -12,7 +12,9 @@
 //   "game"     state with the game's GlobalState layout; plays a short fixed script after each
 //              join (one change per patch), then disconnects the room. With the option
 //              "silent": true it sends the state only, then stops reading its socket (pings
-//              unanswered), as a frozen server does.
+//              unanswered), as a frozen server does. "script": "refs" sets a ref to null and back
+//              and adds map keys; "script": "bad-patch" sends a patch that does not decode. Both
+//              then disconnect the room.
 //
 // A second, hostile server (its port printed as "HOSTILE <port>" before LISTENING) speaks the
 // matchmaking protocol wrongly; the first path segment of the socket URL picks the fault:
@@ -245,6 +247,26 @@ class GameRoom extends colyseus.Room {
     const id = client.sessionId;
     if (options.silent === true) {
       this.clock.setTimeout(() => client._socket.pause(), 300);
+      return;
+    }
+    if (options.script === 'refs' || options.script === 'bad-patch') {
+      const steps = options.script === 'refs' ? [
+        () => { this.state.matchState.auction = null; },
+        () => {
+          const auction = new AuctionState();
+          auction.items = new MapSchema();
+          auction.publicBids = new MapSchema();
+          auction.status = 'open';
+          this.state.matchState.auction = auction;
+        },
+        () => { this.state.players[id].items.apple = 2; },
+        () => { this.state.players[id].items.pear = 1; },
+        () => this.disconnect(),
+      ] : [
+        () => { client.send(Buffer.from([15]), { binary: true }); client.send(Buffer.from([0xff, 0xff]), { binary: true }); },
+        () => this.disconnect(),
+      ];
+      steps.forEach((step, i) => this.clock.setTimeout(step, 150 * (i + 1)));
       return;
     }
     const steps = [
