@@ -127,7 +127,7 @@ void Client::SendNextJoin() {
         std::visit(
             [&out](const auto& v) {
                 if constexpr (std::is_same_v<std::decay_t<decltype(v)>, double>) {
-                    out.pack_double(v);
+                    detail::PackDouble(out, v);
                 } else {
                     out.pack(v);
                 }
