@@ -17,7 +17,7 @@ FrameDumper::FrameDumper(std::ostream& out) : _out(out), _decoder(_state) {
     });
 }
 
-void FrameDumper::Print(Json line) {
+void FrameDumper::Print(const Json& line) {
     _out << Line(line) << '\n' << std::flush;
 }
 

@@ -33,7 +33,7 @@ public:
 
 private:
     void HandleFrame(net::TrafficEvent::Socket socket, std::span<const std::uint8_t> frame);
-    void Print(Json line);
+    void Print(const Json& line);
     void PrintError(const char* socket, const std::string& message);
 
     std::ostream& _out;
