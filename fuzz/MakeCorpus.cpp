@@ -96,5 +96,9 @@ int main(int argc, char** argv) {
     Write(stateDir / "session.bin", stateSession);
     Write(stateDir / "handshake.bin", stateHandshake);
     Write(framesDir / "room-session.bin", roomSession);
+    // Found by fuzzing: a room message holding uint64 max reads as the double 2^64, which
+    // msgpack-cxx packs through an out-of-range cast.
+    Write(framesDir / "room-data-uint64-max.bin",
+          {0x01, 0x00, 0x0d, 0x0a, 0x00, 0x91, 0xcf, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff});
     return 0;
 }

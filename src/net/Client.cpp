@@ -38,6 +38,11 @@ ConnectOperation& Client::Connect() {
     return _connect;
 }
 
+void Client::SetIdleTimeout(std::chrono::milliseconds timeout) {
+    _idleTimeout = timeout;
+    _transport.SetIdleTimeout(timeout);
+}
+
 void Client::Close() {
     if (_transport.Started()) {
         _transport.Close(1000);
@@ -102,6 +107,7 @@ void Client::SendNextJoin() {
     RoomBase* room = _joinQueue.front();
     _joinQueue.pop_front();
     _joinInFlight = room;
+    _joinSentAt = std::chrono::steady_clock::now();
     // As colyseus.js 0.10.8: 1 ... 254, then 0; the server writes it back in one byte.
     _lastRequestId = (_lastRequestId + 1) % 255;
     room->SetRequestId(_lastRequestId);
@@ -121,7 +127,7 @@ void Client::SendNextJoin() {
         std::visit(
             [&out](const auto& v) {
                 if constexpr (std::is_same_v<std::decay_t<decltype(v)>, double>) {
-                    out.pack_double(v);
+                    detail::PackDouble(out, v);
                 } else {
                     out.pack(v);
                 }
@@ -167,6 +173,8 @@ void Client::Recv() {
         ObserveIncoming(*this, TrafficEvent::Socket::Matchmaking, {}, event);
         switch (event.kind) {
         case TransportEvent::Kind::Open:
+            _open = true;
+            _joinSentAt = std::chrono::steady_clock::now(); // the request only now leaves
             _connect.Complete();
             OnOpen.Invoke();
             break;
@@ -187,6 +195,13 @@ void Client::Recv() {
     }
     if ((_closed || !_endpointError.empty()) && (_joinInFlight || !_joinQueue.empty())) {
         FailPendingJoins(_closed ? "the matchmaking connection is closed" : _endpointError);
+    }
+    if (_joinInFlight && _open && !_closed && std::chrono::steady_clock::now() - _joinSentAt > _joinTimeout) {
+        RoomBase* room = _joinInFlight;
+        _joinInFlight = nullptr; // a late answer is then reported as not in flight
+        room->JoinRefused("the server did not answer the request to join \"" + room->Name() + "\" within " +
+                          std::to_string(_joinTimeout.count()) + " ms");
+        SendNextJoin();
     }
     // Rooms added by a callback during this loop are handled too.
     for (std::size_t i = 0; i < _rooms.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "TrafficEvent.h"
 #include "WebSocketTransport.h"
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -38,9 +39,13 @@ namespace net {
 // while connecting) closes every socket without waiting for the server and joins their threads.
 class Client {
 public:
-    CallbackList<> OnOpen;                    // the matchmaking socket is open
-    CallbackList<int> OnClose;                // the matchmaking socket closed, with this close code
-    CallbackList<const std::string&> OnError; // connection failure or malformed frame
+    CallbackList<> OnOpen;     // the matchmaking socket is open
+    CallbackList<int> OnClose; // the matchmaking socket closed, with this close code
+    // A connection failure (refused, timed out, lost, a server that stopped answering or broke the
+    // protocol) or a malformed frame, once each; a lost connection's OnClose follows.
+    CallbackList<const std::string&> OnError;
+
+    static constexpr std::chrono::milliseconds DefaultJoinTimeout{15000};
 
     // `endpoint` is "ws://host:port"; `idStore` may be null (then the id lives only for this run).
     explicit Client(std::string endpoint, std::shared_ptr<ClientIdStore> idStore = nullptr);
@@ -71,6 +76,13 @@ public:
     const std::string& Id() const { return _id; }
     const std::string& EndpointText() const { return _endpointText; }
     const Endpoint& GetEndpoint() const { return _endpoint; }
+
+    // How long a socket of this client (matchmaking and rooms) may receive nothing, not even the
+    // answer to a ping, before it is reported lost (WebSocketTransport::DefaultIdleTimeout), and how
+    // long a join request waits for the server's answer once the matchmaking socket is open before
+    // the room reports it refused. Set them before Connect() and Join().
+    void SetIdleTimeout(std::chrono::milliseconds timeout);
+    void SetJoinTimeout(std::chrono::milliseconds timeout) { _joinTimeout = timeout; }
 
     // Closes the matchmaking socket (code 1000); OnClose follows in a later Recv(). Rooms stay as
     // they are: leave them first.
@@ -108,12 +120,16 @@ private:
     bool _connectStarted = false;
     bool _reportEndpointError = false;
     bool _closed = false; // the matchmaking socket has closed
+    bool _open = false;   // the matchmaking socket has opened
     bool _inRecv = false;
 
     std::vector<std::unique_ptr<RoomBase>> _rooms;
     std::deque<RoomBase*> _joinQueue;
     RoomBase* _joinInFlight = nullptr;
+    std::chrono::steady_clock::time_point _joinSentAt;
     int _lastRequestId = 0;
+    std::chrono::milliseconds _idleTimeout = WebSocketTransport::DefaultIdleTimeout;
+    std::chrono::milliseconds _joinTimeout = DefaultJoinTimeout;
 };
 
 } // namespace net

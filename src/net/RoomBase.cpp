@@ -85,6 +85,7 @@ ConnectOperation& RoomBase::Connect() {
     target += query.ToQuery();
 
     _transport = std::make_unique<WebSocketTransport>(_client._ioThread);
+    _transport->SetIdleTimeout(_client._idleTimeout);
     for (auto& frame : _unsent) {
         _transport->Send(std::move(frame));
     }
@@ -162,7 +163,9 @@ void RoomBase::ProcessEvents() {
             break;
         case TransportEvent::Kind::Error:
             _connect.Fail(event.text);
-            Error(event.text);
+            if (!(_leaving && _consented)) { // 0.10.9 ends a consented leave by dropping the TCP connection
+                Error(event.text);
+            }
             break;
         case TransportEvent::Kind::Close:
             // After a consented leave any close code is the normal end (0.10.9 drops the TCP

@@ -28,8 +28,10 @@ class Client;
 //    true), then patches (first = false) and room messages (OnMessage).
 // 4. The socket closes, after Leave() or from the server's side: OnLeave, once. Frames that arrive
 //    after Leave() are not handled.
-// Failures (a refused join, a handshake that does not match, a malformed frame, a state that does
-// not decode) are reported through OnError; a malformed frame or state leaves the state as it was.
+// Failures (a refused or unanswered join, a handshake that does not match, a malformed frame, a
+// state that does not decode, a connection lost or broken by the server, a server that stopped
+// answering) are reported through OnError, once each; a malformed frame or state leaves the state
+// as it was, a lost connection then ends with OnLeave (code 1006).
 // A refused join (JOIN_ERROR on the matchmaking socket) reports OnError only: such a room never
 // joins and never leaves. A handshake mismatch decodes nothing and leaves the room with consent;
 // a refused upgrade or a lost room socket ends with OnLeave.

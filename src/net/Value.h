@@ -1,6 +1,7 @@
 // A decoded MessagePack value: what a room message (ROOM_DATA) carries.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <msgpack.hpp>
@@ -77,6 +78,29 @@ private:
     std::vector<Value> _items; // array items, or map keys and values alternating
 };
 
+namespace detail {
+
+// Packs a double as msgpack-cxx's pack_double would (whole values as integers) without its fault:
+// its range check lets 2^64 through to a cast to uint64 that overflows (undefined behaviour), so a
+// value that no integer holds (2^64 and above, +infinity) is written as a float64 here.
+template <class Stream>
+void PackDouble(msgpack::packer<Stream>& out, double value) {
+    constexpr double TwoTo64 = 18446744073709551616.0;
+    if (!(value >= TwoTo64)) {
+        out.pack_double(value);
+        return;
+    }
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    char bytes[9];
+    bytes[0] = static_cast<char>(0xcb);
+    for (int i = 0; i < 8; ++i) {
+        bytes[1 + i] = static_cast<char>(bits >> (56 - 8 * i));
+    }
+    out.pack_str_body(bytes, sizeof bytes); // appends the bytes as they are
+}
+
+} // namespace detail
+
 } // namespace net
 
 namespace msgpack {
@@ -99,7 +123,7 @@ MSGPACK_API_VERSION_NAMESPACE(MSGPACK_DEFAULT_API_NS) {
                 out.pack(value.AsInt());
                 break;
             case net::Value::Type::Double:
-                out.pack_double(value.AsDouble());
+                net::detail::PackDouble(out, value.AsDouble());
                 break;
             case net::Value::Type::String:
                 out.pack(value.AsString());

@@ -34,6 +34,7 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
 
     std::string hostHeader;
     std::string target;
+    std::chrono::milliseconds idleTimeout = DefaultIdleTimeout;
     std::deque<std::vector<std::uint8_t>> outgoing;
     bool open = false;
     bool writing = false;
@@ -97,7 +98,8 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
             return;
         }
         resolver.async_resolve(
-            endpoint.host, endpoint.port, [self](beast::error_code e, tcp::resolver::results_type results) {
+            endpoint.host, endpoint.port,
+            [self](beast::error_code e, const tcp::resolver::results_type& results) {
                 if (e || self->finished || self->closeRequest) {
                     self->FailBeforeOpen("resolving", e ? e : asio::error::operation_aborted);
                     return;
@@ -115,8 +117,8 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
         beast::get_lowest_layer(ws).expires_never();
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = ConnectTimeout;
-        timeouts.idle_timeout = websocket::stream_base::none();
-        timeouts.keep_alive_pings = false;
+        timeouts.idle_timeout = idleTimeout;
+        timeouts.keep_alive_pings = true;
         ws.set_option(timeouts);
         ws.set_option(websocket::stream_base::decorator(
             [](websocket::request_type& request) { request.set(http::field::user_agent, "korvadel-net"); }));
@@ -180,7 +182,23 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
         if (closing) {
             return; // the close operation reports
         }
+        if (!closeRequest && !finished) {
+            PushError(LostText(ec));
+        }
         Finish(1006, ec.message());
+    }
+
+    // Why an open connection ended without a close handshake, as the player's log should say it.
+    std::string LostText(const beast::error_code& ec) const {
+        if (ec == beast::error::timeout) {
+            return "the server at " + hostHeader + " stopped answering (nothing received for " +
+                   std::to_string(idleTimeout.count()) + " ms)";
+        }
+        if (ec == asio::error::eof || ec == asio::error::connection_reset ||
+            ec == asio::error::connection_aborted || ec == asio::error::broken_pipe) {
+            return "the connection to " + hostHeader + " was lost: " + ec.message();
+        }
+        return "the server at " + hostHeader + " broke the WebSocket protocol: " + ec.message();
     }
 
     void WriteNext() {
@@ -256,6 +274,10 @@ void WebSocketTransport::Open(const Endpoint& endpoint, const std::string& targe
     _impl->target = target;
     asio::post(_ioThread.Context(), [impl = _impl, endpoint] { impl->Start(endpoint); });
     _ioThread.Start();
+}
+
+void WebSocketTransport::SetIdleTimeout(std::chrono::milliseconds timeout) {
+    asio::post(_ioThread.Context(), [impl = _impl, timeout] { impl->idleTimeout = timeout; });
 }
 
 void WebSocketTransport::Send(std::vector<std::uint8_t> frame) {

@@ -18,10 +18,17 @@ namespace net {
 // order once it opens. Pings are answered by the socket thread. Close is always the last event,
 // exactly once after Open was called. Destroying the transport aborts the connection without
 // waiting for the peer; the I/O thread must outlive it.
+//
+// A connection that ends other than by a close handshake (an idle timeout, a protocol violation by
+// the server, a reset, the TCP connection closed) reports one Error with the reason before its
+// Close, unless the caller had asked to close. The socket pings the server when nothing arrived for
+// half the idle timeout, and gives up when nothing arrived for the whole of it (a frozen server,
+// a lost network): the WebSocket server answers pings even when the room has nothing to send.
 class WebSocketTransport {
 public:
     static constexpr std::size_t MaxFrameBytes = 4U << 20;    // 4 MiB; larger frames fail the socket (1009)
     static constexpr std::chrono::seconds ConnectTimeout{10}; // TCP connect plus upgrade
+    static constexpr std::chrono::milliseconds DefaultIdleTimeout{10000};
 
     explicit WebSocketTransport(IoThread& ioThread);
     ~WebSocketTransport();
@@ -31,6 +38,10 @@ public:
     // Connects to the endpoint's host and port and upgrades with `target` ("/?colyseusid=...").
     // Calls after the first are ignored.
     void Open(const Endpoint& endpoint, const std::string& target);
+
+    // How long the open socket may receive nothing (not even a pong) before it fails; takes
+    // effect at the next Open.
+    void SetIdleTimeout(std::chrono::milliseconds timeout);
 
     // Queues one binary frame.
     void Send(std::vector<std::uint8_t> frame);

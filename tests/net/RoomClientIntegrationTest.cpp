@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -424,6 +425,87 @@ TEST_F(RoomClientIntegration, AFrameOverTheSizeLimitEndsTheRoomWithOneError) {
     EXPECT_NE(log.errors[0].find("larger than 4194304 bytes"), std::string::npos) << log.errors[0];
     EXPECT_EQ(log.left->code, 1009);
     EXPECT_FALSE(log.left->consented);
+}
+
+TEST_F(RoomClientIntegration, HostileTransportFramesEndTheRoomWithOneReportedReason) {
+    struct Hostile {
+        const char* what;
+        const char* hex; // written on the TCP connection past the WebSocket framing
+        const char* then;
+        const char* error;
+    };
+    const std::vector<Hostile> cases = {
+        {"a masked frame", "8281000000002a", "", "broke the WebSocket protocol"},
+        {"reserved bits", "c2012a", "", "broke the WebSocket protocol"},
+        {"a close code no peer may send", "880203ed", "", "broke the WebSocket protocol"},
+        {"a close in the middle of a frame", "827e00c82a2a", "end", "was lost"},
+        {"a TCP reset", "", "reset", "was lost"},
+    };
+    for (const Hostile& hostile : cases) {
+        SCOPED_TRACE(hostile.what);
+        _client = std::make_unique<net::Client>(_server->Endpoint(), _store);
+        RoomLog log;
+        auto* room = JoinEcho(log);
+        room->Send(Command("socket")
+                       .Insert(net::Value::String("hex"), net::Value::String(hostile.hex))
+                       .Insert(net::Value::String("then"), net::Value::String(hostile.then)));
+        ASSERT_TRUE(Pump(*_client, [&] { return log.left.has_value(); }));
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_NE(log.errors[0].find(hostile.error), std::string::npos) << "[" << log.errors[0] << "]";
+        EXPECT_NE(log.errors[0].find("127.0.0.1:" + std::to_string(_server->Port())), std::string::npos)
+            << log.errors[0];
+        EXPECT_EQ(log.left->code, 1006);
+        EXPECT_FALSE(log.left->consented);
+    }
+}
+
+TEST_F(RoomClientIntegration, AServerThatStopsAnsweringIsReportedLostWithinTheIdleTimeout) {
+    // The room's socket stops being read: pings go unanswered while the process runs on.
+    _client->SetIdleTimeout(1000ms);
+    RoomLog log;
+    auto* room = JoinEcho(log);
+    room->Send(Command("silent"));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Pump(
+        *_client, [&] { return log.left.has_value(); }, 8s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("stopped answering (nothing received for 1000 ms)"), std::string::npos)
+        << log.errors[0];
+    EXPECT_EQ(log.left->code, 1006);
+}
+
+TEST_F(RoomClientIntegration, AFrozenServerProcessIsReportedOnEverySocket) {
+    _client->SetIdleTimeout(1000ms);
+    std::vector<std::string> clientErrors;
+    std::optional<int> clientClose;
+    _client->OnError.AddListener([&](const std::string& m) { clientErrors.push_back(m); });
+    _client->OnClose.AddListener([&](int code) { clientClose = code; });
+    RoomLog log;
+    JoinEcho(log);
+    _server->Signal(SIGSTOP);
+    const bool ended = Pump(
+        *_client, [&] { return log.left.has_value() && clientClose.has_value(); }, 8s);
+    _server->Signal(SIGCONT);
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("stopped answering"), std::string::npos) << log.errors[0];
+    ASSERT_EQ(clientErrors.size(), 1u);
+    EXPECT_NE(clientErrors[0].find("stopped answering"), std::string::npos) << clientErrors[0];
+    EXPECT_EQ(*clientClose, 1006);
+}
+
+TEST_F(RoomClientIntegration, AJoinTheServerNeverAnswersIsRefusedAfterTheJoinTimeout) {
+    net::Client client("ws://127.0.0.1:" + std::to_string(_server->HostilePort()) + "/no-answer", _store);
+    client.SetJoinTimeout(500ms);
+    client.Connect();
+    RoomLog log;
+    log.Attach(client.Join<TestState>("echo"));
+    ASSERT_TRUE(Pump(client, [&] { return !log.errors.empty(); }));
+    EXPECT_NE(log.errors[0].find("did not answer the request to join \"echo\" within 500 ms"),
+              std::string::npos)
+        << log.errors[0];
+    EXPECT_EQ(log.ready, 0);
 }
 
 TEST(RoomClientConnection, FailsCleanlyWhenNothingAnswers) {

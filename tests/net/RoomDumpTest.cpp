@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -119,6 +123,152 @@ TEST(RoomDump, ReplayOfTheRecordPrintsWhatTheLiveSessionPrinted) {
     EXPECT_EQ(player["items"], json({{"apple", 3}}));
     EXPECT_EQ(lastState["matchState"]["auction"]["publicBids"][sessionId], 4800);
     EXPECT_EQ(lastState["matchState"]["lockStates"], json::object());
+}
+
+// Runs a live session with a watchdog that stops it (with consent) after `limit`.
+struct LiveRun {
+    int status = -1;
+    bool stopped = false; // the watchdog had to stop it
+    std::string out;
+    std::string err;
+};
+LiveRun RunWithWatchdog(const roomdump::LiveSession& session,
+                        std::chrono::seconds limit = std::chrono::seconds(20)) {
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool over = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, limit, [&] { return over; })) {
+            stop = true;
+        }
+    });
+    std::ostringstream out;
+    std::ostringstream err;
+    LiveRun run;
+    run.status = roomdump::RunLive(session, out, err, stop);
+    {
+        std::lock_guard lock(mutex);
+        over = true;
+    }
+    finished.notify_all();
+    watchdog.join();
+    run.stopped = stop;
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+TEST(RoomDump, NullRefsArePrintedAbsentAndChangesReportWhatWasThereBefore) {
+    nettest::TestServer server;
+    ASSERT_TRUE(server.Ok()) << server.Error();
+    roomdump::LiveSession session;
+    session.server = "127.0.0.1:" + std::to_string(server.Port());
+    session.room = "game";
+    session.options.Set("name", "Ana").Set("avatar", 1).Set("script", "refs");
+    session.idFile.clear();
+    const LiveRun run = RunWithWatchdog(session);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.stopped);
+
+    std::vector<json> patches;
+    std::string sessionId;
+    for (const auto& line : Lines(run.out)) {
+        if (line["kind"] == "join") {
+            sessionId = line["sessionId"];
+        } else if (line["kind"] == "patch") {
+            patches.push_back(line);
+        }
+    }
+    ASSERT_EQ(patches.size(), 5u) << run.out;
+    patches.erase(patches.begin()); // the player's own arrival
+    auto change = [](const json& line, const json& path, const std::string& field) {
+        for (const auto& n : line["notifications"]) {
+            if (n["ev"] == "onChange" && n["path"] == path) {
+                for (const auto& c : n["changes"]) {
+                    if (c["field"] == field) {
+                        return c;
+                    }
+                }
+            }
+        }
+        return json();
+    };
+    // Set to null: absent from the state, as the notification says.
+    EXPECT_FALSE(patches[0]["state"]["matchState"].contains("auction")) << patches[0]["state"].dump();
+    EXPECT_EQ(change(patches[0], json::array({"matchState"}), "auction")["value"], nullptr);
+    // Assigned again: its previous value is null, not left out.
+    const json reassigned = change(patches[1], json::array({"matchState"}), "auction");
+    ASSERT_TRUE(reassigned.contains("previousValue")) << reassigned.dump();
+    EXPECT_EQ(reassigned["previousValue"], nullptr);
+    EXPECT_EQ(patches[1]["state"]["matchState"]["auction"]["status"], "open");
+    // A map's previous value lists its keys before the patch.
+    const json player = json::array({"players", sessionId});
+    EXPECT_EQ(change(patches[2], player, "items")["previousValue"]["keys"], json::array());
+    EXPECT_EQ(change(patches[2], player, "items")["value"]["keys"], json::array({"apple"}));
+    EXPECT_EQ(change(patches[3], player, "items")["previousValue"]["keys"], json::array({"apple"}));
+    EXPECT_EQ(change(patches[3], player, "items")["value"]["keys"], json::array({"apple", "pear"}));
+}
+
+TEST(RoomDump, EveryFailureEndsTheSessionWithItsReasonAndStatus1) {
+    nettest::TestServer server;
+    ASSERT_TRUE(server.Ok()) << server.Error();
+    ASSERT_GT(server.HostilePort(), 0);
+    struct Fault {
+        std::string server; // HOST:PORT/fault on the hostile server, or the game room with options
+        std::string option; // the game room's "script" or "silent"
+        std::string reason;
+    };
+    const std::string hostile = "127.0.0.1:" + std::to_string(server.HostilePort());
+    const std::string game = "127.0.0.1:" + std::to_string(server.Port());
+    const std::vector<Fault> faults = {
+        {hostile + "/bad-id", "", "malformed client id"},
+        {hostile + "/wrong-request", "", "which is not in flight"},
+        {hostile + "/no-answer", "", "did not answer the request to join"},
+        {hostile + "/truncated-join-room", "", "truncated JOIN_ROOM"},
+        {hostile + "/close-after-seat", "", "was lost"},
+        {game, "silent", "stopped answering"},
+        {game, "bad-patch", "patch not applied"},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.server + " " + fault.option);
+        roomdump::LiveSession session;
+        session.server = fault.server;
+        session.room = "game";
+        session.idFile.clear();
+        session.idleTimeout = std::chrono::milliseconds(1000);
+        session.joinTimeout = std::chrono::milliseconds(1000);
+        session.options.Set("name", "Ana").Set("avatar", 1);
+        if (fault.option == "silent") {
+            session.options.Set("silent", true);
+        } else if (!fault.option.empty()) {
+            session.options.Set("script", fault.option);
+        }
+        const LiveRun run = RunWithWatchdog(session, std::chrono::seconds(10));
+        EXPECT_FALSE(run.stopped) << "the session hung";
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(fault.reason), std::string::npos) << run.err;
+    }
+}
+
+TEST(RoomDump, AServerKilledDuringTheSessionEndsItWithStatus1) {
+    nettest::TestServer server;
+    ASSERT_TRUE(server.Ok()) << server.Error();
+    roomdump::LiveSession session;
+    session.server = "127.0.0.1:" + std::to_string(server.Port());
+    session.room = "game";
+    session.idFile.clear();
+    session.options.Set("name", "Ana").Set("avatar", 1).Set("silent", true); // stays in the room
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        server.Signal(SIGKILL);
+    });
+    const LiveRun run = RunWithWatchdog(session, std::chrono::seconds(20));
+    killer.join();
+    EXPECT_FALSE(run.stopped) << "the session hung";
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("was lost"), std::string::npos) << run.err;
 }
 
 TEST(RoomDump, ReplaySkipsRecordLinesItCannotReadAndGoesOn) {

@@ -95,8 +95,16 @@ TestServer::TestServer() {
         return;
     }
     _port = std::atoi(line.c_str() + std::strlen("LISTENING "));
+    const std::string hostile = WaitForLine("HOSTILE ", std::chrono::seconds(1));
+    _hostilePort = hostile.empty() ? 0 : std::atoi(hostile.c_str() + std::strlen("HOSTILE "));
     if (_port <= 0) {
         _error = "the test server printed a bad port: " + line;
+    }
+}
+
+void TestServer::Signal(int signal) const {
+    if (_pid > 0) {
+        ::kill(_pid, signal);
     }
 }
 

@@ -21,6 +21,10 @@ public:
     bool Ok() const { return _error.empty(); }
     const std::string& Error() const { return _error; }
     int Port() const { return _port; }
+    // The hostile matchmaking server's port (see test-server.js).
+    int HostilePort() const { return _hostilePort; }
+    // Sends the signal to the server process (SIGSTOP freezes it, SIGKILL ends it at once).
+    void Signal(int signal) const;
     std::string Endpoint() const { return "ws://127.0.0.1:" + std::to_string(_port); }
 
     // Waits for an output line containing `text` (lines already printed count); returns it, or ""
@@ -33,6 +37,7 @@ private:
 
     pid_t _pid = -1;
     int _port = 0;
+    int _hostilePort = 0;
     std::string _error;
     std::thread _reader;
     std::mutex _mutex;

@@ -131,6 +131,33 @@ TEST(Value, PacksBackToTheSameBytes) {
     }
 }
 
+TEST(Value, PacksDoublesNoIntegerHoldsAsFloat64) {
+    // uint64 max decodes to the double 2^64: no integer holds it, and msgpack-cxx's own packing of
+    // it casts out of range (undefined behaviour).
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"cfffffffffffffffff", "cb43f0000000000000"}, // uint64 max, read as 2^64
+        {"cb43f0000000000000", "cb43f0000000000000"}, // 2^64
+        {"cb4400000000000000", "cb4400000000000000"}, // 2^65
+        {"cb7ff0000000000000", "cb7ff0000000000000"}, // +infinity
+        {"cbfff0000000000000", "cbfff0000000000000"}, // -infinity
+        {"cbc3e0000000000000", "d38000000000000000"}, // -2^63: int64 min
+        {"cb43efffffffffffff", "cffffffffffffff800"}, // the largest double below 2^64: a uint64
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        std::string error;
+        auto value = net::Value::Decode(Hex(c.in), error);
+        ASSERT_TRUE(value) << error;
+        msgpack::sbuffer buffer;
+        msgpack::pack(buffer, net::Value::Array().Append(*value));
+        EXPECT_EQ(std::vector<std::uint8_t>(buffer.data(), buffer.data() + buffer.size()),
+                  Hex(std::string("91") + c.out));
+    }
+}
+
 TEST(Value, ReadersFallBackOnOtherTypes) {
     const net::Value map = net::Value::Map().Insert(S("n"), net::Value::Int(4)).Insert(S("n"), S("second"));
     EXPECT_EQ(map.Find("n")->AsInt(), 4) << "the first entry of a repeated key wins";

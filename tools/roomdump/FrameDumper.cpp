@@ -12,11 +12,12 @@ const char* SocketName(net::TrafficEvent::Socket socket) {
 } // namespace
 
 FrameDumper::FrameDumper(std::ostream& out) : _out(out), _decoder(_state) {
-    _decoder.SetObserver(
-        [this](const net::schema::Notification& n) { _notifications.push_back(NotificationToJson(n)); });
+    _decoder.SetObserver([this](const net::schema::Notification& n) {
+        _notifications.push_back(NotificationToJson(n, _context));
+    });
 }
 
-void FrameDumper::Print(Json line) {
+void FrameDumper::Print(const Json& line) {
     _out << Line(line) << '\n' << std::flush;
 }
 
@@ -134,6 +135,7 @@ void FrameDumper::HandleFrame(net::TrafficEvent::Socket socket, std::span<const 
         _notifications.clear();
         line["notifications"] = std::move(notes);
         line["state"] = StateToJson(_state);
+        _context.before = line["state"];
         break;
     }
     }

@@ -33,7 +33,7 @@ public:
 
 private:
     void HandleFrame(net::TrafficEvent::Socket socket, std::span<const std::uint8_t> frame);
-    void Print(Json line);
+    void Print(const Json& line);
     void PrintError(const char* socket, const std::string& message);
 
     std::ostream& _out;
@@ -42,6 +42,7 @@ private:
     GlobalState _state;
     net::schema::StateDecoder _decoder;
     std::vector<Json> _notifications;
+    FrameContext _context; // the state before the frame being applied
     bool _handshakeChecked = false;
     bool _mismatch = false;
     bool _hasState = false;

@@ -6,6 +6,7 @@
 
 #include "net/Client.h"
 #include "net/FileClientIdStore.h"
+#include "net/ProtocolCode.h"
 
 #include <chrono>
 #include <fstream>
@@ -85,46 +86,75 @@ int RunLive(const LiveSession& session, std::ostream& out, std::ostream& err, co
         dumper.Handle(event);
     });
 
+    client.SetIdleTimeout(session.idleTimeout);
+    client.SetJoinTimeout(session.joinTimeout);
+
     bool failed = false;
-    bool seated = false;
     bool done = false;
-    client.OnClose.AddListener([&](int) {
-        if (!seated) {
-            failed = done = true; // the matchmaking socket closed before a seat was granted
+    net::RoomBase* room = nullptr;
+    auto fail = [&](const std::string& message) {
+        err << "korvadel-roomdump: " << message << "\n" << std::flush;
+        failed = true;
+    };
+    // Before the room is joined nothing more can come of a failure: the session ends with it.
+    client.OnError.AddListener([&](const std::string& message) {
+        fail(message);
+        if (room == nullptr || !room->Joined()) {
+            done = true;
+        }
+    });
+    client.OnClose.AddListener([&](int code) {
+        if (room == nullptr || (!room->Joined() && !room->Left())) {
+            fail("the matchmaking connection closed (code " + std::to_string(code) +
+                 ") before the room was joined");
+            done = true;
         }
     });
     net::ConnectOperation& connecting = client.Connect();
-    auto* room = client.Join<GlobalState>(session.room, session.options);
-    room->OnReadyToConnect.AddListener([&] {
-        seated = true;
-        room->Connect();
-    });
-    room->OnError.AddListener([&](const std::string& message) {
-        if (!room->Joined()) {
-            err << "korvadel-roomdump: " << message << "\n";
-            failed = true;
-            if (!seated) {
-                done = true;
-            }
+    auto* joined = client.Join<GlobalState>(session.room, session.options);
+    room = joined;
+    joined->OnReadyToConnect.AddListener([&] {
+        const net::ConnectOperation& roomConnecting = joined->Connect();
+        if (roomConnecting.Failed()) {
+            fail(roomConnecting.Error());
+            done = true;
         }
     });
-    room->OnLeave.AddListener([&](const net::LeaveInfo&) { done = true; });
+    joined->OnError.AddListener([&](const std::string& message) {
+        fail(message);
+        if (!joined->Joined()) {
+            done = true;
+        }
+    });
+    joined->OnLeave.AddListener([&](const net::LeaveInfo& info) {
+        // The server ends a room with 4000 (or a plain 1000); anything else is a lost connection.
+        const bool normal = info.consented || info.code == 1000 || info.code == 1005 ||
+                            info.code == net::ConsentedLeaveCloseCode;
+        if (!normal) {
+            fail("the room connection closed (code " + std::to_string(info.code) + ")");
+        }
+        done = true;
+    });
 
     bool leaving = false;
     while (!done) {
         client.Recv();
-        if (connecting.Failed() && !seated) {
+        if (connecting.Failed() && !joined->Joined() && !done) {
             if (!failed) {
-                err << "korvadel-roomdump: " << connecting.Error() << "\n";
+                fail(connecting.Error());
             }
             failed = true;
             break;
         }
         if (stop && !leaving) {
             leaving = true;
-            room->Leave(true); // the room socket closes within a few seconds at the latest
+            joined->Leave(true); // the room socket closes within a few seconds at the latest
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (dumper.ErrorCount() > 0 && !failed) {
+        fail("the session had " + std::to_string(dumper.ErrorCount()) +
+             " protocol error(s): see the \"error\" lines");
     }
     client.Close();
     return failed ? 1 : 0;

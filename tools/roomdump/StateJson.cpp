@@ -34,14 +34,20 @@ public:
     Json result = Json::object();
 
     void EnterRecord(const schema::Record&) override { Enter(); }
-    void LeaveRecord(const schema::Record&) override { _stack.pop_back(); }
+    void LeaveRecord(const schema::Record&) override { Leave(); }
     void EnterMap(const schema::MapBase&) override { Enter(); }
-    void LeaveMap(const schema::MapBase&) override { _stack.pop_back(); }
+    void LeaveMap(const schema::MapBase&) override { Leave(); }
 
     void VisitField(const schema::FieldInfo& field, const schema::FieldValue& value, bool assigned) override {
+        if (_skipped > 0) {
+            return;
+        }
         _pendingKey = std::string(field.name);
         if (value.kind == schema::FieldValue::Kind::Record || value.kind == schema::FieldValue::Kind::Map) {
-            return; // the child's walk follows and makes the entry
+            // The child's walk follows and makes the entry; a ref set to null still holds an
+            // empty record, which the state does not have.
+            _skipNext = value.kind == schema::FieldValue::Kind::Record && !assigned;
+            return;
         }
         if (assigned && !value.IsNone()) {
             (*_stack.back())[_pendingKey] = FieldValueToJson(value);
@@ -49,6 +55,9 @@ public:
     }
 
     void VisitEntry(std::string_view key, const schema::FieldValue& value) override {
+        if (_skipped > 0) {
+            return;
+        }
         _pendingKey = std::string(key);
         if (value.kind != schema::FieldValue::Kind::Record) {
             (*_stack.back())[_pendingKey] = FieldValueToJson(value);
@@ -57,6 +66,11 @@ public:
 
 private:
     void Enter() {
+        if (_skipped > 0 || _skipNext) {
+            _skipNext = false;
+            ++_skipped;
+            return;
+        }
         if (_stack.empty()) {
             _stack.push_back(&result);
             return;
@@ -66,8 +80,18 @@ private:
         _stack.push_back(&child);
     }
 
+    void Leave() {
+        if (_skipped > 0) {
+            --_skipped;
+        } else {
+            _stack.pop_back();
+        }
+    }
+
     std::vector<Json*> _stack;
     std::string _pendingKey;
+    bool _skipNext = false;
+    int _skipped = 0; // depth inside the walk of a null ref
 };
 
 } // namespace
@@ -109,18 +133,48 @@ Json StateToJson(const schema::Record& root) {
     return builder.result;
 }
 
-Json NotificationToJson(const schema::Notification& n) {
+Json NotificationToJson(const schema::Notification& n, FrameContext& context) {
     using Kind = schema::Notification::Kind;
     Json out = Json::object();
     switch (n.kind) {
     case Kind::Change: {
         out["ev"] = "onChange";
-        out["path"] = PathJson(schema::PathOf(*n.record));
+        const auto path = schema::PathOf(*n.record);
+        out["path"] = PathJson(path);
+        // The record's object in the state before the frame (null when it had none).
+        const Json* before = &context.before;
+        for (const auto& part : path) {
+            before = before->is_object() && before->contains(part) ? &(*before)[part] : nullptr;
+            if (before == nullptr) {
+                break;
+            }
+        }
         Json changes = Json::array();
         for (const auto& change : n.changes) {
-            Json item = {{"field", std::string(change.field)}, {"value", FieldValueToJson(change.value)}};
-            if (!change.previousValue.IsNone()) {
+            const std::string field(change.field);
+            Json item = {{"field", field}, {"value", FieldValueToJson(change.value)}};
+            auto fieldPath = PathJson(path);
+            fieldPath.push_back(field);
+            const std::string fieldKey = fieldPath.dump();
+            if (change.value.IsNone()) {
+                context.nulledRefs.insert(fieldKey); // only a ref becomes null
+            }
+            if (change.previousValue.kind == schema::FieldValue::Kind::Map) {
+                // The map is the same object before and after: its keys before come from the state
+                // as it was printed before this frame.
+                Json keys = Json::array();
+                if (before != nullptr && before->contains(field) && (*before)[field].is_object()) {
+                    for (const auto& entry : (*before)[field].items()) {
+                        keys.push_back(entry.key());
+                    }
+                }
+                item["previousValue"] = Json{{"$map", PathJson(schema::PathOf(*change.previousValue.map))},
+                                             {"keys", std::move(keys)}};
+            } else if (!change.previousValue.IsNone()) {
                 item["previousValue"] = FieldValueToJson(change.previousValue);
+            } else if (change.value.kind == schema::FieldValue::Kind::Record &&
+                       context.nulledRefs.erase(fieldKey) > 0) {
+                item["previousValue"] = nullptr;
             }
             changes.push_back(std::move(item));
         }

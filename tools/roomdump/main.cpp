@@ -40,7 +40,15 @@ int main(int argc, char** argv) {
     app.add_option("--replay", replayPath, "print the lines of a recorded session instead of connecting");
     app.add_option("--id-file", session.idFile, "where the client id is kept between runs");
     app.add_flag("--new-id", freshId, "ask the server for a new client id and keep none");
+    long long idleMs = session.idleTimeout.count();
+    long long joinMs = session.joinTimeout.count();
+    app.add_option("--idle-timeout", idleMs, "ms a socket may receive nothing before it counts as lost")
+        ->check(CLI::Range(100LL, 3600000LL));
+    app.add_option("--join-timeout", joinMs, "ms the server may take to answer the join")
+        ->check(CLI::Range(100LL, 3600000LL));
     CLI11_PARSE(app, argc, argv);
+    session.idleTimeout = std::chrono::milliseconds(idleMs);
+    session.joinTimeout = std::chrono::milliseconds(joinMs);
 
     try {
         if (!replayPath.empty()) {

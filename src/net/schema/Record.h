@@ -183,6 +183,11 @@ protected:
         std::string text;         // string
         std::shared_ptr<Record> record;
         bool removed = false; // only while the decoder applies a frame
+        // Only while the decoder applies a frame: a key the map held arrived by name (deleted and
+        // re-added on the server), so it goes to the end of the key order, at `order` among the
+        // keys that do.
+        bool moved = false;
+        std::uint32_t order = 0;
         // The decoder's marks of the frame reading that last named this key and last updated this
         // entry's record, for refusing a frame that names either twice.
         std::uint64_t keyStamp = 0;

@@ -284,10 +284,11 @@ struct StateDecoder::Impl {
     std::size_t deepestChange = 0;
     ReusableList<Event> events{256};
     ReusableList<Undo> undo{256};
-    std::vector<std::shared_ptr<Record>> undoRecords; // records replaced through d4
-    std::vector<MapBase*> removals;                   // maps with entries marked removed
-    std::vector<Record*> resets;                      // refs set to null: emptied once the frame is whole
-    std::vector<std::shared_ptr<Record>> graveyard;   // removed records, alive until fired
+    std::vector<std::shared_ptr<Record>> undoRecords;    // records replaced through d4
+    std::vector<MapBase*> removals;                      // maps with entries marked removed
+    std::vector<std::pair<MapBase*, std::size_t>> moves; // maps with entries marked moved, key count before
+    std::vector<Record*> resets;                         // refs set to null: emptied once the frame is whole
+    std::vector<std::shared_ptr<Record>> graveyard;      // removed records, alive until fired
     std::vector<Reading> readings;
     std::size_t readingCursor = 0;
     std::vector<NewKeySet> newKeys = std::vector<NewKeySet>(MaxDepth + 2); // by map depth
@@ -310,6 +311,7 @@ struct StateDecoder::Impl {
         readings.reserve(MaxReadings + 1);
         graveyard.reserve(TypicalItems);
         removals.reserve(TypicalItems);
+        moves.reserve(TypicalItems);
         resets.reserve(TypicalItems);
         arena.Reserve();
     }
@@ -362,15 +364,21 @@ struct StateDecoder::Impl {
         return entry;
     }
 
-    // Whether the c0 at the reader's position is a removal (true) or a number (false). The first
-    // reading tried is the one after which the bytes look like what may follow the entry (another
-    // entry, or the end of the map: a field index of the owner, c1 or the end of the frame).
+    // Whether the c0 at the reader's position is a removal (true) or a number (false), by the rule
+    // of detail::NilInMap. When either may be meant, the first reading tried is the one after which
+    // the bytes look like what may follow the entry (another entry, or the end of the map: a field
+    // index of the owner, c1 or the end of the frame).
     bool ChooseNilReading(const WireReader& in, WireType valueType, bool moreEntries,
                           std::size_t ownerFields) {
-        const std::size_t width = detail::FixedWidth(valueType);
-        if (width < 2) {
-            return true; // c0 cannot start a text, number or boolean; an int8 c0 reads as removal
+        switch (detail::NilInMap(valueType)) {
+        case detail::NilMeaning::Removal:
+            return true;
+        case detail::NilMeaning::Value:
+            return false;
+        case detail::NilMeaning::Either:
+            break;
         }
+        const std::size_t width = detail::FixedWidth(valueType);
         if (readingCursor < readings.size()) {
             return readings[readingCursor++].removal;
         }
@@ -546,6 +554,8 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
     unknownRemoved.Clear();
     bool sizeLogged = fresh;
     bool removalLogged = false;
+    bool moveLogged = false;
+    std::uint32_t named = 0; // keys added or moved to the end so far, in frame order
     auto append = [&](std::string_view key, std::size_t hash) -> Entry& {
         if (!sizeLogged) {
             Log(Undo::Kind::MapSize, &map).bits = keyCount;
@@ -553,6 +563,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
         }
         Entry& added = TreeAccess::Append(map, key, hash);
         added.keyStamp = stamp;
+        added.order = named++;
         return added;
     };
 
@@ -582,6 +593,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
         std::string_view key;
         std::size_t hash = 0;
         Entry* entry = nullptr;
+        bool keyByName = false; // a key the map holds, named rather than indexed
         if (in.AtEnd()) {
             return Fail(in.Position(), owner, &field,
                         [&] { return std::string("the frame ends before a map key"); });
@@ -596,6 +608,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
             const std::ptrdiff_t position = TreeAccess::Find(map, key, hash);
             if (position >= 0) {
                 entry = entries[static_cast<std::size_t>(position)].get();
+                keyByName = static_cast<std::size_t>(position) < keyCount && moveFrom < 0;
             }
         } else if (WireReader::IsNumberHeader(in.Peek())) {
             std::uint64_t keyIndex = 0;
@@ -655,6 +668,19 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
             MapEvent(Notification::Kind::MapRemove, map, *entry,
                      TreeAccess::EntryValue(field.valueType, *entry));
             continue;
+        }
+
+        // A 0.4.58+ server names a key it holds only when it was deleted and added again (its
+        // index list then has it last), or when it repeats the whole map in order (no change of
+        // order): either way the key goes to the end. Indexes in this frame still refer to the
+        // order before it, so the move is made once the frame is whole.
+        if (keyByName) {
+            entry->moved = true;
+            entry->order = named++;
+            if (!moveLogged) {
+                moves.emplace_back(&map, keyCount);
+                moveLogged = true;
+            }
         }
 
         if (recordValues) {
@@ -738,6 +764,7 @@ bool StateDecoder::Impl::Read(std::span<const std::uint8_t> bytes) {
     undo.Clear();
     undoRecords.clear();
     removals.clear();
+    moves.clear();
     resets.clear();
     error.clear();
     failed = false;
@@ -784,6 +811,10 @@ void StateDecoder::Impl::Rollback() {
     for (MapBase* map : removals) {
         TreeAccess::ClearRemoved(*map);
     }
+    for (const auto& moved : moves) {
+        TreeAccess::ClearRemoved(*moved.first);
+    }
+    moves.clear();
     undo.Clear();
     undoRecords.clear();
     removals.clear();
@@ -793,6 +824,9 @@ void StateDecoder::Impl::Rollback() {
 // The frame decoded: removed entries leave their maps, nulled refs are emptied, and every record
 // leaving the tree waits in the graveyard until its notifications have fired.
 void StateDecoder::Impl::Commit() {
+    for (const auto& [map, count] : moves) {
+        TreeAccess::MoveToEnd(*map, count);
+    }
     for (MapBase* map : removals) {
         for (auto& entry : TreeAccess::Entries(*map)) {
             if (entry->removed && entry->record) {

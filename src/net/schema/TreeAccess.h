@@ -3,6 +3,7 @@
 
 #include "Record.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -59,7 +60,26 @@ struct TreeAccess {
     static void ClearRemoved(MapBase& map) {
         for (auto& entry : map._entries) {
             entry->removed = false;
+            entry->moved = false;
         }
+    }
+
+    // Puts the entries marked moved after the others, together with the entries added after the
+    // first `count`, in the order the frame named them: where a server that indexes keys in
+    // insertion order has a key it deleted and added again.
+    static void MoveToEnd(MapBase& map, std::size_t count) {
+        auto& entries = map._entries;
+        const auto added = entries.begin() + static_cast<std::ptrdiff_t>(count);
+        const auto tail = std::stable_partition(entries.begin(), added,
+                                                [](const std::unique_ptr<Entry>& e) { return !e->moved; });
+        std::stable_sort(tail, entries.end(),
+                         [](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) {
+                             return a->order < b->order;
+                         });
+        for (auto it = tail; it != entries.end(); ++it) {
+            (*it)->moved = false;
+        }
+        map.Reindex();
     }
 
     // The entry's value as the map's value type reads it (text as a view of the entry's own text).

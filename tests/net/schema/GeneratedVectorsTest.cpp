@@ -60,6 +60,12 @@ TEST(GeneratedVectors, EveryStepEndsWithTheEncodersState) {
     EXPECT_EQ(c0.mapI32.Get("a"), 4800);
     EXPECT_EQ(c0.mapI32.Get("c"), 448);
     EXPECT_EQ(c0.mapU16.Get("k"), 4800);
+    // One-byte values that are c0 (-64) are values, never removals.
+    const AllTypes& int8 = *scenarios["c0-int8"].first;
+    EXPECT_EQ(int8.mapI8.Get("c"), -64);
+    // A key deleted and added again goes to the end of the order, as the server's indexes have it.
+    const AllTypes& readd = *scenarios["readd-key"].first;
+    ASSERT_EQ(readd.items.Keys(), (std::vector<std::string>{"c", "a", "e", "b"}));
     // Keys keep the server's insertion order.
     const AllTypes& many = *scenarios["many-keys"].first;
     ASSERT_EQ(many.mapI8.Count(), 300U);

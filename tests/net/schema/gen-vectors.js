@@ -85,6 +85,22 @@ const scenarios = [
     (st) => { delete st.items.a; delete st.items.c; },
     (st) => { st.items.d = item(5); delete st.items.d; st.items.e = item(6); },
   ]],
+  // c0 is a value in maps of one-byte numbers: -64 as int8 is c0 (a 0.4.57+ server cannot delete
+  // from maps of primitives, so it never means a removal there).
+  ["c0-int8", [
+    (st) => { st.mapI8 = new MapSchema({ a: -64, b: -64, c: 5 }); },
+    (st) => { st.mapI8.b = 3; st.mapI8.d = -64; st.mapI8.c = -64; },
+    (st) => { st.mapI8.a = 1; st.mapI8.d = 2; },
+  ]],
+  // A key deleted and added again in one patch goes to the end of the server's key order; the next
+  // patch's indexes count it there.
+  ["readd-key", [
+    (st) => { st.items = new MapSchema({ a: item(1), b: item(2), c: item(3) }); },
+    (st) => { delete st.items.a; st.items.a = item(9); },
+    (st) => { st.items.b.n = 7; st.items.a.n = 4; },
+    (st) => { st.items.e = item(5); delete st.items.b; st.items.b = item(8); },
+    (st) => { st.items.c.n = 30; st.items.e.n = 50; st.items.b.n = 80; st.items.a.n = 40; },
+  ]],
   ["many-keys", [
     (st) => { const m = {}; for (let i = 0; i < 40; i++) m["k" + i] = i; st.mapI8 = new MapSchema(m); },
     (st) => { for (let i = 0; i < 40; i += 3) st.mapI8["k" + i] = -i; },

@@ -10,7 +10,19 @@
 //   "mismatch" state whose `counter` is int16 where the client's TestState has int32.
 //   "refuse"   refuses every socket in onAuth (the upgrade gets HTTP 401).
 //   "game"     state with the game's GlobalState layout; plays a short fixed script after each
-//              join (one change per patch), then disconnects the room.
+//              join (one change per patch), then disconnects the room. With the option
+//              "silent": true it sends the state only, then stops reading its socket (pings
+//              unanswered), as a frozen server does. "script": "refs" sets a ref to null and back
+//              and adds map keys; "script": "bad-patch" sends a patch that does not decode. Both
+//              then disconnect the room.
+//
+// A second, hostile server (its port printed as "HOSTILE <port>" before LISTENING) speaks the
+// matchmaking protocol wrongly; the first path segment of the socket URL picks the fault:
+//   /bad-id               USER_ID with a client id the client must refuse
+//   /wrong-request        answers a join with another requestId
+//   /no-answer            never answers a join
+//   /truncated-join-room  reserves a seat; the room socket then sends a JOIN_ROOM cut short
+//   /close-after-seat     reserves a seat; the room socket then closes the TCP connection at once
 'use strict';
 
 const http = require('http');
@@ -151,6 +163,17 @@ class EchoRoom extends colyseus.Room {
           client.send(Buffer.from(hex, 'hex'), { binary: true });
         }
         break;
+      case 'socket':
+        // Bytes written on the TCP connection past the WebSocket framing (hostile frames), then
+        // the connection ended ("end"), reset ("reset") or left open.
+        client._socket.write(Buffer.from(message.hex, 'hex'), () => {
+          if (message.then === 'end') client._socket.end();
+          if (message.then === 'reset') client._socket.resetAndDestroy();
+        });
+        break;
+      case 'silent':
+        client._socket.pause(); // nothing is read any more: pings go unanswered
+        break;
       case 'big':
         client.send(Buffer.alloc(message.size, 0x2a), { binary: true });
         break;
@@ -222,6 +245,30 @@ class GameRoom extends colyseus.Room {
     player.buffs = new MapSchema();
     this.state.players[client.sessionId] = player;
     const id = client.sessionId;
+    if (options.silent === true) {
+      this.clock.setTimeout(() => client._socket.pause(), 300);
+      return;
+    }
+    if (options.script === 'refs' || options.script === 'bad-patch') {
+      const steps = options.script === 'refs' ? [
+        () => { this.state.matchState.auction = null; },
+        () => {
+          const auction = new AuctionState();
+          auction.items = new MapSchema();
+          auction.publicBids = new MapSchema();
+          auction.status = 'open';
+          this.state.matchState.auction = auction;
+        },
+        () => { this.state.players[id].items.apple = 2; },
+        () => { this.state.players[id].items.pear = 1; },
+        () => this.disconnect(),
+      ] : [
+        () => { client.send(Buffer.from([15]), { binary: true }); client.send(Buffer.from([0xff, 0xff]), { binary: true }); },
+        () => this.disconnect(),
+      ];
+      steps.forEach((step, i) => this.clock.setTimeout(step, 150 * (i + 1)));
+      return;
+    }
     const steps = [
       () => {
         this.state.game.gameStatus = 'LOADING';
@@ -258,6 +305,40 @@ function argument(name, fallback) {
   return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
 }
 
+// The hostile matchmaking server (see the top of this file).
+function startHostile(host, done) {
+  const WebSocket = require('ws');
+  const notepack = require('notepack.io');
+  const shortString = (text) => Buffer.concat([Buffer.from([Buffer.byteLength(text)]), Buffer.from(text)]);
+  const server = http.createServer();
+  const wss = new WebSocket.Server({ server });
+  wss.on('connection', (socket, request) => {
+    const segments = request.url.split('?')[0].split('/').filter((part) => part.length > 0);
+    const fault = segments[0];
+    print(`HOSTILE-CONNECTION ${request.url}`);
+    if (segments.length > 1) { // a room socket: /<fault>/<processId>/<roomId>
+      if (fault === 'truncated-join-room') socket.send(Buffer.from('0a0561', 'hex'));
+      if (fault === 'close-after-seat') socket._socket.destroy();
+      return;
+    }
+    socket.send(Buffer.concat([Buffer.from([1]), shortString(fault === 'bad-id' ? 'a/b?c' : 'hostileId1')]));
+    socket.on('message', (data) => {
+      let request;
+      try {
+        request = notepack.decode(data);
+      } catch (e) {
+        return;
+      }
+      if (!Array.isArray(request) || request[0] !== 9) return;
+      const requestId = request[2] && request[2].requestId;
+      if (fault === 'no-answer' || fault === 'bad-id') return;
+      const answered = fault === 'wrong-request' ? (requestId + 7) % 255 : requestId;
+      socket.send(Buffer.concat([Buffer.from([9, answered]), shortString('r1'), shortString('p1')]));
+    });
+  });
+  server.listen(0, host, () => done(server.address().port));
+}
+
 const host = argument('--host', '127.0.0.1');
 const port = Number(argument('--port', '0'));
 const httpServer = http.createServer();
@@ -266,7 +347,10 @@ gameServer.register('echo', EchoRoom);
 gameServer.register('mismatch', MismatchRoom);
 gameServer.register('refuse', RefuseRoom);
 gameServer.register('game', GameRoom);
-httpServer.listen(port, host, () => {
-  gameServer.registerProcessForDiscovery(httpServer);
-  print(`LISTENING ${httpServer.address().port}`);
+startHostile(host, (hostilePort) => {
+  print(`HOSTILE ${hostilePort}`);
+  httpServer.listen(port, host, () => {
+    gameServer.registerProcessForDiscovery(httpServer);
+    print(`LISTENING ${httpServer.address().port}`);
+  });
 });
