@@ -5,6 +5,12 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/InputField.h"
+#include "engine/Log.h"
+#include "game/autoplay/MatchReporter.h"
+#include "game/scenes/WidgetNames.h"
+
+#include <cmath>
+#include <fmt/format.h>
 
 namespace Korvadel {
 
@@ -39,6 +45,7 @@ void AutoplayDriver::Awake() {
 }
 
 void AutoplayDriver::Update(float dt) {
+    _time += dt;
     _sinceAction += dt;
     if (_sinceAction < actionInterval) {
         return;
@@ -49,21 +56,79 @@ void AutoplayDriver::Update(float dt) {
 }
 
 bool AutoplayDriver::Act() {
-    if (Press(ErrorOkName) || Press(TutorialOkName) || TypeNickname()) {
+    if (Press(WidgetNames::ErrorOkButton) || Press(WidgetNames::TutorialOkButton) || TypeNickname()) {
         return true;
     }
-    if (auto* join = FindWidget<engine::Button>(JoinName); join != nullptr && _pressedJoin.Get() != join) {
-        _pressedJoin = join; // once per lobby: the next lobby scene brings a new button
+    if (Attempt(WidgetNames::TryAgainButton)) {
+        return true;
+    }
+    engine::Button* join = FindWidget<engine::Button>(WidgetNames::JoinButton);
+    if (join == nullptr) {
+        _pressedJoin = nullptr; // hidden: once shown again (a refused join), it may be pressed again
+    } else if (_pressedJoin.Get() != join) {
+        if (!RetryDue()) {
+            return false;
+        }
+        _pressedJoin = join; // once per showing: the press lands in the next frame and hides it
+        ++_attempts;
         ClickAt(*join->gameObject());
         return true;
     }
     // The end-of-match popup waits for touches (one, or two for the winner), each only from a moment
     // on: touch it at every step while it is there.
-    if (engine::GameObject* popup = FindActiveObject(EndGamePopupName)) {
+    if (engine::GameObject* popup = FindActiveObject(WidgetNames::EndGamePopup)) {
         ClickAt(*popup);
         return true;
     }
     return false;
+}
+
+bool AutoplayDriver::Attempt(const char* buttonName) {
+    engine::Button* button = FindWidget<engine::Button>(buttonName);
+    if (button == nullptr || !RetryDue()) {
+        return false;
+    }
+    ++_attempts;
+    ClickAt(*button->gameObject());
+    return true;
+}
+
+bool AutoplayDriver::RetryDue() {
+    if (_gaveUp) {
+        return false;
+    }
+    if (reporter != nullptr && reporter->matchesStarted() != _matchesStartedSeen) {
+        _matchesStartedSeen = reporter->matchesStarted();
+        _attempts = 0;
+        _failedAttempts = 0;
+    }
+    if (_attempts == 0) {
+        return true; // the first join of a lobby (or the first connection) needs no pause
+    }
+    if (!_pausing) {
+        // Asked again before a match started: the last attempt came to nothing.
+        ++_failedAttempts;
+        const std::string reason = reporter != nullptr && !reporter->lastFailure().empty()
+                                       ? reporter->lastFailure()
+                                       : std::string("the join came to nothing");
+        if (_failedAttempts >= maxFailedAttempts) {
+            _gaveUp = true;
+            engine::Log::Error("Autoplay gives up after {0} failed attempts: {1}", _failedAttempts, reason);
+            if (reporter != nullptr) {
+                reporter->GiveUp(fmt::format("{0} (gave up after {1} attempts)", reason, _failedAttempts));
+            }
+            return false;
+        }
+        const double delay = firstRetryDelay * std::pow(2.0, _failedAttempts - 1);
+        engine::Log::Info("Autoplay retries in {0} s after: {1}", delay, reason);
+        _pausing = true;
+        _retryAt = _time + delay;
+    }
+    if (_time < _retryAt) {
+        return false;
+    }
+    _pausing = false;
+    return true;
 }
 
 bool AutoplayDriver::Press(const char* buttonName) {
@@ -76,12 +141,12 @@ bool AutoplayDriver::Press(const char* buttonName) {
 }
 
 bool AutoplayDriver::TypeNickname() {
-    engine::InputField* field = FindWidget<engine::InputField>(NicknameInputName);
+    engine::InputField* field = FindWidget<engine::InputField>(WidgetNames::NicknameInput);
     if (field == nullptr) {
         return false;
     }
     if (field->text() == nickname) {
-        return Press(ConfirmNicknameName);
+        return Press(WidgetNames::ConfirmNicknameButton);
     }
     if (!field->isFocused()) {
         ClickAt(*field->gameObject());

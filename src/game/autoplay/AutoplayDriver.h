@@ -1,6 +1,8 @@
 // AutoplayDriver: plays as a person would, through the widgets on screen only: it types the nickname
-// when the nickname popup asks for one, closes the tutorial and error popups, presses join, and touches
-// the screen to move on from the end-of-match popup. It never calls game code directly: every action
+// when the nickname popup asks for one, closes the tutorial and error popups, presses join (or "Try
+// again" when the server cannot be reached), and touches the screen to move on from the end-of-match
+// popup. A join or connection that comes to nothing is retried after a growing pause (1 s, 2 s, 4 s,
+// ...); after `maxFailedAttempts` in a row without a match starting, the run gives up with the reason. It never calls game code directly: every action
 // is a pointer or text event injected at a widget's on-screen centre (engine::Input::Inject).
 #pragma once
 
@@ -16,20 +18,17 @@ class GameObject;
 
 namespace Korvadel {
 
+class MatchReporter;
+
 // Lives on an object kept across scene loads. Acts at most once every `actionInterval` seconds of frame
 // time, so that each press has landed and the screen has answered before the next one.
 class AutoplayDriver : public engine::Component {
 public:
     std::string nickname = "Player";
-    float actionInterval = 0.25f; // seconds between two actions
-
-    // Widget object names it looks for (the scene builders use the same names).
-    static constexpr const char* NicknameInputName = "NicknameInput";
-    static constexpr const char* ConfirmNicknameName = "ConfirmNicknameButton";
-    static constexpr const char* ErrorOkName = "ErrorOkButton";
-    static constexpr const char* TutorialOkName = "TutorialOkButton";
-    static constexpr const char* JoinName = "JoinButton";
-    static constexpr const char* EndGamePopupName = "EndGamePopup";
+    float actionInterval = 0.25f;  // seconds between two actions
+    int maxFailedAttempts = 4;     // joins or connections in a row that came to nothing, then give up
+    float firstRetryDelay = 1.0f;  // seconds before the first retry; doubles with each further one
+    MatchReporter* reporter = nullptr; // reads the failures and ends the run; may be null (no limit)
 
 protected:
     void Awake() override;
@@ -39,11 +38,22 @@ private:
     // One step: the first thing on screen that wants an answer gets one. False when nothing did.
     bool Act();
     bool Press(const char* buttonName);
+    // Presses `buttonName` (join or try again) if it is there and a retry is due; counts the attempt.
+    bool Attempt(const char* buttonName);
+    // False while the pause before a retry runs, or when the run has given up.
+    bool RetryDue();
     bool TypeNickname();
     void ClickAt(const engine::GameObject& object);
 
     float _sinceAction = 0.0f;
+    double _time = 0.0;                       // frame time since start, seconds
     engine::Ref<engine::Button> _pressedJoin; // the join button of this lobby, pressed once
+    int _attempts = 0;                        // joins and connections since a match last started
+    int _failedAttempts = 0;                  // of those, the ones that came to nothing
+    int _matchesStartedSeen = 0;
+    bool _pausing = false;
+    double _retryAt = 0.0;
+    bool _gaveUp = false;
 };
 
 } // namespace Korvadel

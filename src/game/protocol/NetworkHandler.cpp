@@ -4,17 +4,13 @@
 #include "game/protocol/StoredClientIdStore.h"
 
 #include "engine/GameObject.h"
+#include "engine/KeepNewestInstance.h"
 #include "engine/Log.h"
 
 namespace Korvadel::Scripts::Networking {
 
 void NetworkHandler::Awake() {
-    for (NetworkHandler* other : engine::FindObjectsOfType<NetworkHandler>()) {
-        if (other != this) {
-            engine::Destroy(other->gameObject());
-        }
-    }
-    engine::DontDestroyOnLoad(gameObject());
+    engine::KeepNewestInstance(*this);
 }
 
 void NetworkHandler::Start() {

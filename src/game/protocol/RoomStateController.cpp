@@ -2,6 +2,7 @@
 #include "game/protocol/RoomStateController.h"
 
 #include "engine/GameObject.h"
+#include "engine/KeepNewestInstance.h"
 #include "engine/Log.h"
 #include "net/Value.h"
 
@@ -11,12 +12,7 @@
 namespace Korvadel::Scripts::Networking {
 
 void RoomStateController::Awake() {
-    for (RoomStateController* other : engine::FindObjectsOfType<RoomStateController>()) {
-        if (other != this) {
-            engine::Destroy(other->gameObject());
-        }
-    }
-    engine::DontDestroyOnLoad(gameObject());
+    engine::KeepNewestInstance(*this);
 }
 
 void RoomStateController::SetState(RoomConnectionState state, NotificationSystem::GameEvent* event) {

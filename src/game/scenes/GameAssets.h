@@ -2,6 +2,7 @@
 // the network settings, the catalogues and the event channels. One instance outlives every scene.
 #pragma once
 
+#include "game/match/LobbyNotice.h"
 #include "game/profile/AvatarList.h"
 #include "game/profile/CharacterList.h"
 #include "game/protocol/GameEvent.h"
@@ -16,6 +17,7 @@ struct GameAssets {
     Scripts::Networking::NetworkInfo networkInfo;
     Lobby::AvatarList avatarList = Lobby::AvatarList::Default();
     Lobby::CharacterList characterList = Lobby::CharacterList::Default();
+    LobbyNotice lobbyNotice; // why the last room was lost, for the next lobby to tell
 
     // The connection handler's callbacks.
     Scripts::NotificationSystem::NetworkEvent onClientOpen{"onClientOpen"};

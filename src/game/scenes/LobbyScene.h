@@ -5,15 +5,18 @@ namespace Korvadel {
 
 struct GameAssets;
 
-// Scene builder of "LobbyScene". Objects (names are what the autoplay driver looks for):
-//   NetworkHandler, RoomStateController, SceneController  persistent, each replacing older instances
+// Scene builder of "LobbyScene". Objects (the names found by code are in WidgetNames.h):
+//   NetworkHandler, RoomStateController (+ RoomLossRecorder), SceneController  persistent, each
+//                                                  replacing older instances
 //   LobbyCanvas  LobbyController
 //     LoadingPopup                                   until the client is connected
 //     LobbyUi       NicknameLabel, ChangeNicknameButton, AvatarChooser (PreviousAvatarButton,
-//                   NextAvatarButton), PlayerCharacter, RandomCharacter, JoinButton
+//                   NextAvatarButton), PlayerCharacter, RandomCharacter, JoinButton, LobbyMessage
 //     NicknamePopup NicknameInput, ConfirmNicknameButton
 //     ErrorPopup    ErrorOkButton
 //     TutorialPopup TutorialOkButton
+//     ConnectionErrorPopup  ConnectionErrorText, TryAgainButton
+// Every popup is a Ui::PopupRoot: it dims the lobby and takes every press behind it.
 void BuildLobbyScene(GameAssets& assets);
 
 } // namespace Korvadel
