@@ -59,18 +59,24 @@ bool AutoplayDriver::Act() {
     if (Press(WidgetNames::ErrorOkButton) || Press(WidgetNames::TutorialOkButton) || TypeNickname()) {
         return true;
     }
-    if (Attempt(WidgetNames::TryAgainButton)) {
+    if (auto* tryAgain = FindWidget<engine::Button>(WidgetNames::TryAgainButton)) {
+        if (!RetryDue(_connections)) {
+            return false;
+        }
+        ++_connections.attempts;
+        ClickAt(*tryAgain->gameObject());
         return true;
     }
     engine::Button* join = FindWidget<engine::Button>(WidgetNames::JoinButton);
     if (join == nullptr) {
         _pressedJoin = nullptr; // hidden: once shown again (a refused join), it may be pressed again
     } else if (_pressedJoin.Get() != join) {
-        if (!RetryDue()) {
+        _connections = Retries{"connection"}; // PLAY is offered: the lobby is connected
+        if (!RetryDue(_joins)) {
             return false;
         }
         _pressedJoin = join; // once per showing: the press lands in the next frame and hides it
-        ++_attempts;
+        ++_joins.attempts;
         ClickAt(*join->gameObject());
         return true;
     }
@@ -83,51 +89,41 @@ bool AutoplayDriver::Act() {
     return false;
 }
 
-bool AutoplayDriver::Attempt(const char* buttonName) {
-    engine::Button* button = FindWidget<engine::Button>(buttonName);
-    if (button == nullptr || !RetryDue()) {
-        return false;
-    }
-    ++_attempts;
-    ClickAt(*button->gameObject());
-    return true;
-}
-
-bool AutoplayDriver::RetryDue() {
+bool AutoplayDriver::RetryDue(Retries& retries) {
     if (_gaveUp) {
         return false;
     }
     if (reporter != nullptr && reporter->matchesStarted() != _matchesStartedSeen) {
         _matchesStartedSeen = reporter->matchesStarted();
-        _attempts = 0;
-        _failedAttempts = 0;
+        _joins = Retries{"join"};
     }
-    if (_attempts == 0) {
-        return true; // the first join of a lobby (or the first connection) needs no pause
+    if (retries.attempts == 0) {
+        return true;
     }
-    if (!_pausing) {
-        // Asked again before a match started: the last attempt came to nothing.
-        ++_failedAttempts;
+    if (!retries.pausing) {
+        ++retries.failed;
         const std::string reason = reporter != nullptr && !reporter->lastFailure().empty()
                                        ? reporter->lastFailure()
-                                       : std::string("the join came to nothing");
-        if (_failedAttempts >= maxFailedAttempts) {
+                                       : fmt::format("the {0} came to nothing", retries.what);
+        if (retries.failed >= maxFailedAttempts) {
             _gaveUp = true;
-            engine::Log::Error("Autoplay gives up after {0} failed attempts: {1}", _failedAttempts, reason);
+            engine::Log::Error("Autoplay gives up after {0} failed {1}s: {2}", retries.failed, retries.what,
+                               reason);
             if (reporter != nullptr) {
-                reporter->GiveUp(fmt::format("{0} (gave up after {1} attempts)", reason, _failedAttempts));
+                reporter->GiveUp(
+                    fmt::format("{0} (gave up after {1} {2} attempts)", reason, retries.failed, retries.what));
             }
             return false;
         }
-        const double delay = firstRetryDelay * std::pow(2.0, _failedAttempts - 1);
-        engine::Log::Info("Autoplay retries in {0} s after: {1}", delay, reason);
-        _pausing = true;
-        _retryAt = _time + delay;
+        const double delay = firstRetryDelay * std::pow(2.0, retries.failed - 1);
+        engine::Log::Info("Autoplay retries the {0} in {1} s after: {2}", retries.what, delay, reason);
+        retries.pausing = true;
+        retries.retryAt = _time + delay;
     }
-    if (_time < _retryAt) {
+    if (_time < retries.retryAt) {
         return false;
     }
-    _pausing = false;
+    retries.pausing = false;
     return true;
 }
 

@@ -1,8 +1,9 @@
 // AutoplayDriver: plays as a person would, through the widgets on screen only: it types the nickname
 // when the nickname popup asks for one, closes the tutorial and error popups, presses join (or "Try
 // again" when the server cannot be reached), and touches the screen to move on from the end-of-match
-// popup. A join or connection that comes to nothing is retried after a growing pause (1 s, 2 s, 4 s,
-// ...); after `maxFailedAttempts` in a row without a match starting, the run gives up with the reason. It never calls game code directly: every action
+// popup. A connection or a join that comes to nothing is retried after a growing pause (1 s, 2 s, 4 s,
+// ...); after `maxFailedAttempts` failed connections in a row, or failed joins in a row without a match
+// starting (a connection that works does not reset those), the run gives up with the reason. It never calls game code directly: every action
 // is a pointer or text event injected at a widget's on-screen centre (engine::Input::Inject).
 #pragma once
 
@@ -38,21 +39,26 @@ private:
     // One step: the first thing on screen that wants an answer gets one. False when nothing did.
     bool Act();
     bool Press(const char* buttonName);
-    // Presses `buttonName` (join or try again) if it is there and a retry is due; counts the attempt.
-    bool Attempt(const char* buttonName);
-    // False while the pause before a retry runs, or when the run has given up.
-    bool RetryDue();
+    // Attempts of one kind (connections, joins) since a match last started.
+    struct Retries {
+        const char* what;        // "connection", "join": for the log
+        int attempts = 0;        // presses made
+        int failed = 0;          // of those, the ones that came to nothing
+        bool pausing = false;    // the pause before the next retry runs
+        double retryAt = 0.0;    // frame time at which it ends
+    };
+    // False while the pause before a retry of `retries` runs, or when the run has given up. The first
+    // attempt needs no pause; every later one means the one before came to nothing.
+    bool RetryDue(Retries& retries);
     bool TypeNickname();
     void ClickAt(const engine::GameObject& object);
 
     float _sinceAction = 0.0f;
     double _time = 0.0;                       // frame time since start, seconds
     engine::Ref<engine::Button> _pressedJoin; // the join button of this lobby, pressed once
-    int _attempts = 0;                        // joins and connections since a match last started
-    int _failedAttempts = 0;                  // of those, the ones that came to nothing
+    Retries _connections{"connection"}; // "Try again" presses; reset once connected
+    Retries _joins{"join"};             // join presses; reset once a match starts
     int _matchesStartedSeen = 0;
-    bool _pausing = false;
-    double _retryAt = 0.0;
     bool _gaveUp = false;
 };
 

@@ -135,6 +135,7 @@ void LobbyController::Update(float) {
     if (nicknamePopup != nullptr && nicknamePopup->activeSelf()) {
         return;
     }
+    engine::Log::Info("Lobby notice: {0}", notice->message);
     SetMessage(lobbyMessage, notice->message);
     notice->message.clear();
     if (playerNickName != nullptr) {
