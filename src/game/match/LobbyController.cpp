@@ -38,13 +38,12 @@ void SetActive(engine::GameObject* object, bool active) {
     }
 }
 
-// The message label shows only while it has something to say (it sits on its own backdrop).
-void SetMessage(engine::Label* label, std::string text) {
-    if (label == nullptr) {
-        return;
+// The message shows only while it has something to say.
+void SetMessage(engine::GameObject* message, engine::Label* label, std::string text) {
+    SetActive(message, !text.empty());
+    if (label != nullptr) {
+        label->text = std::move(text);
     }
-    label->gameObject()->SetActive(!text.empty());
-    label->text = std::move(text);
 }
 
 } // namespace
@@ -53,6 +52,7 @@ void LobbyController::ConnectedToServer() {
     if (_connectionFailed) {
         return; // an open reported after the failure changes nothing: Try again starts afresh
     }
+    _connected = true;
     if (StoredSettings::HasKey(SettingsKeys::PlayerNickName)) {
         SetActive(lobbyUi, true);
         if (playerNickName != nullptr) {
@@ -91,7 +91,7 @@ void LobbyController::AcceptNickNamePopup() {
 void LobbyController::JoinRoom() {
     StoredSettings::SetInt(SettingsKeys::SurveyAvailable,
                            StoredSettings::GetInt(SettingsKeys::SurveyAvailable, 0) + 1);
-    SetMessage(lobbyMessage, {});
+    SetMessage(lobbyMessage, lobbyMessageText, {});
     if (networkHandler != nullptr) {
         networkHandler->JoinRoom(BuildJoinOptions());
     }
@@ -128,15 +128,15 @@ void LobbyController::TryAgain() {
 }
 
 void LobbyController::Update(float) {
-    if (notice == nullptr || notice->message.empty() || _connectionFailed || networkHandler == nullptr ||
-        !networkHandler->Connected() || networkHandler->InRoom()) {
+    if (notice == nullptr || notice->message.empty() || !_connected || _connectionFailed ||
+        (networkHandler != nullptr && networkHandler->InRoom())) {
         return;
     }
     if (nicknamePopup != nullptr && nicknamePopup->activeSelf()) {
         return;
     }
     engine::Log::Info("Lobby notice: {0}", notice->message);
-    SetMessage(lobbyMessage, notice->message);
+    SetMessage(lobbyMessage, lobbyMessageText, notice->message);
     notice->message.clear();
     if (playerNickName != nullptr) {
         playerNickName->text = StoredSettings::GetString(SettingsKeys::PlayerNickName, "");

@@ -36,7 +36,8 @@ public:
     // Shown when the connection to the game server fails or is lost; its "Try again" calls TryAgain.
     engine::GameObject* connectionErrorPopup = nullptr;
     engine::Label* connectionErrorText = nullptr; // what failed, in the player's words
-    engine::Label* lobbyMessage = nullptr;        // on lobbyUi: why the lobby is back (a lost match)
+    engine::GameObject* lobbyMessage = nullptr;   // on lobbyUi: why the lobby is back (a lost match)
+    engine::Label* lobbyMessageText = nullptr;    // its text
     LobbyNotice* notice = nullptr;                // shared: reasons a room was lost, told once
 
     // Response to the client-open event: the lobby UI with the stored nickname, or the nickname popup.
@@ -64,6 +65,7 @@ protected:
     void Update(float dt) override;
 
 private:
+    bool _connected = false; // ConnectedToServer has run
     bool _connectionFailed = false;
 };
 

@@ -182,7 +182,8 @@ void BuildLobbyScene(GameAssets& assets) {
     messageText->wrap = true;
     messageText->color = Ui::AccentColour;
     message->SetActive(false);
-    lobby->lobbyMessage = messageText;
+    lobby->lobbyMessage = message;
+    lobby->lobbyMessageText = messageText;
 
     // Nickname popup.
     LobbyPopup nickname = Popup(canvas, "NicknamePopup", 300);
