@@ -30,7 +30,7 @@ std::string ConnectionProblem::Describe(std::string_view address, std::string_vi
                                         bool wasConnected) {
     std::string what;
     if (Mentions(detail, "refused")) {
-        what = fmt::format("The game server at {0} refused the connection: it is not running there.", address);
+        what = fmt::format("The game server at {0} refused the connection. Is it running?", address);
     } else if (Mentions(detail, "timed out") || Mentions(detail, "timeout")) {
         what = fmt::format("The game server at {0} did not answer in time.", address);
     } else if (Mentions(detail, "resolving") || Mentions(detail, "not found")) {

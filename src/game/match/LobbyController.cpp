@@ -107,7 +107,7 @@ void LobbyController::ConnectionFailed(const Scripts::NotificationSystem::Networ
     if (const auto* text = std::any_cast<std::string>(&args)) {
         detail = *text;
     } else if (const auto* code = std::any_cast<int>(&args)) {
-        detail = "the server closed the connection (code " + std::to_string(*code) + ")";
+        detail = "the server closed the connection, code " + std::to_string(*code);
     }
     const bool wasConnected = networkHandler != nullptr && networkHandler->Connected();
     const std::string endPoint = networkHandler != nullptr && networkHandler->networkInfo != nullptr

@@ -222,12 +222,12 @@ void BuildLobbyScene(GameAssets& assets) {
     lobby->tutorialPopup = tutorial.root;
 
     // Connection error popup: the game server cannot be reached or was lost. Last, so it covers all.
-    LobbyPopup connection = Popup(canvas, WidgetNames::ConnectionErrorPopup, 400);
+    LobbyPopup connection = Popup(canvas, WidgetNames::ConnectionErrorPopup, 340);
     Ui::Text(connection.panel, "Title", "No connection", {240, 50}, {440, 50}, 30, true);
     auto* problem =
-        Ui::Text(connection.panel, WidgetNames::ConnectionErrorText, "", {240, 185}, {430, 210}, 22);
+        Ui::Text(connection.panel, WidgetNames::ConnectionErrorText, "", {240, 160}, {430, 150}, 22);
     problem->wrap = true;
-    Ui::MakeButton(connection.panel, WidgetNames::TryAgainButton, "Try again", {240, 335}, {240, 64},
+    Ui::MakeButton(connection.panel, WidgetNames::TryAgainButton, "Try again", {240, 280}, {240, 64},
                    [lobby] { lobby->TryAgain(); });
     lobby->connectionErrorPopup = connection.root;
     lobby->connectionErrorText = problem;
