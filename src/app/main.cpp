@@ -87,7 +87,8 @@ int Run(const app::AppOptions& options) {
             engine::Log::Info("Interrupted: leaving the room");
             app::LeaveGame();
         }
-        if (leaving && (app::GameLeftRoom() || std::chrono::steady_clock::now() - leaveStarted > LeaveTimeout)) {
+        if (leaving &&
+            (app::GameLeftRoom() || std::chrono::steady_clock::now() - leaveStarted > LeaveTimeout)) {
             break;
         }
         engine.RunFrame();

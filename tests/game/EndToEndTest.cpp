@@ -162,12 +162,14 @@ namespace {
 // The reference server on a free local port (or on `port`), fast, with `botFillMs` before bots fill.
 struct Server {
     explicit Server(const std::string& port = "0", int botFillMs = 0)
-        : process({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1", "--port",
-                   port, "--speed", "10", "--bot-fill-ms", std::to_string(botFillMs), "--seed", "7"}) {
+        : process({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
+                   "--port", port, "--speed", "10", "--bot-fill-ms", std::to_string(botFillMs), "--seed",
+                   "7"}) {
         auto listening = process.WaitForLine(
             [](const std::string& line) { return Contains(line, "server listening "); }, 30s);
         std::smatch address;
-        if (listening && std::regex_search(listening->text, address, std::regex("listening ([0-9.]+):([0-9]+)"))) {
+        if (listening &&
+            std::regex_search(listening->text, address, std::regex("listening ([0-9.]+):([0-9]+)"))) {
             endpoint = address[1].str() + ":" + address[2].str();
             portText = address[2].str();
         }
@@ -217,8 +219,8 @@ bool HasLines(ChildProcess& process, const std::string& fragment, std::size_t co
 // up, and --matches ends non-zero with that reason (it used to reconnect or rejoin at once, forever).
 TEST(EndToEnd, AutoplayGivesUpAfterAFewFailedConnectionsWithTheReason) {
     TempDir settings;
-    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--server", "127.0.0.1:9",
-                         "--settings", settings.path.string()});
+    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--server",
+                         "127.0.0.1:9", "--settings", settings.path.string()});
     const std::optional<int> exitCode = client.WaitForExit(60s); // hang guard only
     const std::vector<OutputLine> lines = client.Lines();
     ASSERT_TRUE(exitCode.has_value()) << Dump(lines);

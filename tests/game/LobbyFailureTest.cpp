@@ -15,8 +15,8 @@
 #include "game/scenes/GameSession.h"
 #include "game/scenes/WidgetNames.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <ranges>
 #include <thread>

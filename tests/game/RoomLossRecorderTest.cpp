@@ -28,8 +28,9 @@ protected:
 TEST_F(RoomLossRecorderTest, AnErrorThenItsCloseIsToldOnceWithTheErrorsReason) {
     recorder->OnRoomError(std::string("reserved bits set in a frame from the server"));
     recorder->OnRoomLeave(net::LeaveInfo{1006, false});
-    EXPECT_EQ(notice.message, "The match was lost: reserved bits set in a frame from the server. Press PLAY to "
-                              "join another one.");
+    EXPECT_EQ(notice.message,
+              "The match was lost: reserved bits set in a frame from the server. Press PLAY to "
+              "join another one.");
     EXPECT_EQ(log.Errors().size(), 2u); // each said once in the log
 }
 

@@ -110,8 +110,8 @@ bool AutoplayDriver::RetryDue(Retries& retries) {
             engine::Log::Error("Autoplay gives up after {0} failed {1}s: {2}", retries.failed, retries.what,
                                reason);
             if (reporter != nullptr) {
-                reporter->GiveUp(
-                    fmt::format("{0} (gave up after {1} {2} attempts)", reason, retries.failed, retries.what));
+                reporter->GiveUp(fmt::format("{0} (gave up after {1} {2} attempts)", reason, retries.failed,
+                                             retries.what));
             }
             return false;
         }

@@ -73,9 +73,12 @@ void BuildRoomStateController(GameAssets& assets) {
     // Beside it, for the lobby that comes next: why a room was lost.
     auto* recorder = object->AddComponent<RoomLossRecorder>();
     recorder->notice = &assets.lobbyNotice;
-    respond(assets.onRoomError, [recorder](const NetworkSender&, const NetworkArgs& a) { recorder->OnRoomError(a); });
-    respond(assets.onRoomLeave, [recorder](const NetworkSender&, const NetworkArgs& a) { recorder->OnRoomLeave(a); });
-    respond(assets.onRoomJoin, [recorder](const NetworkSender&, const NetworkArgs&) { recorder->OnRoomJoin(); });
+    respond(assets.onRoomError,
+            [recorder](const NetworkSender&, const NetworkArgs& a) { recorder->OnRoomError(a); });
+    respond(assets.onRoomLeave,
+            [recorder](const NetworkSender&, const NetworkArgs& a) { recorder->OnRoomLeave(a); });
+    respond(assets.onRoomJoin,
+            [recorder](const NetworkSender&, const NetworkArgs&) { recorder->OnRoomJoin(); });
     object->AddComponent<GameEventListener>(&assets.enterEndedState)->Response.AddListener([recorder] {
         recorder->OnMatchEnded();
     });
@@ -193,7 +196,8 @@ void BuildLobbyScene(GameAssets& assets) {
     lobby->nickNameInputField->placeholder = "Nickname";
     lobby->nickNameInputField->characterLimit = 16;
     // Return in the field submits, as the OK button does.
-    lobby->nickNameInputField->onSubmit.AddListener([lobby](const std::string&) { lobby->AcceptNickNamePopup(); });
+    lobby->nickNameInputField->onSubmit.AddListener(
+        [lobby](const std::string&) { lobby->AcceptNickNamePopup(); });
     Ui::MakeButton(nickname.panel, WidgetNames::ConfirmNicknameButton, "OK", {240, 240}, {200, 64},
                    [lobby] { lobby->AcceptNickNamePopup(); });
     lobby->nicknamePopup = nickname.root;
