@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <ranges>
 #include <thread>
 
 using namespace Korvadel;
@@ -65,10 +64,9 @@ protected:
         return std::count(infos.begin(), infos.end(), line);
     }
     static GameObject* Child(GameObject* root, const char* name) {
-        for (GameObject* object : root->GetComponentsInChildren<engine::Button>(true) |
-                                      std::views::transform([](auto* b) { return b->gameObject(); })) {
-            if (object->name() == name) {
-                return object;
+        for (engine::Button* button : root->GetComponentsInChildren<engine::Button>(true)) {
+            if (button->gameObject()->name() == name) {
+                return button->gameObject();
             }
         }
         return nullptr;

@@ -42,11 +42,11 @@ private:
     bool Press(const char* buttonName);
     // Attempts of one kind (connections, joins) since a match last started.
     struct Retries {
-        const char* what;     // "connection", "join": for the log
-        int attempts = 0;     // presses made
-        int failed = 0;       // of those, the ones that came to nothing
-        bool pausing = false; // the pause before the next retry runs
-        double retryAt = 0.0; // frame time at which it ends
+        const char* what = nullptr; // "connection", "join": for the log
+        int attempts = 0;           // presses made
+        int failed = 0;             // of those, the ones that came to nothing
+        bool pausing = false;       // the pause before the next retry runs
+        double retryAt = 0.0;       // frame time at which it ends
     };
     // False while the pause before a retry of `retries` runs, or when the run has given up. The first
     // attempt needs no pause; every later one means the one before came to nothing.
