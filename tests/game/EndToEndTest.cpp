@@ -297,3 +297,36 @@ TEST(EndToEnd, ALostMatchComesBackToAUsableLobbyThatJoinsAgain) {
     EXPECT_TRUE(Contains(engineLog, "[error] Room connection lost")) << engineLog;
     EXPECT_TRUE(Contains(engineLog, "[info] Lobby notice: The match was lost")) << engineLog;
 }
+
+// A server that refuses every join (a Colyseus server without the game's room type): each refusal
+// brings back the lobby with the reason, autoplay joins again after a growing pause instead of at once,
+// and gives up after a few refusals with the reason (it used to rejoin at once, forever).
+TEST(EndToEnd, AutoplayStopsRejoiningARoomThatKeepsFailing) {
+    const std::string modules = std::string(KORVADEL_SOURCE_DIR) + "/server/node_modules";
+    ::setenv("NODE_PATH", modules.c_str(), 1);
+    ChildProcess server(
+        {"node", std::string(KORVADEL_SOURCE_DIR) + "/tests/net/server/test-server.js", "--port", "0"});
+    auto listening =
+        server.WaitForLine([](const std::string& line) { return Contains(line, "LISTENING "); }, 30s);
+    ASSERT_TRUE(listening) << Dump(server.Lines());
+    const std::string endpoint = "127.0.0.1:" + listening->text.substr(listening->text.find(' ') + 1);
+
+    TempDir settings;
+    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--server", endpoint,
+                         "--settings", settings.path.string()});
+    const std::optional<int> exitCode = client.WaitForExit(90s); // hang guard only
+    const std::vector<OutputLine> lines = client.Lines();
+    ASSERT_TRUE(exitCode.has_value()) << Dump(lines);
+    EXPECT_EQ(*exitCode, 1) << Dump(lines);
+    OrderedLog log(lines);
+    EXPECT_EQ(log.Count("Lobby notice: The match was lost"), 4u)
+        << Dump(lines);                                                  // the lobby came back each time
+    EXPECT_EQ(log.Count("[play] error: room error"), 1u) << Dump(lines); // the reason, said once
+    log.Next("Autoplay retries the join in 1 s");
+    log.Next("Autoplay retries the join in 2 s");
+    log.Next("Autoplay retries the join in 4 s");
+    const OutputLine* failed = log.Next("[play] failed: room error: ");
+    if (failed != nullptr) {
+        EXPECT_TRUE(Contains(failed->text, "gave up after 4 join attempts")) << failed->text;
+    }
+}

@@ -67,15 +67,16 @@ bool AutoplayDriver::Act() {
         ClickAt(*tryAgain->gameObject());
         return true;
     }
-    engine::Button* join = FindWidget<engine::Button>(WidgetNames::JoinButton);
-    if (join == nullptr) {
-        _pressedJoin = nullptr; // hidden: once shown again (a refused join), it may be pressed again
-    } else if (_pressedJoin.Get() != join) {
+    // The press hides the lobby UI in the next frame; PLAY still there a second later means the lobby
+    // came back (a refused join), so it is pressed again, once a retry is due.
+    if (engine::Button* join = FindWidget<engine::Button>(WidgetNames::JoinButton);
+        join != nullptr && (_pressedJoin.Get() != join || _time - _joinPressedAt >= 1.0)) {
         _connections = Retries{"connection"}; // PLAY is offered: the lobby is connected
         if (!RetryDue(_joins)) {
             return false;
         }
-        _pressedJoin = join; // once per showing: the press lands in the next frame and hides it
+        _pressedJoin = join;
+        _joinPressedAt = _time;
         ++_joins.attempts;
         ClickAt(*join->gameObject());
         return true;

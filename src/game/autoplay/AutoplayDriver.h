@@ -56,7 +56,8 @@ private:
 
     float _sinceAction = 0.0f;
     double _time = 0.0;                       // frame time since start, seconds
-    engine::Ref<engine::Button> _pressedJoin; // the join button of this lobby, pressed once
+    engine::Ref<engine::Button> _pressedJoin; // the join button pressed last
+    double _joinPressedAt = 0.0;              // when
     Retries _connections{"connection"};       // "Try again" presses; reset once connected
     Retries _joins{"join"};                   // join presses; reset once a match starts
     int _matchesStartedSeen = 0;
