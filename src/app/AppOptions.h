@@ -18,6 +18,8 @@ struct AppOptions {
     bool serverGiven = false;          // true when --server was on the command line
     std::string settingsDir;           // --settings DIR; empty: the XDG configuration folder
     double headlessStep = 1.0 / 60.0;  // seconds per frame of the headless clock
+    std::string logFile;               // --log FILE: the engine log goes to FILE (not the terminal)
+    bool verbose = false;              // --verbose: the engine log also goes to stderr with --log
 
     // --- game flags (parsed in main.cpp, read by the game's scene registration) ---
     bool demo = false;               // --demo: the engine demo scene instead of the game

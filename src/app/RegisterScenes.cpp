@@ -35,6 +35,16 @@ int GameExitCode() {
     return session ? session->result().exitCode : 0;
 }
 
+void LeaveGame() {
+    if (session) {
+        session->LeaveRoom();
+    }
+}
+
+bool GameLeftRoom() {
+    return !session || session->LeftRoom();
+}
+
 void EndGame() {
     session.reset();
 }

@@ -15,6 +15,10 @@ std::string RegisterScenes(const AppOptions& options);
 // reach its end (the reason has been printed).
 int GameExitCode();
 
+// Ctrl+C: the game leaves its room with consent (GameLeftRoom() tells when that is done).
+void LeaveGame();
+bool GameLeftRoom();
+
 // Ends the game's session (its shared assets); call after the engine is gone.
 void EndGame();
 

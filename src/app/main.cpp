@@ -8,11 +8,50 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
 
 namespace {
+
+// Set by Ctrl+C (SIGINT); the frame loop reads it. A second Ctrl+C ends the program at once.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+    interrupted = 1;
+    std::signal(SIGINT, SIG_DFL);
+}
+
+// The engine log goes to a file (--log) and/or stderr, never to stdout: stdout carries only the
+// "[play]" report lines a player reads.
+struct LogOutput {
+    std::FILE* file = nullptr;
+    bool toStderr = true;
+
+    ~LogOutput() {
+        engine::Log::SetSink({});
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
+    void Install() {
+        engine::Log::SetSink([this](engine::LogLevel level, std::string_view line) {
+            const std::string text = fmt::format("[{}] {}\n", engine::Log::LevelName(level), line);
+            if (file != nullptr) {
+                std::fwrite(text.data(), 1, text.size(), file);
+                std::fflush(file);
+            }
+            if (toStderr) {
+                std::fwrite(text.data(), 1, text.size(), stderr);
+            }
+        });
+    }
+};
+
+// How long a Ctrl+C waits for the room's leave to be answered before quitting anyway.
+constexpr std::chrono::seconds LeaveTimeout{4};
 
 int Run(const app::AppOptions& options) {
     std::unique_ptr<platform::Backend> backend;
@@ -37,8 +76,28 @@ int Run(const app::AppOptions& options) {
                       options.headless ? "headless" : "window", options.server.ToString());
 
     engine::SceneManager::LoadScene(app::RegisterScenes(options));
+    // Installed after the backend, whose own handler (a window's quit) it replaces.
+    std::signal(SIGINT, OnInterrupt);
+    bool leaving = false;
+    std::chrono::steady_clock::time_point leaveStarted;
     for (int frame = 0; !engine.quitRequested() && (!options.frames || frame < *options.frames); ++frame) {
+        if (interrupted != 0 && !leaving) {
+            leaving = true;
+            leaveStarted = std::chrono::steady_clock::now();
+            engine::Log::Info("Interrupted: leaving the room");
+            app::LeaveGame();
+        }
+        if (leaving &&
+            (app::GameLeftRoom() || std::chrono::steady_clock::now() - leaveStarted > LeaveTimeout)) {
+            break;
+        }
         engine.RunFrame();
+    }
+    if (leaving) {
+        std::printf("[play] interrupted: %s\n",
+                    app::GameLeftRoom() ? "left the room" : "the server did not answer the leave");
+        std::fflush(stdout);
+        return 130;
     }
     if (const int code = app::GameExitCode(); code != 0) {
         return code;
@@ -95,6 +154,8 @@ int main(int argc, char** argv) {
                            : std::string("the survey address must start with https:// or http://");
             },
             "URL"));
+    cli.add_option("--log", options.logFile, "Write the engine log to FILE instead of stderr");
+    cli.add_flag("--verbose", options.verbose, "With --log, also write the engine log to stderr");
 
     CLI11_PARSE(cli, argc, argv);
     if (framesOption->count() > 0) {
@@ -108,6 +169,16 @@ int main(int argc, char** argv) {
         app::ServerAddress::Parse(server, options.server, error); // checked above
         options.serverGiven = true;
     }
+    LogOutput logOutput;
+    if (!options.logFile.empty()) {
+        logOutput.file = std::fopen(options.logFile.c_str(), "w");
+        if (logOutput.file == nullptr) {
+            std::fprintf(stderr, "korvadel: cannot write the log file %s\n", options.logFile.c_str());
+            return 2;
+        }
+        logOutput.toStderr = options.verbose;
+    }
+    logOutput.Install();
     int code = 1;
     try {
         code = Run(options);

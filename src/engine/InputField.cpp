@@ -187,9 +187,12 @@ void InputField::OnKeyDown(int key) {
     case platform::KeyRight:
         _caret = NextCharacter(_text, _caret);
         break;
-    case platform::KeyEnter:
+    case platform::KeyEnter: {
+        const std::string submitted = _text;
         DeactivateInputField();
+        onSubmit.Invoke(submitted);
         break;
+    }
     case platform::KeyEscape:
         if (_text != _textAtFocus) {
             _text = _textAtFocus;

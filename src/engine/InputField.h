@@ -15,7 +15,7 @@ namespace engine {
 //   TextInput        inserts the typed text at the caret (control characters and invalid UTF-8 are
 //                    dropped; text beyond characterLimit is cut off at a character boundary)
 //   Backspace/Delete remove the character before/after the caret; Left/Right move the caret
-//   Enter            ends the edit
+//   Enter            ends the edit, then raises onSubmit(text) (Return in a form submits it)
 //   Escape           puts back the text it had when the edit began, then ends the edit
 // onValueChanged(text) is raised on every change of the text (typing, or SetText with a different
 // text); onEndEdit(text) once when an edit ends. The field draws its text (or, when empty, the
@@ -25,6 +25,7 @@ class InputField : public Selectable {
 public:
     Event<const std::string&> onValueChanged;
     Event<const std::string&> onEndEdit;
+    Event<const std::string&> onSubmit;
 
     std::string placeholder;                              // shown while the text is empty
     int characterLimit = 0;                               // characters (code points); 0: no limit

@@ -34,9 +34,15 @@ void Label::Draw(platform::Backend& backend, const RenderContext& context) {
     if (text.empty()) {
         return;
     }
-    const platform::TextStyle style = Style(context.scale.y, context.alpha);
+    platform::TextStyle style = Style(context.scale.y, context.alpha);
     if (style.color.a == 0 || style.size <= 0.0f) {
         return;
+    }
+    if (shrinkToFit && !wrap && context.rect.w > 0.0f) {
+        const float width = backend.MeasureText(text, style).x;
+        if (width > context.rect.w) {
+            style.size *= context.rect.w / width;
+        }
     }
     backend.DrawText(text, style, context.rect);
 }

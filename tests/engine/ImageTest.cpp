@@ -152,4 +152,25 @@ TEST_F(DrawFixture, GroupAlphaMultipliesAndLabelsScaleWithTheirObject) {
     EXPECT_TRUE(backend.draws.empty());
 }
 
+TEST_F(DrawFixture, ShrinkToFitDrawsATooWideLineSmallerAndLeavesOthersAlone) {
+    // The recording backend measures half the font size per byte: 16 letters at 30 units = 240 wide,
+    // in a rectangle 200 wide.
+    auto* label = object->AddComponent<engine::Label>("WWWWWWWWWWWWWWWW");
+    label->fontSize = 30.0f;
+    engine.RunFrame();
+    ASSERT_EQ(backend.DrawsOf("text").size(), 1u);
+    EXPECT_FLOAT_EQ(backend.DrawsOf("text")[0].style.size, 30.0f); // off by default: drawn as set
+
+    label->shrinkToFit = true;
+    backend.draws.clear();
+    engine.RunFrame();
+    ASSERT_EQ(backend.DrawsOf("text").size(), 1u);
+    EXPECT_FLOAT_EQ(backend.DrawsOf("text")[0].style.size, 25.0f); // 16 * 25 / 2 = 200: fits
+
+    label->text = "WWWW"; // fits already: not enlarged
+    backend.draws.clear();
+    engine.RunFrame();
+    EXPECT_FLOAT_EQ(backend.DrawsOf("text")[0].style.size, 30.0f);
+}
+
 } // namespace

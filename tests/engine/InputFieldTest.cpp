@@ -23,7 +23,7 @@ struct InputFieldFixture : ::testing::Test {
     RecordingBackend backend;
     Engine engine{Config()};
     InputField* field = nullptr;
-    std::vector<std::string> changes, ends;
+    std::vector<std::string> changes, ends, submits;
 
     engine::EngineConfig Config() {
         engine::EngineConfig config;
@@ -38,6 +38,7 @@ struct InputFieldFixture : ::testing::Test {
         field->characterLimit = 5;
         field->onValueChanged.AddListener([this](const std::string& t) { changes.push_back(t); });
         field->onEndEdit.AddListener([this](const std::string& t) { ends.push_back(t); });
+        field->onSubmit.AddListener([this](const std::string& t) { submits.push_back(t); });
     }
     void Type(const std::string& text) {
         InputEvent event;
@@ -81,6 +82,7 @@ TEST_F(InputFieldFixture, PressFocusesAndTypingRespectsLimitUtf8AndControlCharac
     EXPECT_FALSE(field->isFocused());
     EXPECT_FALSE(backend.textInputActive);
     EXPECT_EQ(ends, std::vector<std::string>{"Zo"});
+    EXPECT_EQ(submits, std::vector<std::string>{"Zo"}); // Return submits
 }
 
 TEST_F(InputFieldFixture, EscapeRestoresTheTextAndAPressElsewhereEndsTheEdit) {
@@ -100,6 +102,7 @@ TEST_F(InputFieldFixture, EscapeRestoresTheTextAndAPressElsewhereEndsTheEdit) {
     engine.RunFrame();
     EXPECT_FALSE(field->isFocused());
     EXPECT_EQ(ends, (std::vector<std::string>{"Ann", "Ann!"}));
+    EXPECT_TRUE(submits.empty()); // Escape and a press elsewhere end the edit without submitting
 
     field->interactable = false;
     Input::InjectClick({10, 10});

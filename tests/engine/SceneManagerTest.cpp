@@ -4,6 +4,7 @@
 #include "HookRecorder.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/KeepNewestInstance.h"
 #include "engine/LogCapture.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
@@ -30,6 +31,11 @@ std::vector<std::string> MarkerTags() {
     }
     return tags;
 }
+
+// One instance at a time across scene loads, the newest winning (a connection handler).
+struct Singleton : engine::Component {
+    void Awake() override { engine::KeepNewestInstance(*this); }
+};
 
 class Scenes : public ::testing::Test {
 protected:
@@ -77,6 +83,23 @@ TEST_F(Scenes, SingleLoadReplacesEverythingButKeptObjects) {
     EXPECT_TRUE(handler.Alive());
     EXPECT_EQ(MarkerTags(), (std::vector<std::string>{"handler", "lobby", "handler"}));
     EXPECT_EQ(SceneManager::LoadedScenes().size(), 1u);
+}
+
+TEST_F(Scenes, KeepNewestInstanceLeavesTheNewestOneKeptAcrossLoads) {
+    SceneManager::Register("WithSingleton", [] { GameObject::Create("Single")->AddComponent<Singleton>(); });
+    SceneManager::LoadScene("WithSingleton");
+    Ref<Singleton> first(engine::FindObjectOfType<Singleton>());
+    ASSERT_TRUE(first.Alive());
+    EXPECT_EQ(first->gameObject()->scene(), SceneManager::KeptScene());
+
+    SceneManager::LoadScene("WithSingleton"); // the old one survives the load, then the new one ends it
+    engine.RunFrame();
+    EXPECT_FALSE(first.Alive());
+    const std::vector<Singleton*> all = engine::FindObjectsOfType<Singleton>();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]->gameObject()->scene(), SceneManager::KeptScene());
+    SceneManager::LoadScene("GameScene");
+    EXPECT_EQ(engine::FindObjectsOfType<Singleton>().size(), 1u);
 }
 
 TEST_F(Scenes, AdditiveAsyncLoadAndUnloadCompleteOnALaterFrame) {

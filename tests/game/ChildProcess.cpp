@@ -51,6 +51,12 @@ ChildProcess::~ChildProcess() {
     close(_output);
 }
 
+void ChildProcess::Signal(int signal) {
+    if (!WaitForExit(std::chrono::milliseconds(0))) {
+        kill(_pid, signal);
+    }
+}
+
 void ChildProcess::ReadOutput() {
     std::string pending;
     char buffer[4096];

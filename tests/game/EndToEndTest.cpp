@@ -1,16 +1,21 @@
 // The whole road of one match, from the lobby back to the lobby: the headless client plays with
 // --autoplay against the real reference server (two bots, high speed, a short match) on a free local
-// port, and both logs are checked in order.
+// port, and both logs are checked in order. Then the roads that go wrong: no server, Ctrl+C, and the
+// server lost in the middle of a match.
 #include "ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -149,5 +154,179 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
         const double delay = std::chrono::duration<double>(ready->arrived - loading->arrived).count();
         EXPECT_GE(delay, 0.9);
         EXPECT_LE(delay, 10.0);
+    }
+}
+
+namespace {
+
+// The reference server on a free local port (or on `port`), fast, with `botFillMs` before bots fill.
+struct Server {
+    explicit Server(const std::string& port = "0", int botFillMs = 0)
+        : process({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
+                   "--port", port, "--speed", "10", "--bot-fill-ms", std::to_string(botFillMs), "--seed",
+                   "7"}) {
+        auto listening = process.WaitForLine(
+            [](const std::string& line) { return Contains(line, "server listening "); }, 30s);
+        std::smatch address;
+        if (listening &&
+            std::regex_search(listening->text, address, std::regex("listening ([0-9.]+):([0-9]+)"))) {
+            endpoint = address[1].str() + ":" + address[2].str();
+            portText = address[2].str();
+        }
+    }
+    ChildProcess process;
+    std::string endpoint; // empty: it did not start
+    std::string portText;
+};
+
+struct TempDir {
+    TempDir() {
+        std::random_device random;
+        path = std::filesystem::temp_directory_path() / ("korvadel-e2e-" + std::to_string(random()));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool HasLine(ChildProcess& process, const std::string& fragment, std::chrono::milliseconds timeout) {
+    return process
+        .WaitForLine([&fragment](const std::string& line) { return Contains(line, fragment); }, timeout)
+        .has_value();
+}
+
+// Waits until `fragment` has been seen in `count` lines.
+bool HasLines(ChildProcess& process, const std::string& fragment, std::size_t count,
+              std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (OrderedLog(process.Lines()).Count(fragment) < count) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+} // namespace
+
+// No server at the address: autoplay tries again with a growing pause, says the reason once, then gives
+// up, and --matches ends non-zero with that reason (it used to reconnect or rejoin at once, forever).
+TEST(EndToEnd, AutoplayGivesUpAfterAFewFailedConnectionsWithTheReason) {
+    TempDir settings;
+    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--server",
+                         "127.0.0.1:9", "--settings", settings.path.string()});
+    const std::optional<int> exitCode = client.WaitForExit(60s); // hang guard only
+    const std::vector<OutputLine> lines = client.Lines();
+    ASSERT_TRUE(exitCode.has_value()) << Dump(lines);
+    EXPECT_EQ(*exitCode, 1) << Dump(lines);
+    OrderedLog log(lines);
+    EXPECT_EQ(log.Count("Connecting to ws://127.0.0.1:9"), 5u) << Dump(lines); // the first and 4 retries
+    EXPECT_EQ(log.Count("[play] error: connection error"), 1u) << Dump(lines);
+    log.Next("Autoplay retries the connection in 1 s");
+    log.Next("Autoplay retries the connection in 2 s");
+    log.Next("Autoplay retries the connection in 4 s");
+    const OutputLine* failed = log.Next("[play] failed: connection error: ");
+    if (failed != nullptr) {
+        EXPECT_TRUE(Contains(failed->text, "Connection refused")) << failed->text;
+        EXPECT_TRUE(Contains(failed->text, "gave up after 4 connection attempts")) << failed->text;
+    }
+}
+
+// Ctrl+C in a match: the client leaves the room with consent and exits 130; with --log, the terminal
+// shows only the report lines and the engine log is in the file.
+TEST(EndToEnd, CtrlCLeavesTheRoomWithConsentAndExits130) {
+    Server server("0", 600000); // no bots for ten minutes: the room stays waiting
+    ASSERT_FALSE(server.endpoint.empty()) << Dump(server.process.Lines());
+    TempDir settings;
+    const auto logFile = settings.path / "client.log";
+    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--nickname", "Quitter", "--server",
+                         server.endpoint, "--settings", settings.path.string(), "--log", logFile.string()});
+    ASSERT_TRUE(HasLine(client, "[play] connection Waiting", 60s)) << Dump(client.Lines());
+    client.Signal(SIGINT);
+    const std::optional<int> exitCode = client.WaitForExit(30s);
+    const std::vector<OutputLine> lines = client.Lines();
+    ASSERT_TRUE(exitCode.has_value()) << Dump(lines);
+    EXPECT_EQ(*exitCode, 130) << Dump(lines);
+    OrderedLog log(lines);
+    log.Next("[play] interrupted: left the room");
+    for (const OutputLine& line : lines) {
+        EXPECT_EQ(line.text.rfind("[play] ", 0), 0u) << "not a report line: " << line.text;
+    }
+    const std::string engineLog = ReadFile(logFile);
+    EXPECT_TRUE(Contains(engineLog, "[info] SetState Waiting")) << engineLog;
+    EXPECT_TRUE(Contains(engineLog, "[info] Interrupted: leaving the room")) << engineLog;
+    EXPECT_TRUE(HasLine(server.process, "\"consented\":true", 10s)) << Dump(server.process.Lines());
+}
+
+// The server lost in the middle of a match: the client comes back to the lobby, says why, tries the
+// connection again with a pause, and once the server is back its PLAY joins a new match.
+TEST(EndToEnd, ALostMatchComesBackToAUsableLobbyThatJoinsAgain) {
+    auto server = std::make_unique<Server>();
+    ASSERT_FALSE(server->endpoint.empty()) << Dump(server->process.Lines());
+    const std::string port = server->portText;
+    TempDir settings;
+    const auto logFile = settings.path / "client.log";
+    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--nickname", "Survivor", "--server",
+                         server->endpoint, "--settings", settings.path.string(), "--log", logFile.string()});
+    ASSERT_TRUE(HasLine(client, "[play] turn 1 DECISION", 60s)) << Dump(client.Lines());
+    server->process.Signal(SIGKILL);
+    server.reset();
+    ASSERT_TRUE(HasLine(client, "Connection refused", 30s)) << Dump(client.Lines());
+    server = std::make_unique<Server>(port);
+    ASSERT_FALSE(server->endpoint.empty()) << Dump(server->process.Lines());
+
+    // Back in a usable lobby: connected again, and PLAY leads to a new match.
+    OrderedLog log(client.Lines());
+    log.Next("[play] connection Out");
+    ASSERT_TRUE(HasLines(client, "[play] connection Playing", 2, 60s)) << Dump(client.Lines());
+    client.Signal(SIGINT);
+    client.WaitForExit(30s);
+    OrderedLog after(client.Lines());
+    after.Next("[play] turn 1 DECISION");
+    after.Next("[play] connection Out");
+    after.Next("[play] connected to the game server");
+    after.Next("[play] connection Waiting");
+    after.Next("[play] connection Playing");
+    const std::string engineLog = ReadFile(logFile);
+    EXPECT_TRUE(Contains(engineLog, "[error] Room connection lost")) << engineLog;
+    EXPECT_TRUE(Contains(engineLog, "[info] Lobby notice: The match was lost")) << engineLog;
+}
+
+// A server that refuses every join (a Colyseus server without the game's room type): each refusal
+// brings back the lobby with the reason, autoplay joins again after a growing pause instead of at once,
+// and gives up after a few refusals with the reason (it used to rejoin at once, forever).
+TEST(EndToEnd, AutoplayStopsRejoiningARoomThatKeepsFailing) {
+    const std::string modules = std::string(KORVADEL_SOURCE_DIR) + "/server/node_modules";
+    ::setenv("NODE_PATH", modules.c_str(), 1);
+    ChildProcess server(
+        {"node", std::string(KORVADEL_SOURCE_DIR) + "/tests/net/server/test-server.js", "--port", "0"});
+    auto listening =
+        server.WaitForLine([](const std::string& line) { return Contains(line, "LISTENING "); }, 30s);
+    ASSERT_TRUE(listening) << Dump(server.Lines());
+    const std::string endpoint = "127.0.0.1:" + listening->text.substr(listening->text.find(' ') + 1);
+
+    TempDir settings;
+    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--server", endpoint,
+                         "--settings", settings.path.string()});
+    const std::optional<int> exitCode = client.WaitForExit(90s); // hang guard only
+    const std::vector<OutputLine> lines = client.Lines();
+    ASSERT_TRUE(exitCode.has_value()) << Dump(lines);
+    EXPECT_EQ(*exitCode, 1) << Dump(lines);
+    OrderedLog log(lines);
+    EXPECT_EQ(log.Count("Lobby notice: The match was lost"), 4u)
+        << Dump(lines);                                                  // the lobby came back each time
+    EXPECT_EQ(log.Count("[play] error: room error"), 1u) << Dump(lines); // the reason, said once
+    log.Next("Autoplay retries the join in 1 s");
+    log.Next("Autoplay retries the join in 2 s");
+    log.Next("Autoplay retries the join in 4 s");
+    const OutputLine* failed = log.Next("[play] failed: room error: ");
+    if (failed != nullptr) {
+        EXPECT_TRUE(Contains(failed->text, "gave up after 4 join attempts")) << failed->text;
     }
 }

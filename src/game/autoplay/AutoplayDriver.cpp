@@ -5,6 +5,12 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/InputField.h"
+#include "engine/Log.h"
+#include "game/autoplay/MatchReporter.h"
+#include "game/scenes/WidgetNames.h"
+
+#include <cmath>
+#include <fmt/format.h>
 
 namespace Korvadel {
 
@@ -39,6 +45,7 @@ void AutoplayDriver::Awake() {
 }
 
 void AutoplayDriver::Update(float dt) {
+    _time += dt;
     _sinceAction += dt;
     if (_sinceAction < actionInterval) {
         return;
@@ -49,21 +56,76 @@ void AutoplayDriver::Update(float dt) {
 }
 
 bool AutoplayDriver::Act() {
-    if (Press(ErrorOkName) || Press(TutorialOkName) || TypeNickname()) {
+    if (Press(WidgetNames::ErrorOkButton) || Press(WidgetNames::TutorialOkButton) || TypeNickname()) {
         return true;
     }
-    if (auto* join = FindWidget<engine::Button>(JoinName); join != nullptr && _pressedJoin.Get() != join) {
-        _pressedJoin = join; // once per lobby: the next lobby scene brings a new button
+    if (auto* tryAgain = FindWidget<engine::Button>(WidgetNames::TryAgainButton)) {
+        if (!RetryDue(_connections)) {
+            return false;
+        }
+        ++_connections.attempts;
+        ClickAt(*tryAgain->gameObject());
+        return true;
+    }
+    // The press hides the lobby UI in the next frame; PLAY still there a second later means the lobby
+    // came back (a refused join), so it is pressed again, once a retry is due.
+    if (engine::Button* join = FindWidget<engine::Button>(WidgetNames::JoinButton);
+        join != nullptr && (_pressedJoin.Get() != join || _time - _joinPressedAt >= 1.0)) {
+        _connections = Retries{"connection"}; // PLAY is offered: the lobby is connected
+        if (!RetryDue(_joins)) {
+            return false;
+        }
+        _pressedJoin = join;
+        _joinPressedAt = _time;
+        ++_joins.attempts;
         ClickAt(*join->gameObject());
         return true;
     }
     // The end-of-match popup waits for touches (one, or two for the winner), each only from a moment
     // on: touch it at every step while it is there.
-    if (engine::GameObject* popup = FindActiveObject(EndGamePopupName)) {
+    if (engine::GameObject* popup = FindActiveObject(WidgetNames::EndGamePopup)) {
         ClickAt(*popup);
         return true;
     }
     return false;
+}
+
+bool AutoplayDriver::RetryDue(Retries& retries) {
+    if (_gaveUp) {
+        return false;
+    }
+    if (reporter != nullptr && reporter->matchesStarted() != _matchesStartedSeen) {
+        _matchesStartedSeen = reporter->matchesStarted();
+        _joins = Retries{"join"};
+    }
+    if (retries.attempts == 0) {
+        return true;
+    }
+    if (!retries.pausing) {
+        ++retries.failed;
+        const std::string reason = reporter != nullptr && !reporter->lastFailure().empty()
+                                       ? reporter->lastFailure()
+                                       : fmt::format("the {0} came to nothing", retries.what);
+        if (retries.failed >= maxFailedAttempts) {
+            _gaveUp = true;
+            engine::Log::Error("Autoplay gives up after {0} failed {1}s: {2}", retries.failed, retries.what,
+                               reason);
+            if (reporter != nullptr) {
+                reporter->GiveUp(fmt::format("{0} (gave up after {1} {2} attempts)", reason, retries.failed,
+                                             retries.what));
+            }
+            return false;
+        }
+        const double delay = firstRetryDelay * std::pow(2.0, retries.failed - 1);
+        engine::Log::Info("Autoplay retries the {0} in {1} s after: {2}", retries.what, delay, reason);
+        retries.pausing = true;
+        retries.retryAt = _time + delay;
+    }
+    if (_time < retries.retryAt) {
+        return false;
+    }
+    retries.pausing = false;
+    return true;
 }
 
 bool AutoplayDriver::Press(const char* buttonName) {
@@ -76,12 +138,12 @@ bool AutoplayDriver::Press(const char* buttonName) {
 }
 
 bool AutoplayDriver::TypeNickname() {
-    engine::InputField* field = FindWidget<engine::InputField>(NicknameInputName);
+    engine::InputField* field = FindWidget<engine::InputField>(WidgetNames::NicknameInput);
     if (field == nullptr) {
         return false;
     }
     if (field->text() == nickname) {
-        return Press(ConfirmNicknameName);
+        return Press(WidgetNames::ConfirmNicknameButton);
     }
     if (!field->isFocused()) {
         ClickAt(*field->gameObject());

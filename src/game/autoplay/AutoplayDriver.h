@@ -1,7 +1,11 @@
 // AutoplayDriver: plays as a person would, through the widgets on screen only: it types the nickname
-// when the nickname popup asks for one, closes the tutorial and error popups, presses join, and touches
-// the screen to move on from the end-of-match popup. It never calls game code directly: every action
-// is a pointer or text event injected at a widget's on-screen centre (engine::Input::Inject).
+// when the nickname popup asks for one, closes the tutorial and error popups, presses join (or "Try
+// again" when the server cannot be reached), and touches the screen to move on from the end-of-match
+// popup. A connection or a join that comes to nothing is retried after a growing pause (1 s, 2 s, 4 s,
+// ...); after `maxFailedAttempts` failed connections in a row, or failed joins in a row without a match
+// starting (a connection that works does not reset those), the run gives up with the reason. It never calls
+// game code directly: every action is a pointer or text event injected at a widget's on-screen centre
+// (engine::Input::Inject).
 #pragma once
 
 #include "engine/Component.h"
@@ -16,20 +20,17 @@ class GameObject;
 
 namespace Korvadel {
 
+class MatchReporter;
+
 // Lives on an object kept across scene loads. Acts at most once every `actionInterval` seconds of frame
 // time, so that each press has landed and the screen has answered before the next one.
 class AutoplayDriver : public engine::Component {
 public:
     std::string nickname = "Player";
-    float actionInterval = 0.25f; // seconds between two actions
-
-    // Widget object names it looks for (the scene builders use the same names).
-    static constexpr const char* NicknameInputName = "NicknameInput";
-    static constexpr const char* ConfirmNicknameName = "ConfirmNicknameButton";
-    static constexpr const char* ErrorOkName = "ErrorOkButton";
-    static constexpr const char* TutorialOkName = "TutorialOkButton";
-    static constexpr const char* JoinName = "JoinButton";
-    static constexpr const char* EndGamePopupName = "EndGamePopup";
+    float actionInterval = 0.25f;      // seconds between two actions
+    int maxFailedAttempts = 4;         // joins or connections in a row that came to nothing, then give up
+    float firstRetryDelay = 1.0f;      // seconds before the first retry; doubles with each further one
+    MatchReporter* reporter = nullptr; // reads the failures and ends the run; may be null (no limit)
 
 protected:
     void Awake() override;
@@ -39,11 +40,28 @@ private:
     // One step: the first thing on screen that wants an answer gets one. False when nothing did.
     bool Act();
     bool Press(const char* buttonName);
+    // Attempts of one kind (connections, joins) since a match last started.
+    struct Retries {
+        const char* what = nullptr; // "connection", "join": for the log
+        int attempts = 0;           // presses made
+        int failed = 0;             // of those, the ones that came to nothing
+        bool pausing = false;       // the pause before the next retry runs
+        double retryAt = 0.0;       // frame time at which it ends
+    };
+    // False while the pause before a retry of `retries` runs, or when the run has given up. The first
+    // attempt needs no pause; every later one means the one before came to nothing.
+    bool RetryDue(Retries& retries);
     bool TypeNickname();
     void ClickAt(const engine::GameObject& object);
 
     float _sinceAction = 0.0f;
-    engine::Ref<engine::Button> _pressedJoin; // the join button of this lobby, pressed once
+    double _time = 0.0;                       // frame time since start, seconds
+    engine::Ref<engine::Button> _pressedJoin; // the join button pressed last
+    double _joinPressedAt = 0.0;              // when
+    Retries _connections{"connection"};       // "Try again" presses; reset once connected
+    Retries _joins{"join"};                   // join presses; reset once a match starts
+    int _matchesStartedSeen = 0;
+    bool _gaveUp = false;
 };
 
 } // namespace Korvadel

@@ -53,13 +53,13 @@ void MatchReporter::Awake() {
     if (onClientError != nullptr) {
         auto* listener = gameObject()->AddComponent<NetworkEventListener>(*onClientError);
         listener->Response.AddListener([this](const NetworkSender&, const NetworkArgs& args) {
-            Finish(1, "connection error: " + ErrorText(args));
+            OnFailure("connection error: " + ErrorText(args));
         });
     }
     if (onRoomError != nullptr) {
         auto* listener = gameObject()->AddComponent<NetworkEventListener>(*onRoomError);
         listener->Response.AddListener([this](const NetworkSender&, const NetworkArgs& args) {
-            Finish(1, "room error: " + ErrorText(args));
+            OnFailure("room error: " + ErrorText(args));
         });
     }
 }
@@ -76,6 +76,10 @@ void MatchReporter::OnState(std::string_view stateName) {
     Progress();
     _state = std::string(stateName);
     Print(fmt::format("connection {0}", stateName));
+    if (stateName == "Playing") {
+        ++_matchesStarted;
+        _lastFailure.clear();
+    }
     if (stateName == "Out" && _inMatch) {
         // The room went away before its match ended.
         _inMatch = false;
@@ -128,6 +132,19 @@ void MatchReporter::OnGameChanged(net::schema::ChangeList changes) {
         if (matchesToPlay > 0 && _matchesPlayed >= matchesToPlay) {
             _waitingForLobby = true;
         }
+    }
+}
+
+void MatchReporter::OnFailure(std::string reason) {
+    Progress();
+    if (reason != _lastFailure) {
+        _lastFailure = reason;
+        if (!unattended || driverRetries) {
+            Print("error: " + reason);
+        }
+    }
+    if (unattended && !driverRetries) {
+        Finish(1, std::move(reason));
     }
 }
 
@@ -184,9 +201,7 @@ void MatchReporter::Finish(int exitCode, std::string reason) {
         return;
     }
     if (!unattended) {
-        // A person is watching: say what happened and let them decide.
-        Print("error: " + reason);
-        return;
+        return; // a person is watching: the failure was said, they decide
     }
     if (exitCode != 0) {
         Print("failed: " + reason);

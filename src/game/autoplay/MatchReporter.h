@@ -37,8 +37,8 @@ struct AutoplayResult {
 //   [play] scene <Name> loaded | unloaded                       the screens changing
 //   [play] turn <n> <PHASE> money $<m> gas <g>                 every phase change
 //   [play] match <k> ended: turns <t>, rank <r> of <p>, money $<m>   one summary line per match
+//   [play] error: <reason>                                     a connection or room failure (once per reason)
 //   [play] failed: <reason>                                    an unattended run cannot reach the end
-//   [play] error: <reason>                                     the same, in a run a person watches
 class MatchReporter : public engine::Component {
 public:
     Scripts::Networking::RoomReference* roomReference = nullptr;
@@ -53,12 +53,19 @@ public:
     Scripts::NotificationSystem::NetworkEvent* onRoomError = nullptr;
 
     int matchesToPlay = 0;            // > 0: stop after this many matches, back in the lobby; 0: never stop
+    bool driverRetries = false;       // an autoplay driver retries failed joins (and calls GiveUp)
     bool unattended = false;          // nobody watches: a failure (or a stall) ends the run with its reason
     double stallSeconds = 180.0;      // wall-clock seconds without any state change before giving up
     std::ostream* out = nullptr;      // where the lines go; null: stdout
     AutoplayResult* result = nullptr; // filled when the run ends (may be null)
 
     int matchesPlayed() const { return _matchesPlayed; }
+    // How many times a match reached Playing: the driver's failure count starts again from each.
+    int matchesStarted() const { return _matchesStarted; }
+    // The last connection or room failure reported, in the words of its line; empty if none.
+    const std::string& lastFailure() const { return _lastFailure; }
+    // Ends an unattended run as failed with `reason` (the driver's last word after its retries).
+    void GiveUp(std::string reason) { Finish(1, std::move(reason)); }
 
 protected:
     void Awake() override;
@@ -70,6 +77,9 @@ private:
     void OnMatchStateChanged(net::schema::ChangeList changes);
     void OnGameChanged(net::schema::ChangeList changes);
     void OnConnected();
+    // A connection or room failure: printed once per distinct reason; ends an unattended run at once
+    // unless the driver retries.
+    void OnFailure(std::string reason);
     void Print(const std::string& line);
     void Finish(int exitCode, std::string reason);
     void Progress() { _lastProgress = std::chrono::steady_clock::now(); }
@@ -82,6 +92,8 @@ private:
     std::chrono::steady_clock::time_point _lastProgress;
     std::string _state = "Out";
     int _matchesPlayed = 0;
+    int _matchesStarted = 0;
+    std::string _lastFailure;
     int _turnsSeen = 0;
     bool _inMatch = false;
     bool _waitingForLobby = false; // the last match ended; the run stops once the lobby has reconnected

@@ -5,9 +5,16 @@
 #include "engine/GameObject.h"
 #include "engine/InputField.h"
 #include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
 #include "engine/StoredSettings.h"
+#include "game/match/ConnectionProblem.h"
+#include "game/match/LobbyNotice.h"
 #include "game/profile/SettingsKeys.h"
 #include "game/protocol/NetworkHandler.h"
+
+#include <any>
+#include <string>
 
 namespace Korvadel {
 
@@ -31,9 +38,21 @@ void SetActive(engine::GameObject* object, bool active) {
     }
 }
 
+// The message shows only while it has something to say.
+void SetMessage(engine::GameObject* message, engine::Label* label, std::string text) {
+    SetActive(message, !text.empty());
+    if (label != nullptr) {
+        label->text = std::move(text);
+    }
+}
+
 } // namespace
 
 void LobbyController::ConnectedToServer() {
+    if (_connectionFailed) {
+        return; // an open reported after the failure changes nothing: Try again starts afresh
+    }
+    _connected = true;
     if (StoredSettings::HasKey(SettingsKeys::PlayerNickName)) {
         SetActive(lobbyUi, true);
         if (playerNickName != nullptr) {
@@ -72,10 +91,58 @@ void LobbyController::AcceptNickNamePopup() {
 void LobbyController::JoinRoom() {
     StoredSettings::SetInt(SettingsKeys::SurveyAvailable,
                            StoredSettings::GetInt(SettingsKeys::SurveyAvailable, 0) + 1);
+    SetMessage(lobbyMessage, lobbyMessageText, {});
     if (networkHandler != nullptr) {
         networkHandler->JoinRoom(BuildJoinOptions());
     }
     SetActive(lobbyUi, false);
+}
+
+void LobbyController::ConnectionFailed(const Scripts::NotificationSystem::NetworkArgs& args) {
+    if (_connectionFailed) {
+        return;
+    }
+    _connectionFailed = true;
+    std::string detail;
+    if (const auto* text = std::any_cast<std::string>(&args)) {
+        detail = *text;
+    } else if (const auto* code = std::any_cast<int>(&args)) {
+        detail = "the server closed the connection, code " + std::to_string(*code);
+    }
+    const bool wasConnected = networkHandler != nullptr && networkHandler->Connected();
+    const std::string endPoint = networkHandler != nullptr && networkHandler->networkInfo != nullptr
+                                     ? networkHandler->networkInfo->EndPoint()
+                                     : std::string();
+    engine::Log::Error("Connection to {0} failed: {1}", endPoint, detail);
+    if (connectionErrorText != nullptr) {
+        connectionErrorText->text =
+            ConnectionProblem::Describe(ConnectionProblem::AddressOf(endPoint), detail, wasConnected);
+    }
+    SetActive(loadingPopup, false);
+    SetActive(lobbyUi, false);
+    SetActive(connectionErrorPopup, true);
+}
+
+void LobbyController::TryAgain() {
+    engine::SceneManager::LoadSceneAsync("LobbyScene", engine::LoadSceneMode::Single);
+}
+
+void LobbyController::Update(float) {
+    if (notice == nullptr || notice->message.empty() || !_connected || _connectionFailed ||
+        (networkHandler != nullptr && networkHandler->InRoom())) {
+        return;
+    }
+    if (nicknamePopup != nullptr && nicknamePopup->activeSelf()) {
+        return;
+    }
+    engine::Log::Info("Lobby notice: {0}", notice->message);
+    SetMessage(lobbyMessage, lobbyMessageText, notice->message);
+    notice->message.clear();
+    if (playerNickName != nullptr) {
+        playerNickName->text = StoredSettings::GetString(SettingsKeys::PlayerNickName, "");
+    }
+    SetActive(loadingPopup, false);
+    SetActive(lobbyUi, true);
 }
 
 net::JoinOptions LobbyController::BuildJoinOptions() {

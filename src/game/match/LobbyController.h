@@ -3,6 +3,8 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "game/profile/SettingsKeys.h"
+#include "game/protocol/NetworkEvent.h"
 #include "net/JoinOptions.h"
 
 namespace engine {
@@ -13,13 +15,15 @@ class Label;
 
 namespace Korvadel {
 
+struct LobbyNotice;
+
 namespace Scripts::Networking {
 class NetworkHandler;
 }
 
 class LobbyController : public engine::Component {
 public:
-    static constexpr const char* PlayerNickNameKey = "PlayerNickName"; // SettingsKeys::PlayerNickName
+    static constexpr const char* PlayerNickNameKey = SettingsKeys::PlayerNickName;
 
     Scripts::Networking::NetworkHandler* networkHandler = nullptr;
     engine::GameObject* loadingPopup = nullptr;
@@ -29,6 +33,12 @@ public:
     engine::GameObject* tutorialPopup = nullptr; // animation trigger "Show"
     engine::InputField* nickNameInputField = nullptr;
     engine::Label* playerNickName = nullptr;
+    // Shown when the connection to the game server fails or is lost; its "Try again" calls TryAgain.
+    engine::GameObject* connectionErrorPopup = nullptr;
+    engine::Label* connectionErrorText = nullptr; // what failed, in the player's words
+    engine::GameObject* lobbyMessage = nullptr;   // on lobbyUi: why the lobby is back (a lost match)
+    engine::Label* lobbyMessageText = nullptr;    // its text
+    LobbyNotice* notice = nullptr;                // shared: reasons a room was lost, told once
 
     // Response to the client-open event: the lobby UI with the stored nickname, or the nickname popup.
     void ConnectedToServer();
@@ -39,9 +49,24 @@ public:
     void AcceptNickNamePopup();
     // Counts the join under "SurveyAvailable" and joins with the stored nickname and avatar.
     void JoinRoom();
+    // Response to the client-error and client-close events: the connection failed or was lost, and the
+    // lobby can join nothing more. Logs the reason and shows connectionErrorPopup (first reason only: a
+    // close follows every error).
+    void ConnectionFailed(const Scripts::NotificationSystem::NetworkArgs& args);
+    // The error popup's "Try again": loads "LobbyScene" anew, whose new handler connects afresh.
+    void TryAgain();
     // The join options: "name" = stored "PlayerNickName" (empty if absent), "avatar" = stored
     // "AvatarIndex" (0 if absent) as a 32-bit integer.
     static net::JoinOptions BuildJoinOptions();
+
+protected:
+    // Tells the notice (a refused join, a lost match) on the lobby UI once the lobby is usable again:
+    // connected, no room open and no nickname being asked for.
+    void Update(float dt) override;
+
+private:
+    bool _connected = false; // ConnectedToServer has run
+    bool _connectionFailed = false;
 };
 
 } // namespace Korvadel

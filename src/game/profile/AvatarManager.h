@@ -3,6 +3,7 @@
 
 #include "engine/Component.h"
 #include "game/profile/AvatarList.h"
+#include "game/profile/SettingsKeys.h"
 
 #include <cstdint>
 
@@ -15,7 +16,7 @@ namespace Korvadel::Lobby {
 
 class AvatarManager : public engine::Component {
 public:
-    static constexpr const char* AvatarIndexKey = "AvatarIndex"; // SettingsKeys::AvatarIndex
+    static constexpr const char* AvatarIndexKey = SettingsKeys::AvatarIndex;
 
     const Lobby::AvatarList* AvatarList = nullptr;
     engine::Image* AvatarImage = nullptr; // the chosen avatar's avatarImage

@@ -1,6 +1,8 @@
 // CharacterList: the catalogue of decorative character pictures shown in the lobby.
 #pragma once
 
+#include "game/profile/SettingsKeys.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,7 +11,7 @@ namespace Korvadel::Lobby {
 
 // A configuration asset with at least one picture (resource paths, e.g. "Characters/character_0").
 struct CharacterList {
-    static constexpr const char* PlayerCharacterKey = "PlayerCharacter"; // SettingsKeys::PlayerCharacter
+    static constexpr const char* PlayerCharacterKey = SettingsKeys::PlayerCharacter;
 
     std::vector<std::string> Avatars;
 

@@ -5,6 +5,7 @@
 #include "game/protocol/StoredClientIdStore.h"
 
 #include "engine/GameObject.h"
+#include "engine/KeepNewestInstance.h"
 #include "engine/Log.h"
 #include "net/Client.h"
 #include "net/Room.h"
@@ -97,12 +98,7 @@ NetworkHandler::NetworkHandler() = default;
 NetworkHandler::~NetworkHandler() = default;
 
 void NetworkHandler::Awake() {
-    for (NetworkHandler* other : engine::FindObjectsOfType<NetworkHandler>()) {
-        if (other != this) {
-            engine::Destroy(other->gameObject());
-        }
-    }
-    engine::DontDestroyOnLoad(gameObject());
+    engine::KeepNewestInstance(*this);
 }
 
 void NetworkHandler::Start() {

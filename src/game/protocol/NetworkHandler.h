@@ -47,6 +47,8 @@ public:
     bool Connected() const { return _connected; }
     net::Client* Client() const { return _client.get(); }
     GameRoom* room = nullptr; // the newest joined room until it is left
+    // True while the room of the last join is joined and not left (false after a refused join).
+    bool InRoom() const { return room != nullptr && room->Joined(); }
 
     ::Korvadel::Scripts::Networking::RoomReference* RoomReference = nullptr;
     NetworkInfo* networkInfo = nullptr;

@@ -5,6 +5,7 @@
 #include "game/protocol/RoomReference.h"
 
 #include "engine/GameObject.h"
+#include "engine/KeepNewestInstance.h"
 #include "engine/Log.h"
 #include "net/Value.h"
 
@@ -14,12 +15,7 @@
 namespace Korvadel::Scripts::Networking {
 
 void RoomStateController::Awake() {
-    for (RoomStateController* other : engine::FindObjectsOfType<RoomStateController>()) {
-        if (other != this) {
-            engine::Destroy(other->gameObject());
-        }
-    }
-    engine::DontDestroyOnLoad(gameObject());
+    engine::KeepNewestInstance(*this);
 }
 
 void RoomStateController::SetState(RoomConnectionState state, NotificationSystem::GameEvent* event) {

@@ -5,18 +5,14 @@
 #include "game/protocol/RoomReference.h"
 
 #include "engine/GameObject.h"
+#include "engine/KeepNewestInstance.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 
 namespace Korvadel::Scripts::Networking {
 
 void SceneController::Awake() {
-    for (SceneController* other : engine::FindObjectsOfType<SceneController>()) {
-        if (other != this) {
-            engine::Destroy(other->gameObject());
-        }
-    }
-    engine::DontDestroyOnLoad(gameObject());
+    engine::KeepNewestInstance(*this);
 }
 
 void SceneController::EnterWaitingState() {

@@ -2,6 +2,7 @@
 // the network settings, the catalogues and the event channels. One instance outlives every scene.
 #pragma once
 
+#include "game/match/LobbyNotice.h"
 #include "game/profile/AvatarList.h"
 #include "game/profile/CharacterList.h"
 #include "game/protocol/GameEvent.h"
@@ -20,6 +21,7 @@ struct GameAssets {
     Lobby::AvatarList avatarList = Lobby::AvatarList::Default();
     Lobby::CharacterList characterList = Lobby::CharacterList::Default();
     std::string surveyUrl = SurveyController::DefaultSurveyUrl; // the survey the lobby offers
+    LobbyNotice lobbyNotice; // why the last room was lost, for the next lobby to tell
 
     // The connection handler's callbacks.
     Scripts::NotificationSystem::NetworkEvent onClientOpen{"onClientOpen"};

@@ -27,6 +27,7 @@ Figure* BuildFigure(engine::GameObject* canvas, const char* name, engine::Vec2 p
     auto* figure = object->AddComponent<Figure>();
     const float inner = size.x - 20.0f;
     figure->nameLabel = Ui::Text(object, "Name", "", {size.x / 2, 26}, {inner, 36}, 24, true);
+    figure->nameLabel->shrinkToFit = true;
     figure->infoLabel =
         Ui::Text(object, "Info", "", {size.x / 2, (size.y + 44) / 2}, {inner, size.y - 52}, 20);
     figure->infoLabel->wrap = true;

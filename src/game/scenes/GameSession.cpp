@@ -6,6 +6,7 @@
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/autoplay/RealTimePacer.h"
 #include "game/protocol/ListenerErrorLog.h"
+#include "game/protocol/NetworkHandler.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/LobbyScene.h"
 
@@ -46,7 +47,10 @@ std::string GameSession::Start() {
         reporter->unattended = _options.autoplay || _options.matches > 0;
         reporter->result = &_result;
         if (_options.autoplay) {
-            run->AddComponent<AutoplayDriver>()->nickname = _options.nickname;
+            auto* driver = run->AddComponent<AutoplayDriver>();
+            driver->nickname = _options.nickname;
+            driver->reporter = reporter;
+            reporter->driverRetries = true;
         }
         // An unattended headless run plays against a real server: its fixed-step clock keeps to the wall
         // clock. (A plain headless run, such as a screenshot, runs its frames as fast as it can.)
@@ -56,6 +60,21 @@ std::string GameSession::Start() {
         run->SetActive(true);
     }
     return "LobbyScene";
+}
+
+} // namespace Korvadel
+
+namespace Korvadel {
+
+void GameSession::LeaveRoom() {
+    if (auto* handler = engine::FindObjectOfType<Scripts::Networking::NetworkHandler>()) {
+        handler->DisconnectFromServer();
+    }
+}
+
+bool GameSession::LeftRoom() const {
+    const auto* handler = engine::FindObjectOfType<Scripts::Networking::NetworkHandler>();
+    return handler == nullptr || !handler->InRoom();
 }
 
 } // namespace Korvadel

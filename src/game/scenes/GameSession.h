@@ -31,6 +31,11 @@ public:
     std::string Start();
 
     GameAssets& assets() { return _assets; }
+    // The player asked to quit (Ctrl+C): leaves the room, if any, with consent and closes the
+    // connection. Keep running frames until LeftRoom() so the leave reaches the server.
+    void LeaveRoom();
+    // True once no room is open any more (or none ever was).
+    bool LeftRoom() const;
     // How an unattended run ended (exit code 0 while it has not).
     const AutoplayResult& result() const { return _result; }
 

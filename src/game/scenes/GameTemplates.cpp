@@ -13,6 +13,7 @@
 #include "game/scenes/GameScene.h"
 #include "game/scenes/RectMask.h"
 #include "game/scenes/Ui.h"
+#include "game/scenes/WidgetNames.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -32,8 +33,7 @@ void PopupRoot(engine::GameObject& root) {
                      engine::AnimationClip().Show("ResultScreen").ScalePop("ResultScreen", 1.1f, 0.4f));
         return c;
     }();
-    root.transform.Stretch();
-    root.AddComponent<engine::Image>(Ui::BackdropColour);
+    Ui::MakePopupRoot(root, Ui::BackdropColour);
     root.AddComponent<engine::Animator>()->controller = controller;
 }
 
@@ -55,6 +55,7 @@ PlayerInfoUIElement* PlayerRow(engine::GameObject* parent, const std::string& na
     element->playerAvatar =
         Ui::Picture(row, "Avatar", assets.avatarList.GetAvatar(0).avatarImage, {114, 50}, {76, 76});
     element->text = LeftText(row, "Name", {284, 28}, {228, 36}, 22, true);
+    element->text->shrinkToFit = true;
     Ui::Caption(row, "MoneyCaption", "MONEY", {230, 58}, {120, 18})->alignment = platform::TextAlign::Left;
     element->playerMoney = LeftText(row, "Money", {230, 80}, {120, 28}, 22);
     Ui::Caption(row, "GasCaption", "GAS", {340, 58}, {80, 18})->alignment = platform::TextAlign::Left;
@@ -126,6 +127,7 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
             Ui::Panel(&root, "LocalPlayerHud", {270, 720}, {440, 110}, Ui::CardColour)->gameObject();
         auto* local = hud->AddComponent<LocalPlayerController>();
         local->nameLabel = Ui::Text(hud, "Name", "", {220, 26}, {420, 36}, 24, true);
+        local->nameLabel->shrinkToFit = true;
         local->infoLabel = Ui::Text(hud, "Info", "", {220, 77}, {420, 58}, 20);
         local->infoLabel->wrap = true;
         popup->localPlayerHud = local;
@@ -133,7 +135,7 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
 }
 
 engine::Template EndGamePopupTemplate(GameAssets& assets) {
-    return engine::Template("EndGamePopup", [&assets](engine::GameObject& root) {
+    return engine::Template(WidgetNames::EndGamePopup, [&assets](engine::GameObject& root) {
         PopupRoot(root);
         Ui::Text(&root, "Title", "Final ranking", {270, 160}, {500, 60}, 38, true);
         auto* popup = root.AddComponent<EndGamePopup>();

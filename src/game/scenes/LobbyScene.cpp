@@ -9,6 +9,7 @@
 #include "engine/Label.h"
 #include "engine/Resources.h"
 #include "game/match/LobbyController.h"
+#include "game/match/RoomLossRecorder.h"
 #include "game/profile/AvatarManager.h"
 #include "game/profile/CharacterHolder.h"
 #include "game/protocol/GameEventListener.h"
@@ -19,6 +20,7 @@
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/SurveyPopup.h"
 #include "game/scenes/Ui.h"
+#include "game/scenes/WidgetNames.h"
 
 namespace Korvadel {
 
@@ -68,6 +70,19 @@ void BuildRoomStateController(GameAssets& assets) {
             [controller](const NetworkSender& s, const NetworkArgs& a) { controller->OnRoomLeave(s, a); });
     respond(assets.onRoomMessage,
             [controller](const NetworkSender& s, const NetworkArgs& a) { controller->OnRoomMessage(s, a); });
+
+    // Beside it, for the lobby that comes next: why a room was lost.
+    auto* recorder = object->AddComponent<RoomLossRecorder>();
+    recorder->notice = &assets.lobbyNotice;
+    respond(assets.onRoomError,
+            [recorder](const NetworkSender&, const NetworkArgs& a) { recorder->OnRoomError(a); });
+    respond(assets.onRoomLeave,
+            [recorder](const NetworkSender&, const NetworkArgs& a) { recorder->OnRoomLeave(a); });
+    respond(assets.onRoomJoin,
+            [recorder](const NetworkSender&, const NetworkArgs&) { recorder->OnRoomJoin(); });
+    object->AddComponent<GameEventListener>(&assets.enterEndedState)->Response.AddListener([recorder] {
+        recorder->OnMatchEnded();
+    });
 }
 
 void BuildSceneController(GameAssets& assets) {
@@ -82,19 +97,19 @@ void BuildSceneController(GameAssets& assets) {
     respond(assets.enterOutState, [controller] { controller->EnterOutState(); });
 }
 
-// A popup over the lobby, inactive until the lobby opens it: the returned object fills the screen and
-// dims the lobby (only to the eye: it lets clicks through, as the lobby's own controls decide what is
-// open); its "Panel" child, a centred card `height` units high, holds the popup's contents.
+// A popup over the lobby, inactive until the lobby opens it: the returned root fills the screen, dims the
+// lobby and takes every press (Ui::PopupRoot), so nothing behind it can be clicked; its "Panel" child,
+// an opaque centred card `height` units high, holds the popup's contents.
 struct LobbyPopup {
     engine::GameObject* root;
     engine::GameObject* panel;
 };
 
 LobbyPopup Popup(engine::GameObject* parent, const std::string& name, float height) {
-    engine::GameObject* root = Ui::Fill(parent, name);
-    root->AddComponent<engine::Image>(Ui::DimColour)->raycastTarget = false;
+    engine::GameObject* root = Ui::PopupRoot(parent, name);
     root->AddComponent<engine::Animator>();
-    engine::GameObject* panel = Ui::Panel(root, "Panel", {270, 480}, {480, height})->gameObject();
+    engine::GameObject* panel =
+        Ui::Panel(root, "Panel", {270, 480}, {480, height}, Ui::PopupCardColour)->gameObject();
     root->SetActive(false);
     return {root, panel};
 }
@@ -113,9 +128,14 @@ void BuildLobbyScene(GameAssets& assets) {
     background->raycastTarget = false;
     auto* lobby = canvas->AddComponent<LobbyController>();
     lobby->networkHandler = handler;
+    lobby->notice = &assets.lobbyNotice;
     canvas->AddComponent<NetworkEventListener>(assets.onClientOpen)
         ->Response.AddListener(
             [lobby](const NetworkSender&, const NetworkArgs&) { lobby->ConnectedToServer(); });
+    for (NetworkEvent* failure : {&assets.onClientError, &assets.onClientClose}) {
+        canvas->AddComponent<NetworkEventListener>(*failure)->Response.AddListener(
+            [lobby](const NetworkSender&, const NetworkArgs& args) { lobby->ConnectionFailed(args); });
+    }
 
     // Loading popup: shown until the client is connected.
     engine::GameObject* loading = Ui::Panel(canvas, "LoadingPopup", {270, 480}, {440, 160})->gameObject();
@@ -123,11 +143,12 @@ void BuildLobbyScene(GameAssets& assets) {
     lobby->loadingPopup = loading;
 
     // Lobby UI: nickname, avatar chooser, characters and the join control.
-    engine::GameObject* ui = Ui::Fill(canvas, "LobbyUi");
+    engine::GameObject* ui = Ui::Fill(canvas, WidgetNames::LobbyUi);
     ui->SetActive(false);
     lobby->lobbyUi = ui;
     engine::GameObject* profile = Ui::Panel(ui, "ProfileCard", {270, 170}, {440, 150})->gameObject();
     lobby->playerNickName = Ui::Text(profile, "NicknameLabel", "", {220, 48}, {400, 50}, 34, true);
+    lobby->playerNickName->shrinkToFit = true;
     Ui::MakeButton(
         profile, "ChangeNicknameButton", "Change nickname", {220, 110}, {280, 50},
         [lobby] { lobby->OpenNickNamePopup(); }, 22);
@@ -156,29 +177,43 @@ void BuildLobbyScene(GameAssets& assets) {
     character("RandomCharacter", false, {445, 700});
 
     Ui::MakeButton(
-        ui, "JoinButton", "PLAY", {270, 830}, {220, 90}, [lobby] { lobby->JoinRoom(); }, 36);
+        ui, WidgetNames::JoinButton, "PLAY", {270, 830}, {220, 90}, [lobby] { lobby->JoinRoom(); }, 36);
     BuildSurvey(canvas, ui, assets.surveyUrl);
+
+    // Why the lobby is back (a refused join, a lost match): shown over the characters until PLAY.
+    engine::GameObject* message =
+        Ui::Panel(ui, WidgetNames::LobbyMessage, {270, 640}, {480, 110}, Ui::PopupCardColour)->gameObject();
+    auto* messageText = Ui::Text(message, "Text", "", {240, 55}, {450, 100}, 20);
+    messageText->wrap = true;
+    messageText->color = Ui::AccentColour;
+    message->SetActive(false);
+    lobby->lobbyMessage = message;
+    lobby->lobbyMessageText = messageText;
 
     // Nickname popup.
     LobbyPopup nickname = Popup(canvas, "NicknamePopup", 300);
     Ui::Text(nickname.panel, "Title", "Choose your nickname", {240, 50}, {440, 50}, 30, true);
-    lobby->nickNameInputField = Ui::TextInput(nickname.panel, "NicknameInput", {240, 140}, {400, 64});
+    lobby->nickNameInputField =
+        Ui::TextInput(nickname.panel, WidgetNames::NicknameInput, {240, 140}, {400, 64});
     lobby->nickNameInputField->placeholder = "Nickname";
     lobby->nickNameInputField->characterLimit = 16;
-    Ui::MakeButton(nickname.panel, "ConfirmNicknameButton", "OK", {240, 240}, {200, 64},
+    // Return in the field submits, as the OK button does.
+    lobby->nickNameInputField->onSubmit.AddListener(
+        [lobby](const std::string&) { lobby->AcceptNickNamePopup(); });
+    Ui::MakeButton(nickname.panel, WidgetNames::ConfirmNicknameButton, "OK", {240, 240}, {200, 64},
                    [lobby] { lobby->AcceptNickNamePopup(); });
     lobby->nicknamePopup = nickname.root;
 
     // Error popup: an empty nickname. It opens over the nickname popup.
-    LobbyPopup error = Popup(canvas, "ErrorPopup", 220);
+    LobbyPopup error = Popup(canvas, WidgetNames::ErrorPopup, 220);
     Ui::Text(error.panel, "Text", "Please type a nickname", {240, 60}, {440, 50}, 28);
     engine::GameObject* errorRoot = error.root;
-    Ui::MakeButton(error.panel, "ErrorOkButton", "OK", {240, 160}, {200, 64},
+    Ui::MakeButton(error.panel, WidgetNames::ErrorOkButton, "OK", {240, 160}, {200, 64},
                    [errorRoot] { errorRoot->SetActive(false); });
     lobby->errorPopup = error.root;
 
     // Tutorial popup: shown once, after the first nickname.
-    LobbyPopup tutorial = Popup(canvas, "TutorialPopup", 560);
+    LobbyPopup tutorial = Popup(canvas, WidgetNames::TutorialPopup, 560);
     Ui::Text(tutorial.panel, "Title", "How to play", {240, 50}, {440, 50}, 30, true);
     auto* howTo =
         Ui::Text(tutorial.panel, "Text",
@@ -188,9 +223,20 @@ void BuildLobbyScene(GameAssets& assets) {
                  {240, 255}, {420, 320}, 24);
     howTo->wrap = true;
     engine::GameObject* tutorialRoot = tutorial.root;
-    Ui::MakeButton(tutorial.panel, "TutorialOkButton", "Got it", {240, 490}, {220, 64},
+    Ui::MakeButton(tutorial.panel, WidgetNames::TutorialOkButton, "Got it", {240, 490}, {220, 64},
                    [tutorialRoot] { tutorialRoot->SetActive(false); });
     lobby->tutorialPopup = tutorial.root;
+
+    // Connection error popup: the game server cannot be reached or was lost. Last, so it covers all.
+    LobbyPopup connection = Popup(canvas, WidgetNames::ConnectionErrorPopup, 340);
+    Ui::Text(connection.panel, "Title", "No connection", {240, 50}, {440, 50}, 30, true);
+    auto* problem =
+        Ui::Text(connection.panel, WidgetNames::ConnectionErrorText, "", {240, 160}, {430, 150}, 22);
+    problem->wrap = true;
+    Ui::MakeButton(connection.panel, WidgetNames::TryAgainButton, "Try again", {240, 280}, {240, 64},
+                   [lobby] { lobby->TryAgain(); });
+    lobby->connectionErrorPopup = connection.root;
+    lobby->connectionErrorText = problem;
 }
 
 } // namespace Korvadel

@@ -24,6 +24,18 @@ engine::GameObject* Fill(engine::GameObject* parent, const std::string& name) {
     return object;
 }
 
+void MakePopupRoot(engine::GameObject& root, platform::Color backdrop) {
+    root.transform.Stretch();
+    // An Image is a raycast target: the press stops here, above whatever lies behind.
+    root.AddComponent<engine::Image>(backdrop)->raycastTarget = true;
+}
+
+engine::GameObject* PopupRoot(engine::GameObject* parent, const std::string& name, platform::Color backdrop) {
+    engine::GameObject* root = engine::GameObject::Create(name, parent);
+    MakePopupRoot(*root, backdrop);
+    return root;
+}
+
 engine::Image* Panel(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
                      engine::Vec2 size, platform::Color colour) {
     return Box(parent, name, position, size)->AddComponent<engine::Image>(colour);

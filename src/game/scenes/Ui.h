@@ -23,8 +23,10 @@ namespace Korvadel::Ui {
 inline constexpr platform::Color PanelColour{20, 28, 46, 235};
 // What a popup over the map is laid on: opaque, so nothing of the scene under it shows through.
 inline constexpr platform::Color BackdropColour{16, 22, 38, 255};
-// What dims a scene behind a small popup.
-inline constexpr platform::Color DimColour{8, 12, 22, 150};
+// What dims a scene behind a small popup: dark enough that nothing behind competes with its text.
+inline constexpr platform::Color DimColour{8, 12, 22, 215};
+// The card of a small popup: opaque, so nothing of the screen behind shows through its text.
+inline constexpr platform::Color PopupCardColour{28, 38, 60, 255};
 inline constexpr platform::Color CardColour{46, 64, 94, 255};
 inline constexpr platform::Color ButtonColour{46, 134, 193, 255};
 inline constexpr platform::Color TextColour{255, 255, 255, 255};
@@ -37,6 +39,13 @@ engine::GameObject* Box(engine::GameObject* parent, const std::string& name, eng
                         engine::Vec2 size);
 // A child that fills its parent.
 engine::GameObject* Fill(engine::GameObject* parent, const std::string& name);
+// Makes `root` the root of a popup: it fills its parent, draws `backdrop` over everything behind it and
+// takes every pointer press that reaches it, so nothing behind the popup can be clicked. Every popup is
+// built on one of these.
+void MakePopupRoot(engine::GameObject& root, platform::Color backdrop = DimColour);
+// A new inactive-until-opened child of `parent` made a popup root (MakePopupRoot).
+engine::GameObject* PopupRoot(engine::GameObject* parent, const std::string& name,
+                              platform::Color backdrop = DimColour);
 // A coloured rectangle (an Image without sprite).
 engine::Image* Panel(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
                      engine::Vec2 size, platform::Color colour = PanelColour);

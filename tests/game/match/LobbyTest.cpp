@@ -9,6 +9,7 @@
 #include "engine/InputField.h"
 #include "engine/Label.h"
 #include "engine/StoredSettings.h"
+#include "game/match/LobbyNotice.h"
 #include "game/profile/AvatarManager.h"
 #include "game/profile/CharacterList.h"
 
@@ -35,6 +36,10 @@ protected:
         lobby->nickNameInputField =
             lobby->nicknamePopup->AddChild("NicknameInput")->AddComponent<engine::InputField>();
         lobby->playerNickName = lobby->lobbyUi->AddChild("NicknameLabel")->AddComponent<engine::Label>();
+        lobby->lobbyMessage = lobby->lobbyUi->AddChild("LobbyMessage");
+        lobby->lobbyMessageText = lobby->lobbyMessage->AddChild("Text")->AddComponent<engine::Label>();
+        lobby->lobbyMessage->SetActive(false);
+        lobby->notice = &notice;
         lobby->lobbyUi->SetActive(false);
     }
 
@@ -48,6 +53,7 @@ protected:
         return popup->GetComponent<engine::Animator>()->triggerHistory();
     }
 
+    LobbyNotice notice;
     LobbyController* lobby = nullptr;
 };
 
@@ -165,4 +171,28 @@ TEST_F(LobbyTest, RandomCharacterNeverDrawsTheLastPicture) {
     EXPECT_EQ(four.GetPlayerCharacter(), four.Avatars[0]); // nothing stored
     four.SetPlayerCharacter(2);
     EXPECT_EQ(four.GetPlayerCharacter(), four.Avatars[2]);
+}
+
+TEST_F(LobbyTest, ALostRoomBringsTheLobbyBackWithItsReasonOnceConnected) {
+    StoredSettings::SetString("PlayerNickName", "Mags");
+    notice.message = "The match was lost: the connection closed (code 1006).";
+    engine->RunFrame();
+    EXPECT_FALSE(lobby->lobbyUi->activeSelf()); // not connected yet: nothing to offer
+    EXPECT_EQ(notice.message.substr(0, 14), "The match was ");
+
+    lobby->ConnectedToServer();
+    engine->RunFrame();
+    EXPECT_TRUE(lobby->lobbyUi->activeSelf());
+    EXPECT_TRUE(lobby->lobbyMessage->activeInHierarchy());
+    EXPECT_EQ(lobby->lobbyMessageText->text, "The match was lost: the connection closed (code 1006).");
+    EXPECT_TRUE(notice.message.empty()); // told once
+
+    // A refused join while the lobby is there: the hidden lobby UI comes back with the reason.
+    lobby->JoinRoom();
+    EXPECT_FALSE(lobby->lobbyUi->activeSelf());
+    EXPECT_FALSE(lobby->lobbyMessage->activeSelf());
+    notice.message = "The match was lost: the room is full.";
+    engine->RunFrame();
+    EXPECT_TRUE(lobby->lobbyUi->activeSelf());
+    EXPECT_EQ(lobby->lobbyMessageText->text, "The match was lost: the room is full.");
 }

@@ -1,0 +1,13 @@
+// LobbyNotice: what the lobby must tell the player when it next shows (why the last match or join
+// ended). A shared asset: the lobby scene that hears of the failure may be gone by then.
+#pragma once
+
+#include <string>
+
+namespace Korvadel {
+
+struct LobbyNotice {
+    std::string message; // player words; empty: nothing to tell
+};
+
+} // namespace Korvadel

@@ -1,0 +1,22 @@
+// WidgetNames: the object names of the widgets that code outside the scene builders finds by name (the
+// autoplay driver presses them, tests look them up). The builders name them from here, so a rename
+// cannot leave the driver pressing nothing.
+#pragma once
+
+namespace Korvadel::WidgetNames {
+
+inline constexpr const char* NicknameInput = "NicknameInput";
+inline constexpr const char* ConfirmNicknameButton = "ConfirmNicknameButton";
+inline constexpr const char* ErrorPopup = "ErrorPopup";
+inline constexpr const char* ErrorOkButton = "ErrorOkButton";
+inline constexpr const char* ConnectionErrorPopup = "ConnectionErrorPopup";
+inline constexpr const char* ConnectionErrorText = "ConnectionErrorText";
+inline constexpr const char* TryAgainButton = "TryAgainButton";
+inline constexpr const char* TutorialPopup = "TutorialPopup";
+inline constexpr const char* TutorialOkButton = "TutorialOkButton";
+inline constexpr const char* LobbyUi = "LobbyUi";
+inline constexpr const char* LobbyMessage = "LobbyMessage";
+inline constexpr const char* JoinButton = "JoinButton";
+inline constexpr const char* EndGamePopup = "EndGamePopup";
+
+} // namespace Korvadel::WidgetNames
