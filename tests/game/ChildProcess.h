@@ -34,6 +34,8 @@ public:
     // Waits for the process to exit; its exit code, or nothing when it is still running at `timeout`
     // (a killed process reports 128 + the signal).
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+    // Sends a signal to the process (SIGKILL to test what survives a crash).
+    void Signal(int signal);
     // Every line so far.
     std::vector<OutputLine> Lines() const;
 
