@@ -24,6 +24,7 @@ struct AppOptions {
     bool autoplay = false;           // --autoplay: play through the widgets without a person
     std::string nickname = "Player"; // --nickname NAME: what autoplay types when asked for a nickname
     int matches = 0;                 // --matches N: play N matches, then exit; 0: no limit
+    std::string analyticsEndpoint;   // --analytics-endpoint URL: Measurement Protocol collect URL; empty: off
 };
 
 } // namespace app

@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
     cli.add_option("--nickname", options.nickname, "Nickname autoplay types when asked (default \"Player\")");
     cli.add_option("--matches", options.matches, "Play N matches in a row, then exit (0: no limit)")
         ->check(CLI::NonNegativeNumber);
+    cli.add_option("--analytics-endpoint", options.analyticsEndpoint,
+                   "Analytics collect URL with its query (measurement id, API secret); empty: off");
 
     CLI11_PARSE(cli, argc, argv);
     if (framesOption->count() > 0) {

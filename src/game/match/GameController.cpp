@@ -1,6 +1,8 @@
 // GameController: the turn cycle of the game scene.
 #include "game/match/GameController.h"
 
+#include "game/analytics/AnalyticsController.h"
+
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -87,7 +89,7 @@ void GameController::onGameStateLoading() {
 }
 
 void GameController::onGameStatePlaying() {
-    // The match-started analytics event is logged here once the analytics exist.
+    Networking::AnalyticsController::Get().OnMatchStarted();
 }
 
 engine::Coroutine GameController::SendReadyMessage() {
@@ -106,7 +108,7 @@ void GameController::OnLocalPlayerChanged(net::schema::ChangeList changes) {
 void GameController::OnGameChanged(net::schema::ChangeList changes) {
     for (const net::schema::Change& change : changes) {
         if (change.field == "gameStatus" && change.value.AsText() == "ENDED" && !_finishing) {
-            // The match-finished analytics event goes here; the end sequence starts regardless.
+            Networking::AnalyticsController::Get().OnMatchFinished();
             _finishing = true;
             StartCoroutine(FinishGame());
         }
@@ -127,7 +129,8 @@ void GameController::ResolvePhase(std::string_view turnState) {
         StartCoroutine(ExecuteAction());
     } else if (turnState == DecisionState) {
         OnPlayerDecision.Invoke();
-        // The turn-finished and turn-started analytics events go here.
+        Networking::AnalyticsController::Get().OnTurnFinished();
+        Networking::AnalyticsController::Get().OnTurnStarted();
         StartCoroutine(EndTurnAndStartNew());
     }
 }

@@ -9,6 +9,10 @@
 #include "game/protocol/NetworkInfo.h"
 #include "game/protocol/RoomReference.h"
 
+namespace analytics {
+class AnalyticsClient;
+}
+
 namespace Korvadel {
 
 struct GameAssets {
@@ -16,6 +20,7 @@ struct GameAssets {
     Scripts::Networking::NetworkInfo networkInfo;
     Lobby::AvatarList avatarList = Lobby::AvatarList::Default();
     Lobby::CharacterList characterList = Lobby::CharacterList::Default();
+    analytics::AnalyticsClient* analyticsClient = nullptr; // owned by the game session
 
     // The connection handler's callbacks.
     Scripts::NotificationSystem::NetworkEvent onClientOpen{"onClientOpen"};

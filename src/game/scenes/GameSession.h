@@ -5,7 +5,12 @@
 #include "game/autoplay/MatchReporter.h"
 #include "game/scenes/GameAssets.h"
 
+#include <memory>
 #include <string>
+
+namespace analytics {
+class AnalyticsClient;
+}
 
 namespace Korvadel {
 
@@ -15,12 +20,15 @@ struct GameSessionOptions {
     bool autoplay = false;                 // play through the widgets without a person
     std::string nickname = "Player";       // what autoplay types when asked for a nickname
     int matches = 0;                       // > 0: stop after this many matches (autoplay)
+    std::string analyticsEndpoint;         // Measurement Protocol collect URL with its query; empty: off
+    std::string settingsDir;               // folder of the stored settings (and the analytics queue); empty: default
 };
 
 // Create it after the engine and keep it until the engine is gone.
 class GameSession {
 public:
     explicit GameSession(GameSessionOptions options);
+    ~GameSession(); // delivers what analytics it can within a second, keeps the rest
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
@@ -37,6 +45,7 @@ private:
     GameSessionOptions _options;
     GameAssets _assets;
     AutoplayResult _result;
+    std::unique_ptr<analytics::AnalyticsClient> _analytics;
 };
 
 } // namespace Korvadel
