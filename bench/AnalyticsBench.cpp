@@ -17,7 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string FreshDatabase(const char* name) {
-    const auto dir = std::filesystem::temp_directory_path() / ("analytics-bench-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("analytics-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto path = dir / name;
     for (const char* suffix : {"", "-wal", "-shm"}) {
@@ -88,7 +89,8 @@ void BM_QueueCommitOnCallerThread(benchmark::State& state) {
     std::string error;
     queue.Open(FreshDatabase("direct.db"), note, error);
     std::vector<analytics::QueuedEvent> one(1);
-    one[0].json = R"({"name":"turn_finished","params":{"room_id":"xYz12AbC","current_turn":3},"timestamp_micros":1})";
+    one[0].json =
+        R"({"name":"turn_finished","params":{"room_id":"xYz12AbC","current_turn":3},"timestamp_micros":1})";
     std::size_t dropped = 0;
     for (auto _ : state) {
         queue.Append(one, 1000000, dropped, error);
@@ -114,7 +116,8 @@ void BM_DeliveryToCollector(benchmark::State& state) {
         while (client.Stats().delivered < static_cast<std::uint64_t>(events)) {
             std::this_thread::sleep_for(1ms);
         }
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed);
         delivered += events;
         seconds += elapsed;

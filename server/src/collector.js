@@ -125,6 +125,7 @@ function createCollector(options = {}) {
         received,
         client_id: body.client_id,
         user_id: body.user_id === undefined ? null : body.user_id,
+        user_properties: body.user_properties || {},
         name: event.name,
         params: event.params || {},
         timestamp_micros: event.timestamp_micros === undefined ? null : event.timestamp_micros,

@@ -16,7 +16,8 @@ namespace analytics {
 namespace {
 
 std::int64_t NowMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -34,7 +35,9 @@ AnalyticsClient::AnalyticsClient(AnalyticsSettings settings)
     _accepting = !_settings.endpoint.empty();
 }
 
-AnalyticsClient::~AnalyticsClient() { Shutdown(); }
+AnalyticsClient::~AnalyticsClient() {
+    Shutdown();
+}
 
 void AnalyticsClient::Log(LogLevel level, const std::string& line) const {
     if (_settings.log) {
@@ -48,7 +51,8 @@ void AnalyticsClient::CheckAndFixDependenciesAsync(std::function<void(Dependency
     std::lock_guard lock(_continuationMutex);
     if (_checkDone) {
         const DependencyStatus status = _status.load();
-        _continuations.emplace_back([continuation = std::move(continuation), status] { continuation(status); });
+        _continuations.emplace_back(
+            [continuation = std::move(continuation), status] { continuation(status); });
         return;
     }
     _waitingForCheck.push_back(std::move(continuation));
@@ -77,7 +81,9 @@ void AnalyticsClient::Poll() {
     }
 }
 
-void AnalyticsClient::SetAnalyticsCollectionEnabled(bool enabled) { _collectionEnabled = enabled; }
+void AnalyticsClient::SetAnalyticsCollectionEnabled(bool enabled) {
+    _collectionEnabled = enabled;
+}
 
 void AnalyticsClient::SetUserProperty(std::string_view name, std::string_view value) {
     std::string error;
@@ -92,8 +98,8 @@ void AnalyticsClient::SetUserProperty(std::string_view name, std::string_view va
     } else if (auto found = _userProperties.find(name); found != _userProperties.end()) {
         found->second = value;
     } else if (_userProperties.size() >= limits::UserProperties) {
-        Log(LogLevel::Error, fmt::format("Analytics user property \"{}\" not set: at most {} properties", name,
-                                         limits::UserProperties));
+        Log(LogLevel::Error, fmt::format("Analytics user property \"{}\" not set: at most {} properties",
+                                         name, limits::UserProperties));
         return;
     } else {
         _userProperties.emplace(std::string(name), std::string(value));
@@ -139,7 +145,8 @@ void AnalyticsClient::LogEvent(std::string_view name, std::span<const Parameter>
     _logged.fetch_add(1, std::memory_order_relaxed);
     if (overflow) {
         const auto total = _overflowDropped.fetch_add(1) + 1;
-        Log(LogLevel::Error, fmt::format("Analytics queue full: dropped the oldest event ({} so far)", total));
+        Log(LogLevel::Error,
+            fmt::format("Analytics queue full: dropped the oldest event ({} so far)", total));
     }
 }
 
@@ -239,7 +246,8 @@ void AnalyticsClient::RunWriter() {
         std::lock_guard lock(_continuationMutex);
         _checkDone = true;
         for (auto& waiting : _waitingForCheck) {
-            _continuations.emplace_back([continuation = std::move(waiting), status] { continuation(status); });
+            _continuations.emplace_back(
+                [continuation = std::move(waiting), status] { continuation(status); });
         }
         _waitingForCheck.clear();
     }
@@ -273,12 +281,13 @@ void AnalyticsClient::RunWriter() {
         if (_queue.Append(batch, _settings.maxQueuedEvents, dropped, error)) {
             _durable.fetch_add(batch.size());
         } else {
-            Log(LogLevel::Error, fmt::format("Analytics: {} events could not be stored: {}", batch.size(), error));
+            Log(LogLevel::Error,
+                fmt::format("Analytics: {} events could not be stored: {}", batch.size(), error));
         }
         if (dropped > 0) {
             const auto total = _overflowDropped.fetch_add(dropped) + dropped;
-            Log(LogLevel::Error,
-                fmt::format("Analytics queue full: dropped the {} oldest events ({} so far)", dropped, total));
+            Log(LogLevel::Error, fmt::format("Analytics queue full: dropped the {} oldest events ({} so far)",
+                                             dropped, total));
         }
         batch.clear();
         {
@@ -322,7 +331,8 @@ void AnalyticsClient::RunSender() {
                 stopping = _stopSender;
                 if (stopping) {
                     // One attempt at shutdown even while backing off; after a failure the rest waits.
-                    if (_queue.Count() == 0 || now >= _senderDeadline || (triedSinceStop && now < nextAttempt)) {
+                    if (_queue.Count() == 0 || now >= _senderDeadline ||
+                        (triedSinceStop && now < nextAttempt)) {
                         _senderDone = true;
                         _senderExited.notify_all();
                         return;
@@ -357,8 +367,9 @@ void AnalyticsClient::RunSender() {
                 return false;
             }
             stale.push_back(row.id);
-            Log(LogLevel::Error, fmt::format("Analytics event {} dropped: logged {} hours ago, past the 72 hour limit",
-                                             row.id, (now - row.loggedMicros) / 3600000000LL));
+            Log(LogLevel::Error,
+                fmt::format("Analytics event {} dropped: logged {} hours ago, past the 72 hour limit", row.id,
+                            (now - row.loggedMicros) / 3600000000LL));
             return true;
         });
         if (!stale.empty()) {
@@ -375,8 +386,8 @@ void AnalyticsClient::RunSender() {
         // One request carries one user id and one set of user properties, and stays under the size limit.
         std::vector<std::string> events;
         std::vector<std::int64_t> ids;
-        std::size_t bytes = 200 + rows.front().userId.size() + rows.front().userProperties.size() +
-                            _settings.clientId.size();
+        std::size_t bytes =
+            200 + rows.front().userId.size() + rows.front().userProperties.size() + _settings.clientId.size();
         for (QueuedEvent& row : rows) {
             if (row.userId != rows.front().userId || row.userProperties != rows.front().userProperties ||
                 (!events.empty() && bytes + row.json.size() + 1 > limits::BodyBytes)) {
@@ -386,8 +397,8 @@ void AnalyticsClient::RunSender() {
             ids.push_back(row.id);
             events.push_back(std::move(row.json));
         }
-        const std::string body =
-            WireFormat::RequestBody(_settings.clientId, rows.front().userId, rows.front().userProperties, events);
+        const std::string body = WireFormat::RequestBody(_settings.clientId, rows.front().userId,
+                                                         rows.front().userProperties, events);
 
         auto timeout = _settings.requestTimeout;
         if (stopping) {
@@ -403,10 +414,12 @@ void AnalyticsClient::RunSender() {
             }
             _attempt = 0;
             nextAttempt = std::chrono::steady_clock::now();
-        } else if (answer.status >= 400 && answer.status < 500 && answer.status != 408 && answer.status != 429) {
+        } else if (answer.status >= 400 && answer.status < 500 && answer.status != 408 &&
+                   answer.status != 429) {
             // The collector will never take this batch: keeping it would block every later event.
-            Log(LogLevel::Error, fmt::format("Analytics collector {} refused {} events with HTTP {}: {}",
-                                             _redactedEndpoint, ids.size(), answer.status, Shown(answer.body)));
+            Log(LogLevel::Error,
+                fmt::format("Analytics collector {} refused {} events with HTTP {}: {}", _redactedEndpoint,
+                            ids.size(), answer.status, Shown(answer.body)));
             if (_queue.Remove(ids, error)) {
                 _refused.fetch_add(ids.size());
             }
@@ -417,8 +430,9 @@ void AnalyticsClient::RunSender() {
             nextAttempt = std::chrono::steady_clock::now() + delay;
             const std::string reason =
                 answer.status != 0 ? fmt::format("HTTP {}", answer.status) : fmt::format("{}", answer.error);
-            Log(LogLevel::Info, fmt::format("Analytics delivery of {} events to {} failed ({}): next try in {} ms",
-                                            ids.size(), _redactedEndpoint, reason, delay.count()));
+            Log(LogLevel::Info,
+                fmt::format("Analytics delivery of {} events to {} failed ({}): next try in {} ms",
+                            ids.size(), _redactedEndpoint, reason, delay.count()));
         }
     }
 }

@@ -15,7 +15,9 @@ namespace {
 // Finalizes a statement on every path out of a method.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { _ok = sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) == SQLITE_OK; }
+    Statement(sqlite3* db, const char* sql) {
+        _ok = sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) == SQLITE_OK;
+    }
     ~Statement() { sqlite3_finalize(_stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -42,7 +44,9 @@ constexpr const char* Schema = "CREATE TABLE IF NOT EXISTS events ("
 
 } // namespace
 
-EventQueue::~EventQueue() { Close(); }
+EventQueue::~EventQueue() {
+    Close();
+}
 
 void EventQueue::Close() {
     if (_db != nullptr) {
@@ -51,7 +55,9 @@ void EventQueue::Close() {
     }
 }
 
-std::string EventQueue::LastError() const { return _db != nullptr ? sqlite3_errmsg(_db) : "no database"; }
+std::string EventQueue::LastError() const {
+    return _db != nullptr ? sqlite3_errmsg(_db) : "no database";
+}
 
 bool EventQueue::Exec(const char* sql, std::string& error) {
     char* message = nullptr;
@@ -65,7 +71,8 @@ bool EventQueue::Exec(const char* sql, std::string& error) {
 
 bool EventQueue::OpenAndCheck(const std::string& path, std::string& error) {
     Close();
-    if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(path.c_str(), &_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         error = LastError();
         Close();
@@ -86,8 +93,9 @@ bool EventQueue::OpenAndCheck(const std::string& path, std::string& error) {
             return false;
         }
     }
-    Statement count(_db, "SELECT COUNT(*), MIN(logged_micros), MAX(LENGTH(user_id) + LENGTH(user_properties) + "
-                         "LENGTH(event)) FROM events");
+    Statement count(_db,
+                    "SELECT COUNT(*), MIN(logged_micros), MAX(LENGTH(user_id) + LENGTH(user_properties) + "
+                    "LENGTH(event)) FROM events");
     if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW) {
         error = count.ok() ? LastError() : "the events table is not this queue's";
         Close();
@@ -109,7 +117,8 @@ bool EventQueue::Open(const std::string& path, std::string& repairNote, std::str
         return true;
     }
     const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const std::string aside = fmt::format("{}.corrupt-{}", path, seconds);
     std::filesystem::rename(file, aside, ec);
     if (ec && std::filesystem::exists(file)) {
@@ -120,8 +129,9 @@ bool EventQueue::Open(const std::string& path, std::string& repairNote, std::str
         std::error_code ignored;
         std::filesystem::rename(path + suffix, aside + suffix, ignored);
     }
-    repairNote = fmt::format("Analytics queue {} could not be read ({}): moved aside to {}, a new queue is created",
-                             path, firstError, aside);
+    repairNote =
+        fmt::format("Analytics queue {} could not be read ({}): moved aside to {}, a new queue is created",
+                    path, firstError, aside);
     if (!OpenAndCheck(path, error)) {
         error = fmt::format("{} ({})", error, path);
         return false;
@@ -141,7 +151,8 @@ bool EventQueue::Append(std::span<const QueuedEvent> events, std::size_t maxEven
         return false;
     }
     {
-        Statement insert(_db, "INSERT INTO events (logged_micros, user_id, user_properties, event) VALUES (?, ?, ?, ?)");
+        Statement insert(
+            _db, "INSERT INTO events (logged_micros, user_id, user_properties, event) VALUES (?, ?, ?, ?)");
         if (!insert.ok()) {
             error = LastError();
             std::string ignored;
@@ -154,7 +165,8 @@ bool EventQueue::Append(std::span<const QueuedEvent> events, std::size_t maxEven
                               SQLITE_STATIC);
             sqlite3_bind_text(insert.get(), 3, event.userProperties.data(),
                               static_cast<int>(event.userProperties.size()), SQLITE_STATIC);
-            sqlite3_bind_text(insert.get(), 4, event.json.data(), static_cast<int>(event.json.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert.get(), 4, event.json.data(), static_cast<int>(event.json.size()),
+                              SQLITE_STATIC);
             if (sqlite3_step(insert.get()) != SQLITE_DONE) {
                 error = LastError();
                 std::string ignored;
@@ -194,7 +206,8 @@ bool EventQueue::ReadOldest(std::size_t max, std::vector<QueuedEvent>& events, s
         error = "the queue is not open";
         return false;
     }
-    Statement select(_db, "SELECT id, logged_micros, user_id, user_properties, event FROM events ORDER BY id LIMIT ?");
+    Statement select(
+        _db, "SELECT id, logged_micros, user_id, user_properties, event FROM events ORDER BY id LIMIT ?");
     if (!select.ok()) {
         error = LastError();
         return false;

@@ -37,7 +37,8 @@ public:
     bool Open(const std::string& path, std::string& repairNote, std::string& error);
 
     // Appends events in order, then drops the oldest ones beyond `maxEvents`; `dropped` counts them.
-    bool Append(std::span<const QueuedEvent> events, std::size_t maxEvents, std::size_t& dropped, std::string& error);
+    bool Append(std::span<const QueuedEvent> events, std::size_t maxEvents, std::size_t& dropped,
+                std::string& error);
     // Up to `max` of the oldest events, oldest first.
     bool ReadOldest(std::size_t max, std::vector<QueuedEvent>& events, std::string& error);
     // Deletes events by row id.

@@ -20,7 +20,8 @@ std::size_t WriteAnswer(char* data, std::size_t size, std::size_t count, void* u
     return bytes;
 }
 
-int Progress(void* user, curl_off_t /*dltotal*/, curl_off_t /*dlnow*/, curl_off_t /*ultotal*/, curl_off_t /*ulnow*/) {
+int Progress(void* user, curl_off_t /*dltotal*/, curl_off_t /*dlnow*/, curl_off_t /*ultotal*/,
+             curl_off_t /*ulnow*/) {
     return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
@@ -43,8 +44,8 @@ HttpPoster::~HttpPoster() {
     }
 }
 
-HttpAnswer HttpPoster::Post(const std::string& url, const std::string& body, std::chrono::milliseconds timeout,
-                            const std::atomic<bool>& abort) {
+HttpAnswer HttpPoster::Post(const std::string& url, const std::string& body,
+                            std::chrono::milliseconds timeout, const std::atomic<bool>& abort) {
     HttpAnswer answer;
     if (_curl == nullptr) {
         answer.error = "libcurl is not available";
@@ -64,7 +65,8 @@ HttpAnswer HttpPoster::Post(const std::string& url, const std::string& body, std
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abort);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, timeout.count())));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(1, timeout.count())));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max<long long>(1, timeout.count())));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -108,7 +110,8 @@ bool HttpPoster::IsHttpUrl(std::string_view url) {
     for (std::string_view scheme : {"http://", "https://"}) {
         if (url.starts_with(scheme)) {
             const std::string_view rest = url.substr(scheme.size());
-            return !rest.empty() && rest.front() != '/' && rest.find_first_of(" \t\r\n") == std::string_view::npos;
+            return !rest.empty() && rest.front() != '/' &&
+                   rest.find_first_of(" \t\r\n") == std::string_view::npos;
         }
     }
     return false;

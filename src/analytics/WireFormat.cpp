@@ -22,7 +22,9 @@ bool HasReservedPrefix(std::string_view name) {
     return false;
 }
 
-std::string Quote(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
+std::string Quote(std::string_view text) {
+    return nlohmann::json(std::string(text)).dump();
+}
 
 } // namespace
 
@@ -61,7 +63,8 @@ bool WireFormat::EncodeEvent(std::string_view name, std::span<const Parameter> p
         return false;
     }
     if (parameters.size() > limits::ParametersPerEvent) {
-        error = fmt::format("{} parameters, at most {} are allowed", parameters.size(), limits::ParametersPerEvent);
+        error = fmt::format("{} parameters, at most {} are allowed", parameters.size(),
+                            limits::ParametersPerEvent);
         return false;
     }
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
@@ -78,8 +81,8 @@ bool WireFormat::EncodeEvent(std::string_view name, std::span<const Parameter> p
         }
         if (const auto* text = std::get_if<std::string>(&parameter.value)) {
             if (CharacterCount(*text) > limits::StringValueLength) {
-                error = fmt::format("parameter \"{}\" holds {} characters, at most {} are allowed", parameter.name,
-                                    CharacterCount(*text), limits::StringValueLength);
+                error = fmt::format("parameter \"{}\" holds {} characters, at most {} are allowed",
+                                    parameter.name, CharacterCount(*text), limits::StringValueLength);
                 return false;
             }
             params[parameter.name] = *text;
@@ -109,8 +112,9 @@ bool WireFormat::EncodeEvent(std::string_view name, std::span<const Parameter> p
 
 bool WireFormat::CheckUserProperty(std::string_view name, std::string_view value, std::string& error) {
     if (!IsValidName(name, limits::UserPropertyNameLength)) {
-        error = fmt::format("user property name \"{}\" is not 1 to {} letters, digits or '_' starting with a letter",
-                            name, limits::UserPropertyNameLength);
+        error = fmt::format(
+            "user property name \"{}\" is not 1 to {} letters, digits or '_' starting with a letter", name,
+            limits::UserPropertyNameLength);
         return false;
     }
     if (CharacterCount(value) > limits::UserPropertyValueLength) {
@@ -142,7 +146,8 @@ bool WireFormat::CheckUserId(std::string_view userId, std::string& error) {
     return true;
 }
 
-std::string WireFormat::EncodeUserProperties(const std::map<std::string, std::string, std::less<>>& properties) {
+std::string
+WireFormat::EncodeUserProperties(const std::map<std::string, std::string, std::less<>>& properties) {
     if (properties.empty()) {
         return {};
     }

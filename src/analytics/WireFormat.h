@@ -20,7 +20,8 @@ public:
     static bool EncodeEvent(std::string_view name, std::span<const Parameter> parameters,
                             std::int64_t timestampMicros, std::string& json, std::string& error);
     // {"name":{"value":"v"},...} in key order, or empty for no properties.
-    static std::string EncodeUserProperties(const std::map<std::string, std::string, std::less<>>& properties);
+    static std::string
+    EncodeUserProperties(const std::map<std::string, std::string, std::less<>>& properties);
     // Checks a user property against the limits; false with `error` set when it breaks one.
     static bool CheckUserProperty(std::string_view name, std::string_view value, std::string& error);
     // Checks a user id against the limits.

@@ -100,9 +100,9 @@ TEST_F(AnalyticsClientTest, DeliversInBatchesOfAtMost25WithOrderedTypedParameter
     const auto before = std::chrono::system_clock::now();
     // Logged before the check: all 60 reach the queue in one commit, so the sender sees them at once.
     for (int i = 0; i < 60; ++i) {
-        client.LogEvent("turn_started", {{"room_id", std::string("R1")},
-                                         {"current_turn", std::int64_t{i}},
-                                         {"combo_bonus_value", 1.5}});
+        client.LogEvent(
+            "turn_started",
+            {{"room_id", std::string("R1")}, {"current_turn", std::int64_t{i}}, {"combo_bonus_value", 1.5}});
     }
     ASSERT_EQ(Check(client), DependencyStatus::Available);
     ASSERT_TRUE(WaitFor(client, [&] { return client.Stats().delivered == 60; }));
@@ -154,7 +154,9 @@ TEST_F(AnalyticsClientTest, RetriesAfter503WithGrowingWaitsThenDeliversOnce) {
         EXPECT_EQ(requests[static_cast<std::size_t>(i)]["status"], 503);
     }
     EXPECT_EQ(requests[3]["status"], 204);
-    const auto gap = [&](std::size_t i) { return requests[i + 1]["at"].get<double>() - requests[i]["at"].get<double>(); };
+    const auto gap = [&](std::size_t i) {
+        return requests[i + 1]["at"].get<double>() - requests[i]["at"].get<double>();
+    };
     EXPECT_GT(gap(2), gap(0)) << "the wait doubles after each failure";
     EXPECT_EQ(collector.Events().size(), 1U);
     EXPECT_EQ(client.Stats().failedAttempts, 3U);

@@ -16,7 +16,8 @@ std::size_t Append(char* data, std::size_t size, std::size_t count, void* user) 
 
 } // namespace
 
-std::string HttpRequest(const std::string& method, const std::string& url, const std::string& body, long& status) {
+std::string HttpRequest(const std::string& method, const std::string& url, const std::string& body,
+                        long& status) {
     CURL* curl = curl_easy_init();
     std::string answer;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -38,8 +39,8 @@ std::string HttpRequest(const std::string& method, const std::string& url, const
 CollectorProcess::CollectorProcess() {
     const std::string script = std::string(KORVADEL_SOURCE_DIR) + "/tests/analytics/collector-harness.js";
     _process = std::make_unique<Korvadel::Testing::ChildProcess>(std::vector<std::string>{"node", script});
-    const auto line = _process->WaitForLine([](const std::string& text) { return text.starts_with("LISTENING "); },
-                                            std::chrono::seconds(20));
+    const auto line = _process->WaitForLine(
+        [](const std::string& text) { return text.starts_with("LISTENING "); }, std::chrono::seconds(20));
     if (!line) {
         throw std::runtime_error("the collector harness printed no LISTENING line (is node installed?)");
     }
@@ -47,7 +48,8 @@ CollectorProcess::CollectorProcess() {
 }
 
 std::string CollectorProcess::Endpoint(const std::string& secret) const {
-    return "http://127.0.0.1:" + std::to_string(_port) + "/mp/collect?measurement_id=G-TEST&api_secret=" + secret;
+    return "http://127.0.0.1:" + std::to_string(_port) +
+           "/mp/collect?measurement_id=G-TEST&api_secret=" + secret;
 }
 
 std::string CollectorProcess::Get(const std::string& path) const {
@@ -59,9 +61,13 @@ std::string CollectorProcess::Get(const std::string& path) const {
     return body;
 }
 
-nlohmann::ordered_json CollectorProcess::Events() const { return nlohmann::ordered_json::parse(Get("/analytics.json"))["events"]; }
+nlohmann::ordered_json CollectorProcess::Events() const {
+    return nlohmann::ordered_json::parse(Get("/analytics.json"))["events"];
+}
 
-nlohmann::ordered_json CollectorProcess::Requests() const { return nlohmann::ordered_json::parse(Get("/requests.json")); }
+nlohmann::ordered_json CollectorProcess::Requests() const {
+    return nlohmann::ordered_json::parse(Get("/requests.json"));
+}
 
 void CollectorProcess::Fail(int status, int count) const {
     long answer = 0;

@@ -32,6 +32,7 @@ private:
 };
 
 // A blocking HTTP request for the tests; returns the body and sets `status`.
-std::string HttpRequest(const std::string& method, const std::string& url, const std::string& body, long& status);
+std::string HttpRequest(const std::string& method, const std::string& url, const std::string& body,
+                        long& status);
 
 } // namespace analyticstest

@@ -18,8 +18,9 @@ TEST(WireFormat, EventKeepsParameterOrderAndKinds) {
     std::string json;
     std::string error;
     ASSERT_TRUE(WireFormat::EncodeEvent("turn_finished", parameters, 1234, json, error)) << error;
-    EXPECT_EQ(json, R"({"name":"turn_finished","params":{"room_id":"R1","combo_bonus_value":2.0,"current_turn":3},)"
-                    R"("timestamp_micros":1234})");
+    EXPECT_EQ(json,
+              R"({"name":"turn_finished","params":{"room_id":"R1","combo_bonus_value":2.0,"current_turn":3},)"
+              R"("timestamp_micros":1234})");
 }
 
 TEST(WireFormat, EventsOutsideTheLimitsAreRefusedWithAReason) {
@@ -62,14 +63,16 @@ TEST(WireFormat, EventsOutsideTheLimitsAreRefusedWithAReason) {
     }
     many.pop_back();
     EXPECT_TRUE(WireFormat::EncodeEvent(std::string(40, 'a'), many, 0, json, error)) << error;
-    EXPECT_TRUE(WireFormat::EncodeEvent("e", std::vector<Parameter>{{std::string(40, 'p'), accents}}, 0, json, error))
+    EXPECT_TRUE(
+        WireFormat::EncodeEvent("e", std::vector<Parameter>{{std::string(40, 'p'), accents}}, 0, json, error))
         << error;
 }
 
 TEST(WireFormat, RequestBodyHasTheMeasurementProtocolShape) {
     const std::string properties = WireFormat::EncodeUserProperties({{"sign_up_method", "Google"}});
     const std::vector<std::string> events = {R"({"name":"a"})", R"({"name":"b"})"};
-    const auto body = nlohmann::json::parse(WireFormat::RequestBody("c\"1", "uber_user_510", properties, events));
+    const auto body =
+        nlohmann::json::parse(WireFormat::RequestBody("c\"1", "uber_user_510", properties, events));
     EXPECT_EQ(body["client_id"], "c\"1");
     EXPECT_EQ(body["user_id"], "uber_user_510");
     EXPECT_EQ(body["user_properties"]["sign_up_method"]["value"], "Google");
@@ -100,8 +103,8 @@ TEST(HttpPoster, RedactUrlHidesEveryApiSecret) {
 TEST(HttpPoster, OnlyHttpAddressesAreEndpoints) {
     EXPECT_TRUE(HttpPoster::IsHttpUrl("http://127.0.0.1:2567/mp/collect"));
     EXPECT_TRUE(HttpPoster::IsHttpUrl("https://example.org/mp/collect?api_secret=x"));
-    for (const char* bad : {"", "127.0.0.1:2567", "ftp://h/x", "file:///etc/passwd", "http://", "http:///x",
-                            "http://h/a b"}) {
+    for (const char* bad :
+         {"", "127.0.0.1:2567", "ftp://h/x", "file:///etc/passwd", "http://", "http:///x", "http://h/a b"}) {
         EXPECT_FALSE(HttpPoster::IsHttpUrl(bad)) << bad;
     }
 }

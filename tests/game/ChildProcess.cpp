@@ -121,7 +121,9 @@ std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) 
     }
 }
 
-void ChildProcess::Signal(int signal) { kill(_pid, signal); }
+void ChildProcess::Signal(int signal) {
+    kill(_pid, signal);
+}
 
 std::vector<OutputLine> ChildProcess::Lines() const {
     std::lock_guard lock(_mutex);

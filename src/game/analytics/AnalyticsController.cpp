@@ -50,14 +50,15 @@ void AnalyticsController::Send(const AnalyticsEvent& event) {
 
 void AnalyticsController::OnMatchStarted() {
     Run("OnMatchStarted", [&](const MatchFacts& facts, const ServerGameConfig& config) {
-        Send(MatchEvents::MatchStarted(facts, config, engine::StoredSettings::GetInt(SettingsKeys::AvatarIndex, 0)));
+        Send(MatchEvents::MatchStarted(facts, config,
+                                       engine::StoredSettings::GetInt(SettingsKeys::AvatarIndex, 0)));
     });
 }
 
 void AnalyticsController::OnTurnFinished() {
     Run("OnTurnFinished", [&](const MatchFacts& facts, const ServerGameConfig& config) {
-        const auto events =
-            MatchEvents::TurnFinished(facts, config, SaleFacts{buyerUsed, buyerTotalValue, buyerTotalValueNoBoost});
+        const auto events = MatchEvents::TurnFinished(
+            facts, config, SaleFacts{buyerUsed, buyerTotalValue, buyerTotalValueNoBoost});
         Send(events.front());
         buyerUsed.clear();
         for (std::size_t i = 1; i < events.size(); ++i) {
@@ -94,13 +95,15 @@ void AnalyticsController::OnAuctionIgnored() {
 }
 
 void AnalyticsController::OnPlayerChooseLock() {
-    Run("OnPlayerChooseLock",
-        [&](const MatchFacts& facts, const ServerGameConfig&) { Send(MatchEvents::PlayerChooseLock(facts)); });
+    Run("OnPlayerChooseLock", [&](const MatchFacts& facts, const ServerGameConfig&) {
+        Send(MatchEvents::PlayerChooseLock(facts));
+    });
 }
 
 void AnalyticsController::OnPlayerChooseNoLock() {
-    Run("OnPlayerChooseNoLock",
-        [&](const MatchFacts& facts, const ServerGameConfig&) { Send(MatchEvents::PlayerChooseNoLock(facts)); });
+    Run("OnPlayerChooseNoLock", [&](const MatchFacts& facts, const ServerGameConfig&) {
+        Send(MatchEvents::PlayerChooseNoLock(facts));
+    });
 }
 
 void AnalyticsController::OnPlayerLocked() {
@@ -135,9 +138,9 @@ std::int32_t AnalyticsController::GetAuctionHiddenValue() const {
 }
 
 std::string AnalyticsController::GetAuctionTurnsString() const {
-    return roomReference != nullptr
-               ? MatchEvents::GetAuctionTurnsString(roomReference->ServerGameConfig.gameParameters.auctionTurns)
-               : MatchEvents::GetAuctionTurnsString({});
+    return roomReference != nullptr ? MatchEvents::GetAuctionTurnsString(
+                                          roomReference->ServerGameConfig.gameParameters.auctionTurns)
+                                    : MatchEvents::GetAuctionTurnsString({});
 }
 
 } // namespace Korvadel::Networking

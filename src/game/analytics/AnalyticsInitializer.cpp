@@ -33,7 +33,8 @@ void AnalyticsInitializer::OnDependenciesChecked(analytics::DependencyStatus sta
     if (status == analytics::DependencyStatus::Available) {
         InitializeAnalytics();
     } else {
-        engine::Log::Error("Could not resolve all analytics dependencies: {0}", analytics::DependencyStatusName(status));
+        engine::Log::Error("Could not resolve all analytics dependencies: {0}",
+                           analytics::DependencyStatusName(status));
     }
 }
 
@@ -45,8 +46,9 @@ void AnalyticsInitializer::InitializeAnalytics() {
     // Every installation reports this same user id.
     client->SetUserId("uber_user_510");
     analyticsInitialized = true;
-    client->LogEvent(analytics::names::EventUnlockAchievement,
-                     {{std::string(analytics::names::ParameterAchievementId), std::string("OpenAppFirstTime")}});
+    client->LogEvent(
+        analytics::names::EventUnlockAchievement,
+        {{std::string(analytics::names::ParameterAchievementId), std::string("OpenAppFirstTime")}});
 }
 
 } // namespace Korvadel::Networking

@@ -13,8 +13,9 @@ namespace Korvadel::Networking {
 
 class AnalyticsInitializer : public engine::Component {
 public:
-    analytics::AnalyticsClient* client = nullptr; // set by the scene; null: the check reports UnavailableOther
-    bool analyticsInitialized = false;            // true once start-up has completed; nothing reads it
+    analytics::AnalyticsClient* client =
+        nullptr;                       // set by the scene; null: the check reports UnavailableOther
+    bool analyticsInitialized = false; // true once start-up has completed; nothing reads it
 
     analytics::DependencyStatus dependencyStatus() const { return _dependencyStatus; }
 

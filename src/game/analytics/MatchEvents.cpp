@@ -13,10 +13,18 @@ namespace {
 
 using analytics::Parameter;
 
-Parameter Text(const char* name, std::string value) { return {name, std::move(value)}; }
-Parameter Integer(const char* name, std::int64_t value) { return {name, value}; }
-Parameter Real(const char* name, double value) { return {name, value}; }
-Parameter Boolean(const char* name, bool value) { return {name, std::string(value ? "True" : "False")}; }
+Parameter Text(const char* name, std::string value) {
+    return {name, std::move(value)};
+}
+Parameter Integer(const char* name, std::int64_t value) {
+    return {name, value};
+}
+Parameter Real(const char* name, double value) {
+    return {name, value};
+}
+Parameter Boolean(const char* name, bool value) {
+    return {name, std::string(value ? "True" : "False")};
+}
 
 const PlayerFacts& Local(const MatchFacts& facts) {
     const PlayerFacts* local = facts.LocalPlayer();
@@ -36,7 +44,9 @@ bool IsBlank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
-bool AtAuction(const PlayerFacts& player) { return Lower(player.action) == "auction"; }
+bool AtAuction(const PlayerFacts& player) {
+    return Lower(player.action) == "auction";
+}
 
 bool IsAuctionTurn(const ServerGameConfig& config, std::int64_t turn) {
     const auto& turns = config.gameParameters.auctionTurns;
@@ -44,7 +54,8 @@ bool IsAuctionTurn(const ServerGameConfig& config, std::int64_t turn) {
 }
 
 template <class Value>
-Value Lookup(const std::vector<std::pair<std::string, Value>>& entries, const std::string& key, Value missing) {
+Value Lookup(const std::vector<std::pair<std::string, Value>>& entries, const std::string& key,
+             Value missing) {
     for (const auto& [k, v] : entries) {
         if (k == key) {
             return v;
@@ -58,7 +69,8 @@ std::int32_t Buffs(const PlayerFacts& player, const std::string& category) {
 }
 
 // Lot positions [first, last) with their whole item values times the local player's boost.
-std::int32_t LotValue(const MatchFacts& facts, const ServerGameConfig& config, std::int64_t first, std::int64_t last) {
+std::int32_t LotValue(const MatchFacts& facts, const ServerGameConfig& config, std::int64_t first,
+                      std::int64_t last) {
     const PlayerFacts& local = Local(facts);
     std::int64_t sum = 0;
     for (std::int64_t k = std::max<std::int64_t>(first, 0); k < last; ++k) {
@@ -83,8 +95,8 @@ bool AuctionEventDue(const MatchFacts& facts) {
 } // namespace
 
 std::int32_t MatchEvents::CountNonBotPlayers(const MatchFacts& facts) {
-    return static_cast<std::int32_t>(
-        std::count_if(facts.players.begin(), facts.players.end(), [](const PlayerFacts& p) { return !p.isBot; }));
+    return static_cast<std::int32_t>(std::count_if(facts.players.begin(), facts.players.end(),
+                                                   [](const PlayerFacts& p) { return !p.isBot; }));
 }
 
 std::int32_t MatchEvents::CountPlayersInAuction(const MatchFacts& facts) {
@@ -124,13 +136,14 @@ std::vector<AnalyticsEvent> MatchEvents::TurnFinished(const MatchFacts& facts, c
                                                       const SaleFacts& sale) {
     const PlayerFacts& local = Local(facts);
     const bool auctionAvailable = IsAuctionTurn(config, facts.turnNumber);
-    AnalyticsEvent event{"turn_finished",
-                         {Text("room_id", facts.roomId), Integer("current_turn", facts.turnNumber),
-                          Integer("sc_count", local.money), Integer("gas_count", local.gas),
-                          Integer("token_count", local.lockTokens),
-                          // The state leaves `action` empty (or blank) when the decision timed out.
-                          Text("destination_chosen", IsBlank(local.action) ? "gas_station_timeout" : local.action),
-                          Boolean("auction_available", auctionAvailable)}};
+    AnalyticsEvent event{
+        "turn_finished",
+        {Text("room_id", facts.roomId), Integer("current_turn", facts.turnNumber),
+         Integer("sc_count", local.money), Integer("gas_count", local.gas),
+         Integer("token_count", local.lockTokens),
+         // The state leaves `action` empty (or blank) when the decision timed out.
+         Text("destination_chosen", IsBlank(local.action) ? "gas_station_timeout" : local.action),
+         Boolean("auction_available", auctionAvailable)}};
     const std::string action = Lower(local.action);
     if (action == "buyer" && !sale.buyerUsed.empty()) {
         event.parameters.push_back(Text("combo_sold_id", sale.buyerUsed));
@@ -167,24 +180,28 @@ AnalyticsEvent MatchEvents::AuctionIgnored(const MatchFacts& facts) {
     return {"auction_ignored", {Text("room_id", facts.roomId)}};
 }
 
-std::optional<AnalyticsEvent> MatchEvents::AuctionStarted(const MatchFacts& facts, const ServerGameConfig& config) {
+std::optional<AnalyticsEvent> MatchEvents::AuctionStarted(const MatchFacts& facts,
+                                                          const ServerGameConfig& config) {
     if (!AuctionEventDue(facts)) {
         return std::nullopt;
     }
     AnalyticsEvent event{"auction_started",
-                         {Integer("current_turn", std::int64_t{facts.turnNumber} + 1), Text("room_id", facts.roomId),
+                         {Integer("current_turn", std::int64_t{facts.turnNumber} + 1),
+                          Text("room_id", facts.roomId),
                           Integer("auction_players", CountNonBotPlayers(facts))}};
     static const char* const ItemNames[] = {"auction_item_1_id", "auction_item_2_id", "auction_item_3_id",
                                             "auction_item_4_id", "auction_item_5_id"};
     for (int k = 0; k < 5; ++k) {
         // A lot of fewer than five items reports "" for the positions it lacks.
-        event.parameters.push_back(Text(ItemNames[k], Lookup(facts.auctionItems, std::to_string(k), std::string())));
+        event.parameters.push_back(
+            Text(ItemNames[k], Lookup(facts.auctionItems, std::to_string(k), std::string())));
     }
     event.parameters.push_back(Integer("hidden_items_count", config.gameParameters.auctionHiddenItemsAmount));
     return event;
 }
 
-std::optional<AnalyticsEvent> MatchEvents::AuctionFinished(const MatchFacts& facts, const ServerGameConfig& config) {
+std::optional<AnalyticsEvent> MatchEvents::AuctionFinished(const MatchFacts& facts,
+                                                           const ServerGameConfig& config) {
     if (!AuctionEventDue(facts)) {
         return std::nullopt;
     }

@@ -20,8 +20,8 @@ using Scripts::Networking::ServerGameConfig;
 
 // The sell popup's last sale, as AnalyticsController keeps it.
 struct SaleFacts {
-    std::string buyerUsed;                    // empty: no sale since the last "turn_finished"
-    std::int32_t buyerTotalValue = 0;         // bonus and boosts included
+    std::string buyerUsed;                   // empty: no sale since the last "turn_finished"
+    std::int32_t buyerTotalValue = 0;        // bonus and boosts included
     std::int32_t buyerTotalValueNoBoost = 0; // the items' whole values only
 };
 
@@ -36,8 +36,10 @@ public:
     static AnalyticsEvent TurnStarted(const MatchFacts& facts, const ServerGameConfig& config);
     static AnalyticsEvent AuctionIgnored(const MatchFacts& facts);
     // Nothing unless the local player is at the auction with other than exactly one bidder.
-    static std::optional<AnalyticsEvent> AuctionStarted(const MatchFacts& facts, const ServerGameConfig& config);
-    static std::optional<AnalyticsEvent> AuctionFinished(const MatchFacts& facts, const ServerGameConfig& config);
+    static std::optional<AnalyticsEvent> AuctionStarted(const MatchFacts& facts,
+                                                        const ServerGameConfig& config);
+    static std::optional<AnalyticsEvent> AuctionFinished(const MatchFacts& facts,
+                                                         const ServerGameConfig& config);
     static AnalyticsEvent PlayerChooseLock(const MatchFacts& facts);
     static AnalyticsEvent PlayerChooseNoLock(const MatchFacts& facts);
     static AnalyticsEvent PlayerLocked(const MatchFacts& facts);

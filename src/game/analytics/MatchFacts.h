@@ -29,12 +29,12 @@ struct PlayerFacts {
 
 struct MatchFacts {
     std::string roomId;
-    std::string clientId;          // this client's room-client id
-    std::int32_t turnNumber = 0;   // matchState.turnNumber
-    std::vector<PlayerFacts> players; // the `players` map in its order
-    std::vector<std::pair<std::string, std::string>> auctionItems;     // lot position "0", ... -> item id
+    std::string clientId;                                                // this client's room-client id
+    std::int32_t turnNumber = 0;                                         // matchState.turnNumber
+    std::vector<PlayerFacts> players;                                    // the `players` map in its order
+    std::vector<std::pair<std::string, std::string>> auctionItems;       // lot position "0", ... -> item id
     std::vector<std::pair<std::string, std::int32_t>> auctionPublicBids; // player id -> bid
-    std::string auctionWinner;                                         // player id, empty while none
+    std::string auctionWinner;                                           // player id, empty while none
 
     // Reads the joined room through the room reference; nothing when no room is joined.
     static std::optional<MatchFacts> Read(const Scripts::Networking::RoomReference& roomReference);

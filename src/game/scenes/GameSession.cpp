@@ -10,8 +10,8 @@
 #include "game/analytics/AnalyticsController.h"
 #include "game/analytics/AnalyticsInitializer.h"
 #include "game/autoplay/AutoplayDriver.h"
-#include "game/profile/SettingsKeys.h"
 #include "game/autoplay/RealTimePacer.h"
+#include "game/profile/SettingsKeys.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/LobbyScene.h"
 
@@ -48,8 +48,8 @@ std::unique_ptr<analytics::AnalyticsClient> StartAnalytics(const std::string& en
             .string();
     settings.clientId = AnalyticsClientId();
     settings.log = [](analytics::LogLevel level, std::string_view line) {
-        engine::Log::Line(level == analytics::LogLevel::Error ? engine::LogLevel::Error : engine::LogLevel::Info,
-                          line);
+        engine::Log::Line(
+            level == analytics::LogLevel::Error ? engine::LogLevel::Error : engine::LogLevel::Info, line);
     };
     auto client = std::make_unique<analytics::AnalyticsClient>(std::move(settings));
     engine::GameObject* object = engine::GameObject::Create("AnalyticsInitializer");

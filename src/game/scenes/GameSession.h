@@ -21,7 +21,7 @@ struct GameSessionOptions {
     std::string nickname = "Player";       // what autoplay types when asked for a nickname
     int matches = 0;                       // > 0: stop after this many matches (autoplay)
     std::string analyticsEndpoint;         // Measurement Protocol collect URL with its query; empty: off
-    std::string settingsDir;               // folder of the stored settings (and the analytics queue); empty: default
+    std::string settingsDir; // folder of the stored settings (and the analytics queue); empty: default
 };
 
 // Create it after the engine and keep it until the engine is gone.
