@@ -74,7 +74,8 @@ void AnalyticsClient::Poll() {
         } catch (...) {
             // The rest still run, on the next Poll().
             std::lock_guard lock(_continuationMutex);
-            _continuations.insert(_continuations.begin(), std::make_move_iterator(due.begin() + i + 1),
+            _continuations.insert(_continuations.begin(),
+                                  std::make_move_iterator(due.begin() + static_cast<std::ptrdiff_t>(i) + 1),
                                   std::make_move_iterator(due.end()));
             throw;
         }

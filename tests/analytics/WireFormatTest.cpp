@@ -26,6 +26,7 @@ TEST(WireFormat, EventKeepsParameterOrderAndKinds) {
 TEST(WireFormat, EventsOutsideTheLimitsAreRefusedWithAReason) {
     const std::string name41(41, 'a');
     std::vector<Parameter> many;
+    many.reserve(26);
     for (int i = 0; i < 26; ++i) {
         many.push_back({"p" + std::to_string(i), std::int64_t{i}});
     }
