@@ -134,6 +134,9 @@ void AnalyticsClient::LogEvent(std::string_view name, std::span<const Parameter>
     bool overflow = false;
     {
         std::lock_guard lock(_pendingMutex);
+        if (!_accepting.load(std::memory_order_relaxed)) {
+            return; // the check failed while this event was being made
+        }
         // Before the queue is open (or while the writer is far behind) memory holds the same bound.
         if (_pending.size() >= _settings.maxQueuedEvents && !_pending.empty()) {
             _pending.erase(_pending.begin());
@@ -253,8 +256,8 @@ void AnalyticsClient::RunWriter() {
         _waitingForCheck.clear();
     }
     if (status != DependencyStatus::Available) {
-        _accepting = false;
         std::lock_guard lock(_pendingMutex);
+        _accepting = false;
         _pending.clear();
         _durableSeq = _loggedSeq; // nothing more will be stored
         _durableChanged.notify_all();

@@ -61,8 +61,10 @@ public:
     void Poll();
 
     void SetAnalyticsCollectionEnabled(bool enabled); // off: LogEvent drops events
+    // Applies to the events logged after it. An empty value removes the property; a name or value
+    // outside the limits is logged and ignored.
     void SetUserProperty(std::string_view name, std::string_view value);
-    void SetUserId(std::string_view userId);
+    void SetUserId(std::string_view userId); // empty: events carry no user id
     // Stamps the event with the current time and hands it to the writer thread; never waits on disk
     // or network. An event outside the limits is logged once and dropped.
     void LogEvent(std::string_view name, std::span<const Parameter> parameters = {});
