@@ -2,13 +2,15 @@
 // Korvadel reference game server: the "bidpvp" room on Colyseus 0.10.9.
 //
 // Usage: node server/index.js [--host H] [--port P] [--speed N] [--seed S]
-//                             [--bot-fill-ms MS] [--config JSON] [--bot-match] [--help]
+//                             [--bot-fill-ms MS] [--config JSON] [--analytics-file FILE]
+//                             [--bot-match] [--help]
 //
 // Log format (stdout, one line each, stable; fields separated by one space):
 //   server listening <host>:<port> seed <seed>
 //   room <roomId> event <name> <detailsJSON>
 //   room <roomId> cmd <playerId> <command> <argsJSON> accepted
 //   room <roomId> cmd <playerId> <command> <argsJSON> refused: <reason>
+//   analytics refused: <fieldPath> <description>   (a POST to /mp/collect failed validation)
 // <playerId> is the player's id in the state (a session id, or "bot-N").
 // <command> is the command text as sent, JSON-quoted when it is not a plain
 // word (a missing or non-text command shows as ""). <argsJSON> is the
@@ -34,6 +36,7 @@ Options:
                     (default 6000, before --speed; 0 fills at once)
   --config JSON     JSON object merged over server/config.js, e.g.
                     '{"FINAL_TURN":2,"auctionTurns":[1]}'
+  --analytics-file FILE  also append every collected analytics event to FILE (JSON lines)
   --bot-match       play one match of bots only, log it, then exit (0 when it ended)
   --help            show this text
 
@@ -88,6 +91,9 @@ function parseArgs(argv) {
         break;
       case "--bot-fill-ms":
         botFill = number(take(), arg, (n) => Number.isInteger(n) && n >= 0);
+        break;
+      case "--analytics-file":
+        options.analyticsFile = take();
         break;
       case "--config": {
         const text = take();

@@ -7,6 +7,7 @@ const { Server } = require("colyseus");
 const defaults = require("../config");
 const catalogue = require("../catalogue.json");
 const { createRoomClass } = require("./BidRoom");
+const { createCollector } = require("./collector");
 
 const SCALED_KEYS = [
   "BOT_FILL_MS",
@@ -72,7 +73,7 @@ function buildConfig(overrides = {}, speed = 1) {
 }
 
 // options: { host, port (0 for any free port), config (overrides), speed, seed,
-// log (line => void) }. Resolves to { host, port, seed, config, close(),
+// log (line => void), analyticsFile (JSONL path for the collector) }. Resolves to { host, port, seed, config, close(),
 // runBotMatch() }.
 async function startServer(options = {}) {
   const host = options.host || "127.0.0.1";
@@ -94,7 +95,9 @@ async function startServer(options = {}) {
     }
   }
 
+  const collector = createCollector({ file: options.analyticsFile, log });
   const httpServer = http.createServer((req, res) => {
+    if (collector.handle(req, res)) return;
     res.writeHead(404);
     res.end();
   });
@@ -131,6 +134,7 @@ async function startServer(options = {}) {
     for (const socket of gameServer.server.clients) socket.terminate();
     await new Promise((resolve) => gameServer.server.close(() => resolve()));
     await new Promise((resolve) => httpServer.close(() => resolve()));
+    await collector.close();
   }
 
   // Plays one match of bots only; resolves with the final game status and
@@ -145,7 +149,7 @@ async function startServer(options = {}) {
     return finished;
   }
 
-  return { host, port, seed, config, close, rooms, runBotMatch };
+  return { host, port, seed, config, close, rooms, runBotMatch, collector };
 }
 
 module.exports = { startServer, buildConfig };

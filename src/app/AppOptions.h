@@ -27,6 +27,7 @@ struct AppOptions {
     std::string nickname = "Player"; // --nickname NAME: what autoplay types when asked for a nickname
     int matches = 0;                 // --matches N: play N matches, then exit; 0: no limit
     std::string surveyUrl;           // --survey-url URL: the survey page the lobby opens; empty: the game's
+    std::string analyticsEndpoint;   // --analytics-endpoint URL: Measurement Protocol collect URL; empty: off
 };
 
 } // namespace app

@@ -27,6 +27,8 @@ std::string RegisterScenes(const AppOptions& options) {
     game.nickname = options.nickname;
     game.matches = options.matches;
     game.surveyUrl = options.surveyUrl;
+    game.analyticsEndpoint = options.analyticsEndpoint;
+    game.settingsDir = options.settingsDir;
     session = std::make_unique<Korvadel::GameSession>(game);
     return session->Start();
 }

@@ -156,6 +156,8 @@ int main(int argc, char** argv) {
             "URL"));
     cli.add_option("--log", options.logFile, "Write the engine log to FILE instead of stderr");
     cli.add_flag("--verbose", options.verbose, "With --log, also write the engine log to stderr");
+    cli.add_option("--analytics-endpoint", options.analyticsEndpoint,
+                   "Analytics collect URL with its query (measurement id, API secret); empty: off");
 
     CLI11_PARSE(cli, argc, argv);
     if (framesOption->count() > 0) {

@@ -6,4 +6,5 @@ list(FILTER KORVADEL_GAME_SOURCES EXCLUDE REGEX
 add_library(korvadel_game STATIC ${KORVADEL_GAME_SOURCES})
 # Included as "game/protocol/NetworkHandler.h", "game/match/GameController.h", ...
 target_include_directories(korvadel_game PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(korvadel_game PUBLIC korvadel_engine korvadel_net korvadel_records nlohmann_json::nlohmann_json)
+target_link_libraries(korvadel_game PUBLIC korvadel_engine korvadel_net korvadel_analytics korvadel_records
+  nlohmann_json::nlohmann_json)

@@ -1,9 +1,10 @@
 // The whole road of one match, from the lobby back to the lobby: the headless client plays with
 // --autoplay against the real reference server (two bots, high speed, a short match) on a free local
-// port, and both logs are checked in order. Then the roads that go wrong: no server, Ctrl+C, and the
-// server lost in the middle of a match.
+// port, and both logs are checked in order, and so are the analytics events the server's collector got.
+// Then the roads that go wrong: no server, Ctrl+C, and the server lost in the middle of a match.
 #include "ChildProcess.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -67,6 +68,26 @@ std::string Dump(const std::vector<OutputLine>& lines) {
     return text;
 }
 
+std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+// The events the reference server's collector holds, oldest first.
+nlohmann::ordered_json CollectedEvents(const std::string& endpoint) {
+    std::string body;
+    CURL* curl = curl_easy_init();
+    const std::string url = "http://" + endpoint + "/analytics.json";
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return code == CURLE_OK ? nlohmann::ordered_json::parse(body, nullptr, false)["events"]
+                            : nlohmann::ordered_json();
+}
+
 } // namespace
 
 TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
@@ -86,7 +107,9 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
         std::filesystem::temp_directory_path() / ("korvadel-e2e-" + std::to_string(random()));
     std::filesystem::create_directories(settings);
     ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--nickname",
-                         "E2E Tester", "--server", endpoint, "--settings", settings.string()});
+                         "E2E Tester", "--server", endpoint, "--settings", settings.string(),
+                         "--analytics-endpoint",
+                         "http://" + endpoint + "/mp/collect?measurement_id=e2e&api_secret=E2ESECRET"});
     const std::optional<int> exitCode = client.WaitForExit(240s); // hang guard only
     const std::vector<OutputLine> clientLines = client.Lines();
     std::filesystem::remove_all(settings);
@@ -128,12 +151,14 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
     // end, and a consented leave.
     const std::vector<OutputLine> serverLines = server.Lines();
     std::string playerId;
+    std::string roomId;
     for (const OutputLine& line : serverLines) {
         std::smatch join;
-        if (std::regex_search(line.text, join, std::regex(R"(event join (\{.*\}))"))) {
-            const auto details = nlohmann::json::parse(join[1].str());
+        if (std::regex_search(line.text, join, std::regex(R"(room (\S+) event join (\{.*\}))"))) {
+            const auto details = nlohmann::json::parse(join[2].str());
             if (details.value("name", "") == "E2E Tester") {
                 playerId = details.value("player", "");
+                roomId = join[1].str();
             }
         }
     }
@@ -149,6 +174,31 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
     }
     serverLog.Next("event ended");
     serverLog.Next("event leave {\"player\":\"" + playerId + "\",\"consented\":true}");
+
+    // The collector on the server's own port holds the start-up event and the match's events in order,
+    // each once: the client delivered them before it exited.
+    EXPECT_EQ(log.Count("E2ESECRET"), 0u) << "the API secret never reaches the log";
+    const nlohmann::ordered_json events = CollectedEvents(endpoint);
+    ASSERT_TRUE(events.is_array()) << "no answer from the collector";
+    std::vector<std::string> seen;
+    for (const auto& event : events) {
+        const std::string name = event["name"];
+        const auto& params = event["params"];
+        if (name == "unlock_achievement") {
+            seen.push_back(name + " " + params.value("achievement_id", ""));
+        } else if (params.value("room_id", "") == roomId && name != "auction_ignored") {
+            seen.push_back(params.contains("current_turn") ? name + " " + params["current_turn"].dump()
+                                                           : name);
+        }
+    }
+    std::vector<std::string> expected = {"unlock_achievement OpenAppFirstTime", "match_started"};
+    for (int turn = 1; turn <= FinalTurn; ++turn) {
+        expected.push_back("turn_finished " + std::to_string(turn));
+        expected.push_back("turn_started " + std::to_string(turn + 1));
+    }
+    expected.emplace_back("match_finished");
+    EXPECT_EQ(seen, expected) << events.dump(1);
+
     if (loading != nullptr && ready != nullptr) {
         // The client waits a second of its (wall-paced) frame time; the upper bound is only a guard.
         const double delay = std::chrono::duration<double>(ready->arrived - loading->arrived).count();

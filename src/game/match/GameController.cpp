@@ -1,6 +1,7 @@
 // GameController: the turn cycle of the game scene.
 #include "game/match/GameController.h"
 
+#include "game/analytics/AnalyticsController.h"
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/RoomReference.h"
 
@@ -90,7 +91,7 @@ void GameController::onGameStateLoading() {
 }
 
 void GameController::onGameStatePlaying() {
-    // The match-started analytics event is logged here once the analytics exist.
+    Networking::AnalyticsController::Get().OnMatchStarted();
 }
 
 engine::Coroutine GameController::SendReadyMessage() {
@@ -109,7 +110,7 @@ void GameController::OnLocalPlayerChanged(net::schema::ChangeList changes) {
 void GameController::OnGameChanged(net::schema::ChangeList changes) {
     for (const net::schema::Change& change : changes) {
         if (change.field == "gameStatus" && change.value.AsText() == "ENDED" && !_finishing) {
-            // The match-finished analytics event goes here; the end sequence starts regardless.
+            Networking::AnalyticsController::Get().OnMatchFinished();
             _finishing = true;
             StartCoroutine(FinishGame());
         }
@@ -130,7 +131,8 @@ void GameController::ResolvePhase(std::string_view turnState) {
         StartCoroutine(ExecuteAction());
     } else if (turnState == DecisionState) {
         OnPlayerDecision.Invoke();
-        // The turn-finished and turn-started analytics events go here.
+        Networking::AnalyticsController::Get().OnTurnFinished();
+        Networking::AnalyticsController::Get().OnTurnStarted();
         StartCoroutine(EndTurnAndStartNew());
     }
 }

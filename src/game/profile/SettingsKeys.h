@@ -13,6 +13,8 @@ struct SettingsKeys {
     static constexpr const char* MusicMute = "MusicMute";             // int: music muted, default 0
     static constexpr const char* ClientId =
         "colyseusid"; // text: the id the game server assigned, absent at first
+    static constexpr const char* AnalyticsClientId =
+        "AnalyticsClientId"; // text: random analytics client_id of this installation, made on first start
 };
 
 } // namespace Korvadel

@@ -13,6 +13,10 @@
 
 #include <string>
 
+namespace analytics {
+class AnalyticsClient;
+}
+
 namespace Korvadel {
 
 struct GameAssets {
@@ -22,6 +26,7 @@ struct GameAssets {
     Lobby::CharacterList characterList = Lobby::CharacterList::Default();
     std::string surveyUrl = SurveyController::DefaultSurveyUrl; // the survey the lobby offers
     LobbyNotice lobbyNotice; // why the last room was lost, for the next lobby to tell
+    analytics::AnalyticsClient* analyticsClient = nullptr; // owned by the game session
 
     // The connection handler's callbacks.
     Scripts::NotificationSystem::NetworkEvent onClientOpen{"onClientOpen"};

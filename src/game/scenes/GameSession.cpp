@@ -1,20 +1,76 @@
 // GameSession: wiring a run of the game.
 #include "game/scenes/GameSession.h"
 
+#include "analytics/AnalyticsClient.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/SceneManager.h"
+#include "engine/SettingsFile.h"
+#include "engine/StoredSettings.h"
+#include "game/analytics/AnalyticsController.h"
+#include "game/analytics/AnalyticsInitializer.h"
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/autoplay/RealTimePacer.h"
 #include "game/protocol/ListenerErrorLog.h"
 #include "game/protocol/NetworkHandler.h"
+#include "game/profile/SettingsKeys.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/LobbyScene.h"
 
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <random>
 #include <stdexcept>
 
 namespace Korvadel {
 
+namespace {
+
+// A random id made once per installation and kept in the stored settings.
+std::string AnalyticsClientId() {
+    std::string id = engine::StoredSettings::GetString(SettingsKeys::AnalyticsClientId);
+    if (id.empty()) {
+        std::random_device random;
+        id = fmt::format("{:08x}{:08x}.{:08x}{:08x}", random(), random(), random(), random());
+        engine::StoredSettings::SetString(SettingsKeys::AnalyticsClientId, id);
+    }
+    return id;
+}
+
+// The analytics client, its queue beside the stored settings, and the persistent object that starts
+// it and runs its continuations each frame.
+std::unique_ptr<analytics::AnalyticsClient> StartAnalytics(const std::string& endpoint,
+                                                           const std::string& settingsDir) {
+    analytics::AnalyticsSettings settings;
+    settings.endpoint = endpoint;
+    settings.databasePath =
+        (std::filesystem::path(settingsDir.empty() ? engine::SettingsFile::DefaultFolder() : settingsDir) /
+         "analytics-queue.db")
+            .string();
+    settings.clientId = AnalyticsClientId();
+    settings.log = [](analytics::LogLevel level, std::string_view line) {
+        engine::Log::Line(
+            level == analytics::LogLevel::Error ? engine::LogLevel::Error : engine::LogLevel::Info, line);
+    };
+    auto client = std::make_unique<analytics::AnalyticsClient>(std::move(settings));
+    engine::GameObject* object = engine::GameObject::Create("AnalyticsInitializer");
+    object->SetActive(false);
+    engine::DontDestroyOnLoad(object);
+    object->AddComponent<Networking::AnalyticsInitializer>()->client = client.get();
+    object->SetActive(true);
+    return client;
+}
+
+} // namespace
+
 GameSession::GameSession(GameSessionOptions options) : _options(std::move(options)) {}
+
+GameSession::~GameSession() {
+    auto& controller = Networking::AnalyticsController::Get();
+    controller.client = nullptr;
+    controller.roomReference = nullptr;
+}
 
 std::string GameSession::Start() {
     if (auto error = _assets.networkInfo.SetServer(_options.server)) {
@@ -26,6 +82,12 @@ std::string GameSession::Start() {
     }
     engine::SceneManager::Register("LobbyScene", [this] { BuildLobbyScene(_assets); });
     engine::SceneManager::Register("GameScene", [this] { BuildGameScene(_assets); });
+
+    _analytics = StartAnalytics(_options.analyticsEndpoint, _options.settingsDir);
+    _assets.analyticsClient = _analytics.get();
+    auto& controller = Networking::AnalyticsController::Get();
+    controller.roomReference = &_assets.roomReference;
+    controller.client = _analytics.get();
 
     if (_options.headless || _options.autoplay || _options.matches > 0) {
         // Built inactive so that every reference is set before the components wake up.

@@ -5,7 +5,12 @@
 #include "game/autoplay/MatchReporter.h"
 #include "game/scenes/GameAssets.h"
 
+#include <memory>
 #include <string>
+
+namespace analytics {
+class AnalyticsClient;
+}
 
 namespace Korvadel {
 
@@ -16,12 +21,15 @@ struct GameSessionOptions {
     std::string nickname = "Player";       // what autoplay types when asked for a nickname
     int matches = 0;                       // > 0: stop after this many matches (autoplay)
     std::string surveyUrl;                 // the survey the lobby offers; empty: the game's own form
+    std::string analyticsEndpoint;         // Measurement Protocol collect URL with its query; empty: off
+    std::string settingsDir; // folder of the stored settings (and the analytics queue); empty: default
 };
 
 // Create it after the engine and keep it until the engine is gone.
 class GameSession {
 public:
     explicit GameSession(GameSessionOptions options);
+    ~GameSession(); // delivers what analytics it can within a second, keeps the rest
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
@@ -43,6 +51,7 @@ private:
     GameSessionOptions _options;
     GameAssets _assets;
     AutoplayResult _result;
+    std::unique_ptr<analytics::AnalyticsClient> _analytics;
 };
 
 } // namespace Korvadel

@@ -1,0 +1,249 @@
+// Analytics collector: takes Measurement Protocol POSTs at /mp/collect (and the
+// validating /debug/mp/collect), checks them against the service's limits,
+// keeps the events (in memory with a cap, optionally appended to a JSONL file)
+// and shows the last matches at GET /analytics (JSON at /analytics.json).
+"use strict";
+
+const fs = require("fs");
+
+const LIMITS = {
+  eventsPerRequest: 25,
+  paramsPerEvent: 25,
+  nameLength: 40,
+  stringValueLength: 100,
+  userPropertyNameLength: 24,
+  userPropertyValueLength: 36,
+  userProperties: 25,
+  userIdLength: 256,
+  bodyBytes: 130 * 1024,
+  maxAgeMicros: 72 * 3600 * 1e6,
+};
+const NAME = /^[A-Za-z][A-Za-z0-9_]*$/;
+const RESERVED = /^(google_|ga_|firebase_)/;
+
+const chars = (text) => [...text].length;
+const isObject = (value) => typeof value === "object" && value !== null && !Array.isArray(value);
+
+function nameProblem(name, max) {
+  if (typeof name !== "string" || !NAME.test(name)) return "must start with a letter and hold only letters, digits and _";
+  if (name.length > max) return `is longer than ${max} characters`;
+  if (RESERVED.test(name)) return "uses a reserved prefix";
+  return null;
+}
+
+// The validation messages for one request body (already parsed), in the
+// service's shape; an empty list means the request is valid.
+function validate(body, nowMicros = Date.now() * 1000) {
+  const messages = [];
+  const add = (fieldPath, description, validationCode = "VALUE_INVALID") =>
+    messages.push({ fieldPath, description, validationCode });
+  if (!isObject(body)) {
+    add("", "the body must be a JSON object");
+    return messages;
+  }
+  if (typeof body.client_id !== "string" || body.client_id === "") add("client_id", "client_id must be a non-empty string", "VALUE_REQUIRED");
+  if (body.user_id !== undefined && (typeof body.user_id !== "string" || chars(body.user_id) > LIMITS.userIdLength)) {
+    add("user_id", `user_id must be a string of at most ${LIMITS.userIdLength} characters`);
+  }
+  if (body.user_properties !== undefined) {
+    if (!isObject(body.user_properties)) {
+      add("user_properties", "user_properties must be an object");
+    } else {
+      const names = Object.keys(body.user_properties);
+      if (names.length > LIMITS.userProperties) add("user_properties", `at most ${LIMITS.userProperties} user properties`, "VALUE_OUT_OF_BOUNDS");
+      for (const name of names) {
+        const problem = nameProblem(name, LIMITS.userPropertyNameLength);
+        if (problem) add(`user_properties.${name}`, `user property name ${problem}`, "NAME_INVALID");
+        const entry = body.user_properties[name];
+        const value = isObject(entry) ? entry.value : undefined;
+        if (!(typeof value === "string" || typeof value === "number")) {
+          add(`user_properties.${name}.value`, "a user property needs a string or number value", "VALUE_REQUIRED");
+        } else if (chars(String(value)) > LIMITS.userPropertyValueLength) {
+          add(`user_properties.${name}.value`, `user property value is longer than ${LIMITS.userPropertyValueLength} characters`, "VALUE_OUT_OF_BOUNDS");
+        }
+      }
+    }
+  }
+  if (!Array.isArray(body.events) || body.events.length === 0) {
+    add("events", "events must be a non-empty list", "VALUE_REQUIRED");
+    return messages;
+  }
+  if (body.events.length > LIMITS.eventsPerRequest) add("events", `at most ${LIMITS.eventsPerRequest} events per request`, "VALUE_OUT_OF_BOUNDS");
+  body.events.forEach((event, i) => {
+    const at = `events[${i}]`;
+    if (!isObject(event)) {
+      add(at, "an event must be an object");
+      return;
+    }
+    const problem = nameProblem(event.name, LIMITS.nameLength);
+    if (problem) add(`${at}.name`, `event name ${problem}`, "NAME_INVALID");
+    if (event.params !== undefined) {
+      if (!isObject(event.params)) {
+        add(`${at}.params`, "params must be an object");
+      } else {
+        const names = Object.keys(event.params);
+        if (names.length > LIMITS.paramsPerEvent) add(`${at}.params`, `at most ${LIMITS.paramsPerEvent} parameters per event`, "VALUE_OUT_OF_BOUNDS");
+        for (const name of names) {
+          const paramProblem = nameProblem(name, LIMITS.nameLength);
+          if (paramProblem) add(`${at}.params.${name}`, `parameter name ${paramProblem}`, "NAME_INVALID");
+          const value = event.params[name];
+          if (typeof value === "string") {
+            if (chars(value) > LIMITS.stringValueLength) add(`${at}.params.${name}`, `string value is longer than ${LIMITS.stringValueLength} characters`, "VALUE_OUT_OF_BOUNDS");
+          } else if (typeof value !== "number" || !Number.isFinite(value)) {
+            add(`${at}.params.${name}`, "a parameter value must be a string or a number");
+          }
+        }
+      }
+    }
+    if (event.timestamp_micros !== undefined) {
+      const t = event.timestamp_micros;
+      if (!Number.isInteger(t)) add(`${at}.timestamp_micros`, "timestamp_micros must be an integer");
+      else if (nowMicros - t > LIMITS.maxAgeMicros) add(`${at}.timestamp_micros`, "the event is more than 72 hours old", "VALUE_OUT_OF_BOUNDS");
+    }
+  });
+  return messages;
+}
+
+const escapeHtml = (text) =>
+  String(text).replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c]);
+
+// options: { maxEvents (default 10000), file (JSONL path or null), log (line => void) }.
+function createCollector(options = {}) {
+  const maxEvents = options.maxEvents || 10000;
+  const log = options.log || (() => {});
+  const events = [];
+  let stream = null;
+  if (options.file) {
+    stream = fs.createWriteStream(options.file, { flags: "a" });
+    stream.on("error", (error) => log(`analytics file ${options.file}: ${error.message}`));
+  }
+
+  function store(body) {
+    const received = new Date().toISOString();
+    for (const event of body.events) {
+      const record = {
+        received,
+        client_id: body.client_id,
+        user_id: body.user_id === undefined ? null : body.user_id,
+        user_properties: body.user_properties || {},
+        name: event.name,
+        params: event.params || {},
+        timestamp_micros: event.timestamp_micros === undefined ? null : event.timestamp_micros,
+      };
+      events.push(record);
+      if (stream) stream.write(`${JSON.stringify(record)}\n`);
+    }
+    if (events.length > maxEvents) events.splice(0, events.length - maxEvents);
+  }
+
+  // The last `count` matches: events grouped by their room_id parameter, or
+  // by client id for events without one; groups in order of their last event.
+  function matches(count = 20) {
+    const groups = new Map();
+    for (const event of events) {
+      const room = event.params && typeof event.params.room_id === "string" && event.params.room_id !== "" ? event.params.room_id : null;
+      const key = room ? `room ${room}` : `client ${event.client_id}`;
+      if (!groups.has(key)) groups.set(key, { room, clientId: event.client_id, events: [] });
+      const group = groups.get(key);
+      groups.delete(key);
+      groups.set(key, group); // most recent last
+      group.events.push(event);
+    }
+    return [...groups.values()].slice(-count).reverse();
+  }
+
+  function page() {
+    const sections = matches().map((group) => {
+      const title = group.room ? `Room ${escapeHtml(group.room)}` : `Client ${escapeHtml(group.clientId)} (no room)`;
+      const rows = group.events
+        .map((event, i) => {
+          const params = Object.entries(event.params)
+            .map(([name, value]) => `${escapeHtml(name)} = ${escapeHtml(typeof value === "string" ? JSON.stringify(value) : value)}`)
+            .join("<br>");
+          const time = Number.isInteger(event.timestamp_micros) ? new Date(event.timestamp_micros / 1000).toISOString() : "";
+          return `<tr><td>${i + 1}</td><td>${escapeHtml(time)}</td><td>${escapeHtml(event.name)}</td><td>${params}</td></tr>`;
+        })
+        .join("\n");
+      return `<h2>${title}</h2>\n<table><tr><th>#</th><th>logged</th><th>event</th><th>parameters</th></tr>\n${rows}\n</table>`;
+    });
+    return `<!doctype html>
+<html><head><meta charset="utf-8"><title>Korvadel analytics</title>
+<style>body{font-family:sans-serif;margin:1em 2em}table{border-collapse:collapse;margin-bottom:1.5em}
+td,th{border:1px solid #999;padding:2px 8px;text-align:left;vertical-align:top}th{background:#ddd}</style></head>
+<body><h1>Last matches</h1>
+<p>${events.length} events stored.</p>
+${sections.length ? sections.join("\n") : "<p>No events yet.</p>"}
+</body></html>
+`;
+  }
+
+  function answer(res, status, body, type = "application/json") {
+    res.writeHead(status, { "Content-Type": type, "Cache-Control": "no-store" });
+    res.end(typeof body === "string" ? body : JSON.stringify(body));
+  }
+
+  function collect(req, res, debug) {
+    const chunks = [];
+    let size = 0;
+    let tooLarge = false;
+    req.on("data", (chunk) => {
+      size += chunk.length;
+      if (size > LIMITS.bodyBytes) tooLarge = true;
+      else chunks.push(chunk);
+    });
+    req.on("error", () => {});
+    req.on("end", () => {
+      let messages;
+      let body;
+      if (tooLarge) {
+        messages = [{ fieldPath: "", description: `the body is larger than ${LIMITS.bodyBytes} bytes`, validationCode: "VALUE_OUT_OF_BOUNDS" }];
+      } else {
+        try {
+          body = JSON.parse(Buffer.concat(chunks).toString("utf8"));
+          messages = validate(body);
+        } catch (error) {
+          messages = [{ fieldPath: "", description: `the body is not JSON: ${error.message}`, validationCode: "VALUE_INVALID" }];
+        }
+      }
+      if (debug) return answer(res, 200, { validationMessages: messages });
+      if (messages.length > 0) {
+        log(`analytics refused: ${messages[0].fieldPath} ${messages[0].description}`);
+        return answer(res, tooLarge ? 413 : 400, { validationMessages: messages });
+      }
+      store(body);
+      res.writeHead(204);
+      res.end();
+    });
+  }
+
+  // Serves the request when it is one of the collector's; false otherwise.
+  function handle(req, res) {
+    const path = (req.url || "").split("?")[0];
+    if (path === "/mp/collect" || path === "/debug/mp/collect") {
+      if (req.method !== "POST") {
+        answer(res, 405, { error: "POST only" });
+        return true;
+      }
+      collect(req, res, path === "/debug/mp/collect");
+      return true;
+    }
+    if (req.method === "GET" && path === "/analytics") {
+      answer(res, 200, page(), "text/html; charset=utf-8");
+      return true;
+    }
+    if (req.method === "GET" && path === "/analytics.json") {
+      answer(res, 200, { events });
+      return true;
+    }
+    return false;
+  }
+
+  // Resolves once the JSONL file has every event.
+  function close() {
+    return new Promise((resolve) => (stream ? stream.end(resolve) : resolve()));
+  }
+
+  return { handle, events, matches, close };
+}
+
+module.exports = { createCollector, validate, LIMITS };

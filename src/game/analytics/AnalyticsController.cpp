@@ -1,0 +1,146 @@
+// AnalyticsController: the call points of the match and the hand-over to the analytics client.
+#include "game/analytics/AnalyticsController.h"
+
+#include "analytics/AnalyticsClient.h"
+#include "engine/Log.h"
+#include "engine/StoredSettings.h"
+#include "game/profile/SettingsKeys.h"
+#include "game/protocol/RoomReference.h"
+
+#include <exception>
+
+namespace Korvadel::Networking {
+
+AnalyticsController& AnalyticsController::Get() {
+    static AnalyticsController instance;
+    return instance;
+}
+
+std::optional<MatchFacts> AnalyticsController::Facts(const char* operation) const {
+    std::optional<MatchFacts> facts;
+    if (roomReference != nullptr) {
+        facts = MatchFacts::Read(*roomReference);
+    }
+    if (!facts) {
+        engine::Log::Error("AnalyticsController.{0}: no room is joined", operation);
+    }
+    return facts;
+}
+
+// Analytics never end the caller's work: a failure (no local player, an unknown id in the
+// configuration) is logged with the operation's name and the event is not sent.
+template <class Build>
+void AnalyticsController::Run(const char* operation, Build build) {
+    try {
+        const std::optional<MatchFacts> facts = Facts(operation);
+        if (facts) {
+            build(*facts, roomReference->ServerGameConfig);
+        }
+    } catch (const std::exception& e) {
+        engine::Log::Error("AnalyticsController.{0}: {1}", operation, e.what());
+    }
+}
+
+void AnalyticsController::Send(const AnalyticsEvent& event) {
+    if (client != nullptr) {
+        client->LogEvent(event.name, event.parameters);
+    }
+    EventLogged.Invoke(event);
+}
+
+void AnalyticsController::OnMatchStarted() {
+    Run("OnMatchStarted", [&](const MatchFacts& facts, const ServerGameConfig& config) {
+        Send(MatchEvents::MatchStarted(facts, config,
+                                       engine::StoredSettings::GetInt(SettingsKeys::AvatarIndex, 0)));
+    });
+}
+
+void AnalyticsController::OnTurnFinished() {
+    Run("OnTurnFinished", [&](const MatchFacts& facts, const ServerGameConfig& config) {
+        const auto events = MatchEvents::TurnFinished(
+            facts, config, SaleFacts{buyerUsed, buyerTotalValue, buyerTotalValueNoBoost});
+        Send(events.front());
+        buyerUsed.clear();
+        for (std::size_t i = 1; i < events.size(); ++i) {
+            Send(events[i]); // "auction_ignored"
+        }
+    });
+}
+
+void AnalyticsController::OnTurnStarted() {
+    Run("OnTurnStarted", [&](const MatchFacts& facts, const ServerGameConfig& config) {
+        Send(MatchEvents::TurnStarted(facts, config));
+    });
+}
+
+void AnalyticsController::OnAuctionStarted() {
+    Run("OnAuctionStarted", [&](const MatchFacts& facts, const ServerGameConfig& config) {
+        if (auto event = MatchEvents::AuctionStarted(facts, config)) {
+            Send(*event);
+        }
+    });
+}
+
+void AnalyticsController::OnAuctionFinished() {
+    Run("OnAuctionFinished", [&](const MatchFacts& facts, const ServerGameConfig& config) {
+        if (auto event = MatchEvents::AuctionFinished(facts, config)) {
+            Send(*event);
+        }
+    });
+}
+
+void AnalyticsController::OnAuctionIgnored() {
+    Run("OnAuctionIgnored",
+        [&](const MatchFacts& facts, const ServerGameConfig&) { Send(MatchEvents::AuctionIgnored(facts)); });
+}
+
+void AnalyticsController::OnPlayerChooseLock() {
+    Run("OnPlayerChooseLock", [&](const MatchFacts& facts, const ServerGameConfig&) {
+        Send(MatchEvents::PlayerChooseLock(facts));
+    });
+}
+
+void AnalyticsController::OnPlayerChooseNoLock() {
+    Run("OnPlayerChooseNoLock", [&](const MatchFacts& facts, const ServerGameConfig&) {
+        Send(MatchEvents::PlayerChooseNoLock(facts));
+    });
+}
+
+void AnalyticsController::OnPlayerLocked() {
+    Run("OnPlayerLocked",
+        [&](const MatchFacts& facts, const ServerGameConfig&) { Send(MatchEvents::PlayerLocked(facts)); });
+}
+
+void AnalyticsController::OnMatchFinished() {
+    Run("OnMatchFinished", [&](const MatchFacts& facts, const ServerGameConfig& config) {
+        Send(MatchEvents::MatchFinished(facts, config));
+    });
+}
+
+std::int32_t AnalyticsController::CountNonBotPlayers() const {
+    const auto facts = Facts("CountNonBotPlayers");
+    return facts ? MatchEvents::CountNonBotPlayers(*facts) : 0;
+}
+
+std::int32_t AnalyticsController::CountPlayersInAuction() const {
+    const auto facts = Facts("CountPlayersInAuction");
+    return facts ? MatchEvents::CountPlayersInAuction(*facts) : 0;
+}
+
+std::int32_t AnalyticsController::GetAuctionVisibleValue() const {
+    const auto facts = Facts("GetAuctionVisibleValue");
+    return facts ? MatchEvents::GetAuctionVisibleValue(*facts, roomReference->ServerGameConfig) : 0;
+}
+
+std::int32_t AnalyticsController::GetAuctionHiddenValue() const {
+    const auto facts = Facts("GetAuctionHiddenValue");
+    return facts ? MatchEvents::GetAuctionHiddenValue(*facts, roomReference->ServerGameConfig) : 0;
+}
+
+std::string AnalyticsController::GetAuctionTurnsString() const {
+    return roomReference != nullptr ? MatchEvents::GetAuctionTurnsString(
+                                          roomReference->ServerGameConfig.gameParameters.auctionTurns)
+                                    : MatchEvents::GetAuctionTurnsString({});
+}
+
+} // namespace Korvadel::Networking

@@ -1,0 +1,56 @@
+// MatchEvents: builds every match event from the facts of the moment and the game configuration.
+// Plain logic without engine calls: AnalyticsController reads the facts and hands the events on.
+#pragma once
+
+#include "game/analytics/AnalyticsEvent.h"
+#include "game/analytics/MatchFacts.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Korvadel::Scripts::Networking {
+struct ServerGameConfig;
+}
+
+namespace Korvadel::Networking {
+
+using Scripts::Networking::ServerGameConfig;
+
+// The sell popup's last sale, as AnalyticsController keeps it.
+struct SaleFacts {
+    std::string buyerUsed;                   // empty: no sale since the last "turn_finished"
+    std::int32_t buyerTotalValue = 0;        // bonus and boosts included
+    std::int32_t buyerTotalValueNoBoost = 0; // the items' whole values only
+};
+
+class MatchEvents {
+public:
+    // Every builder that needs the local player throws std::runtime_error when the room has none.
+    static AnalyticsEvent MatchStarted(const MatchFacts& facts, const ServerGameConfig& config,
+                                       std::int32_t avatarIndex);
+    // "turn_finished", and "auction_ignored" after it when the auction was open and nobody went.
+    static std::vector<AnalyticsEvent> TurnFinished(const MatchFacts& facts, const ServerGameConfig& config,
+                                                    const SaleFacts& sale);
+    static AnalyticsEvent TurnStarted(const MatchFacts& facts, const ServerGameConfig& config);
+    static AnalyticsEvent AuctionIgnored(const MatchFacts& facts);
+    // Nothing unless the local player is at the auction with other than exactly one bidder.
+    static std::optional<AnalyticsEvent> AuctionStarted(const MatchFacts& facts,
+                                                        const ServerGameConfig& config);
+    static std::optional<AnalyticsEvent> AuctionFinished(const MatchFacts& facts,
+                                                         const ServerGameConfig& config);
+    static AnalyticsEvent PlayerChooseLock(const MatchFacts& facts);
+    static AnalyticsEvent PlayerChooseNoLock(const MatchFacts& facts);
+    static AnalyticsEvent PlayerLocked(const MatchFacts& facts);
+    static AnalyticsEvent MatchFinished(const MatchFacts& facts, const ServerGameConfig& config);
+
+    static std::int32_t CountNonBotPlayers(const MatchFacts& facts);
+    static std::int32_t CountPlayersInAuction(const MatchFacts& facts);
+    static std::int32_t GetAuctionVisibleValue(const MatchFacts& facts, const ServerGameConfig& config);
+    static std::int32_t GetAuctionHiddenValue(const MatchFacts& facts, const ServerGameConfig& config);
+    // [3, 6, 9] -> "[ 3 ,6 ,9]", [4] -> "[ 4]", [] -> "[ ]".
+    static std::string GetAuctionTurnsString(const std::vector<std::int32_t>& auctionTurns);
+};
+
+} // namespace Korvadel::Networking
