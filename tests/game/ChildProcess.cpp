@@ -127,10 +127,6 @@ std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) 
     }
 }
 
-void ChildProcess::Signal(int signal) {
-    kill(_pid, signal);
-}
-
 std::vector<OutputLine> ChildProcess::Lines() const {
     std::lock_guard lock(_mutex);
     return _lines;

@@ -1,6 +1,8 @@
 // MatchFacts: the one place the analytics read the room state.
 #include "game/analytics/MatchFacts.h"
 
+#include "game/protocol/GameRoom.h"
+#include "game/protocol/GlobalState.h"
 #include "game/protocol/RoomReference.h"
 
 namespace Korvadel::Networking {
@@ -25,7 +27,7 @@ std::optional<MatchFacts> MatchFacts::Read(const Scripts::Networking::RoomRefere
     }
     const GlobalState& state = roomReference.room->State();
     MatchFacts facts;
-    facts.roomId = roomReference.room->Id();
+    facts.roomId = roomReference.room->RoomId();
     facts.clientId = std::string(roomReference.ClientId());
     facts.turnNumber = state.matchState.turnNumber;
     for (std::size_t i = 0; i < state.players.Count(); ++i) {
