@@ -75,7 +75,8 @@ TEST(ScriptedRoom, WritesThePatchesTheServerSentInTheCapturedMatch) {
              room.Set(at + "lastDumpsterItem", "a rusty but perfectly serviceable watering can");
          }},
         {"024", [&] { room.SetMapEntry(at + "items", "apple", 5); }},
-        {"026", [&] { room.RemoveMapEntry(at + "items", "gem"); }},
+        // The capture server was patched to write c0 here; in a map of int8 that byte is the value -64.
+        {"026", [&] { room.SetMapEntry(at + "items", "gem", -64); }},
         {"028", {}},
         {"031",
          [&] {
@@ -117,6 +118,7 @@ TEST(ScriptedRoom, WritesThePatchesTheServerSentInTheCapturedMatch) {
 TEST(ScriptedRoom, ChangesInOnePatchArriveInOneNotificationRound) {
     ScriptedRoom room;
     room.AddPlayer({.id = "p1", .clientId = room.ClientId(), .money = 100, .items = {{"gem", 1}}});
+    room.SetMapEntry("matchState.buyersState.buyers", "0", "collector");
     std::vector<std::string> seen;
     auto matchSubscription = room.State().matchState.OnChange.Subscribe([&](net::schema::ChangeList changes) {
         std::string fields;
@@ -127,18 +129,22 @@ TEST(ScriptedRoom, ChangesInOnePatchArriveInOneNotificationRound) {
     });
     PlayerState* p1 = room.State().players.Get("p1");
     ASSERT_NE(p1, nullptr);
-    auto itemsSubscription = p1->items.OnRemove.Subscribe(
-        [&](const std::string& key, const std::int32_t&) { seen.push_back("item removed: " + key); });
+    auto buyersSubscription = room.State().matchState.buyersState.buyers.OnRemove.Subscribe(
+        [&](const std::string& key, const std::string&) { seen.push_back("buyer removed: " + key); });
 
     room.Patch([&] {
         room.Set("matchState.turnState", "DECISION");
         room.Set("matchState.turnNumber", 1);
         room.Set("matchState.turnState", "LOCK"); // the last value of the interval is sent
-        room.RemoveMapEntry("players.p1.items", "gem");
+        room.RemoveMapEntry("matchState.buyersState.buyers", "0");
     });
-    EXPECT_EQ(seen, (std::vector<std::string>{"match: turnState turnNumber ", "item removed: gem"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"buyer removed: 0", "match: turnState turnNumber buyersState "}));
     EXPECT_EQ(room.State().matchState.turnState, "LOCK");
-    EXPECT_FALSE(p1->items.Contains("gem"));
+    EXPECT_FALSE(room.State().matchState.buyersState.buyers.Contains("0"));
+    // A one-byte map holds c0 as a value, so its entries are never removed on the wire.
+    EXPECT_THROW(room.RemoveMapEntry("players.p1.items", "gem"), std::invalid_argument);
+    EXPECT_TRUE(p1->items.Contains("gem"));
 
     // A refused path sends nothing, not even the way down to it.
     seen.clear();

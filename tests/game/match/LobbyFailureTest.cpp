@@ -85,8 +85,13 @@ TEST_F(LobbyFailureTest, NoServerSaysWhatFailedAndTryAgainConnectsAfresh) {
     const std::string& text = lobby->connectionErrorText->text;
     EXPECT_NE(text.find("127.0.0.1:9"), std::string::npos) << text;
     EXPECT_NE(text.find("refused"), std::string::npos) << text;
-    ASSERT_EQ(log.Errors().size(), 1u); // the reason, logged once (the close that follows adds nothing)
-    EXPECT_NE(log.Errors()[0].find("Connection refused"), std::string::npos) << log.Errors()[0];
+    // The reason, logged once (the close that follows adds nothing). Analytics without an endpoint
+    // say so on their own line, which is not about the connection.
+    std::vector<std::string> errors = log.Errors();
+    std::erase_if(errors,
+                  [](const std::string& e) { return e.starts_with("Could not resolve all analytics"); });
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Connection refused"), std::string::npos) << errors[0];
     EXPECT_EQ(Count("Connecting to ws://127.0.0.1:9"), 1);
 
     GameObject* tryAgain = Child(lobby->connectionErrorPopup, WidgetNames::TryAgainButton);
