@@ -2,8 +2,11 @@
 // rules of config.js merged with overrides and every duration divided by speed.
 "use strict";
 
+const fs = require("fs");
 const http = require("http");
-const { Server } = require("colyseus");
+const { Server, RedisPresence } = require("colyseus");
+const { discovery } = require("./discovery");
+const { Gatekeeper, MAX_FRAME_BYTES } = require("./Gatekeeper");
 const defaults = require("../config");
 const catalogue = require("../catalogue.json");
 const { createRoomClass } = require("./BidRoom");
@@ -21,6 +24,22 @@ const SCALED_KEYS = [
   "BOT_MAX_DELAY_MS",
 ];
 const INT32_MAX = 2147483647;
+
+// The shortest each wait may get under --speed: the client's own waits are
+// fixed (it sends "ready" 1 s after loading, ignores presses during the 3.4 s
+// turn change, opens its action popup 1 s into the action, ends a locked
+// action 4 s later, shows the auction bids 2 s before a tie round), so a
+// faster server would refuse commands the client rightly sent. A value below
+// its floor in the configuration itself is kept: that is a deliberate choice.
+const SPEED_FLOORS = {
+  READY_TIMEOUT: 5000,
+  DECISION_TIMEOUT: 5000,
+  LOCK_TIMEOUT: 3000,
+  ACTION_TIMEOUT: 8000,
+  AUCTION_DURATION: 4000,
+  AUCTION_DURATION_ADDITIONAL: 4000,
+  END_LINGER_MS: 10000,
+};
 
 function isCount(value) {
   return Number.isInteger(value) && value >= 0 && value <= INT32_MAX;
@@ -65,23 +84,88 @@ function buildConfig(overrides = {}, speed = 1) {
   if (config.BUYER_AMOUNT < 1 || config.AUCTION_ITEM_AMOUNT < 1) throw new Error("BUYER_AMOUNT and AUCTION_ITEM_AMOUNT must be at least 1");
   if (config.BOT_MIN_DELAY_MS > config.BOT_MAX_DELAY_MS) throw new Error("BOT_MIN_DELAY_MS above BOT_MAX_DELAY_MS");
   for (const key of SCALED_KEYS) {
-    const value = config[key] / speed;
-    config[key] = value === 0 ? 0 : Math.max(1, Math.round(value));
+    const given = config[key];
+    let value = given / speed;
+    value = value === 0 ? 0 : Math.max(1, Math.round(value));
+    const floor = SPEED_FLOORS[key];
+    if (floor !== undefined && value < floor) value = Math.min(given, floor);
+    config[key] = value;
   }
   return config;
 }
 
+// Opens the command log: one line per command, refused frame and join
+// request (the "cmd", "frame" and "join" lines of the server log). Written
+// synchronously so that a reader never sees half a line.
+function openCommandLog(file) {
+  if (!file) return null;
+  const fd = fs.openSync(file, "w");
+  return {
+    write(line) {
+      fs.writeSync(fd, `${line}\n`);
+    },
+    close() {
+      fs.closeSync(fd);
+    },
+  };
+}
+
+// "redis://HOST:PORT" for the framework's Redis presence, or undefined for
+// its in-process one.
+function createPresence(url) {
+  if (!url) return undefined;
+  const match = /^redis:\/\/([^:/\s]+):(\d{1,5})\/?$/.exec(String(url));
+  if (!match) throw new Error(`--presence must be redis://HOST:PORT, got ${url}`);
+  return new RedisPresence({ host: match[1], port: Number(match[2]) });
+}
+
+function closePresence(presence) {
+  if (!(presence instanceof RedisPresence)) return Promise.resolve();
+  return Promise.all(
+    [presence.pub, presence.sub].map(
+      (connection) =>
+        new Promise((resolve) => {
+          const done = setTimeout(() => {
+            connection.end(false);
+            resolve();
+          }, 500);
+          connection.quit(() => {
+            clearTimeout(done);
+            resolve();
+          });
+        }),
+    ),
+  );
+}
+
 // options: { host, port (0 for any free port), config (overrides), speed, seed,
-// log (line => void) }. Resolves to { host, port, seed, config, close(),
-// runBotMatch() }.
+// log (line => void), commandLog (file path), presence ("redis://HOST:PORT") }.
+// Resolves to { host, port, seed, config, processId, httpServer, addHttpRoute(),
+// close(), runBotMatch() }.
 async function startServer(options = {}) {
   const host = options.host || "127.0.0.1";
   const config = buildConfig(options.config || {}, options.speed || 1);
   const seed = Number.isInteger(options.seed) ? options.seed : Math.floor(Math.random() * 2 ** 31);
   const log = options.log || ((line) => console.log(line));
+  const presence = createPresence(options.presence);
+  const commandLog = openCommandLog(options.commandLog);
+  const logCommand = (line) => {
+    log(line);
+    if (commandLog) commandLog.write(line);
+  };
   const rooms = new Set();
   const everyRoom = [];
-  const RoomClass = createRoomClass({ config, catalogue, seed, log });
+  let gatekeeper = null;
+  const RoomClass = createRoomClass({
+    config,
+    catalogue,
+    seed,
+    log,
+    logCommand,
+    get gatekeeper() {
+      return gatekeeper;
+    },
+  });
   class TrackedRoom extends RoomClass {
     onInit(opts) {
       rooms.add(this);
@@ -94,11 +178,29 @@ async function startServer(options = {}) {
     }
   }
 
+  // Plain HTTP requests go through the routes in order (a route returns true
+  // when it has answered); the WebSocket upgrades belong to the game server.
+  const routes = [];
   const httpServer = http.createServer((req, res) => {
+    for (const route of routes) {
+      try {
+        if (route(req, res)) return;
+      } catch (error) {
+        log(`http error ${JSON.stringify(String((error && error.message) || error))}`);
+        if (!res.headersSent) res.writeHead(500);
+        res.end();
+        return;
+      }
+    }
     res.writeHead(404);
     res.end();
   });
-  const gameServer = new Server({ server: httpServer, gracefullyShutdown: false });
+  const addHttpRoute = (route) => routes.push(route);
+  const serverOptions = { server: httpServer, gracefullyShutdown: false, maxPayload: MAX_FRAME_BYTES };
+  if (presence) serverOptions.presence = presence;
+  const gameServer = new Server(serverOptions);
+  gatekeeper = new Gatekeeper(gameServer, logCommand);
+  gatekeeper.install();
   await gameServer.register("bidpvp", TrackedRoom);
   await new Promise((resolve, reject) => {
     httpServer.once("error", reject);
@@ -108,9 +210,13 @@ async function startServer(options = {}) {
     });
   });
   const port = httpServer.address().port;
+  // The proxy finds this process (and routes its rooms' sockets here) by it.
+  if (presence) discovery.register(gameServer, httpServer);
   log(`server listening ${host}:${port} seed ${seed}`);
+  if (presence) log(`server process ${gameServer.processId} presence ${options.presence}`);
 
   async function close() {
+    if (presence) discovery.unregister(gameServer, httpServer);
     // Room.disconnect() of this Colyseus version may never settle once the room
     // is already disposing, so the wait is bounded; the room's timers stop anyway.
     await Promise.all(
@@ -131,6 +237,8 @@ async function startServer(options = {}) {
     for (const socket of gameServer.server.clients) socket.terminate();
     await new Promise((resolve) => gameServer.server.close(() => resolve()));
     await new Promise((resolve) => httpServer.close(() => resolve()));
+    await closePresence(presence);
+    if (commandLog) commandLog.close();
   }
 
   // Plays one match of bots only; resolves with the final game status and
@@ -145,7 +253,7 @@ async function startServer(options = {}) {
     return finished;
   }
 
-  return { host, port, seed, config, close, rooms, runBotMatch };
+  return { host, port, seed, config, processId: gameServer.processId, httpServer, addHttpRoute, close, rooms, runBotMatch };
 }
 
 module.exports = { startServer, buildConfig };
