@@ -2,18 +2,29 @@
 // Korvadel reference game server: the "bidpvp" room on Colyseus 0.10.9.
 //
 // Usage: node server/index.js [--host H] [--port P] [--speed N] [--seed S]
-//                             [--bot-fill-ms MS] [--config JSON] [--bot-match] [--help]
+//                             [--bot-fill-ms MS] [--config JSON] [--bot-match]
+//                             [--command-log FILE] [--presence redis://HOST:PORT]
+//                             [--print-rules] [--help]
 //
 // Log format (stdout, one line each, stable; fields separated by one space):
 //   server listening <host>:<port> seed <seed>
 //   room <roomId> event <name> <detailsJSON>
-//   room <roomId> cmd <playerId> <command> <argsJSON> accepted
-//   room <roomId> cmd <playerId> <command> <argsJSON> refused: <reason>
-// <playerId> is the player's id in the state (a session id, or "bot-N").
+//   room <roomId> cmd <playerId> <clientId> <command> <argsJSON> accepted
+//   room <roomId> cmd <playerId> <clientId> <command> <argsJSON> refused: <reason>
+//   room <roomId> frame <playerId> refused: <reason>
+//   lobby frame <clientId> refused: <reason>
+//   lobby join <clientId> <roomName> accepted
+//   lobby join <clientId> <roomName> refused: <reason>
+// <playerId> is the player's id in the state (a session id, or "bot-N");
+// <clientId> the client's id (the player's `clientId`; a bot's is its id).
+// "frame" lines are frames refused before they became a command (not msgpack,
+// over the size cap, not a protocol message); "join" lines are matchmaking
+// requests. These cmd, frame and join lines are the command log, which
+// --command-log FILE also writes to FILE (and nothing else).
 // <command> is the command text as sent, JSON-quoted when it is not a plain
 // word (a missing or non-text command shows as ""). <argsJSON> is the
 // command's args as JSON ("null" when absent), cut after 300 characters.
-// Bots' commands are logged the same way as clients'.
+// Bots' commands are logged the same way as clients'. <reason> is one line.
 // Event names: created, join, leave, bot_joined, loading, ready_timeout,
 // playing, turn ({turn, turnState, ...}), lock_state, lock_timeout, locked,
 // lock_done, dumpster, gas_station, specialist, sale, auction_open,
@@ -21,7 +32,7 @@
 // ({winner, player, money}), no_human_left, internal_error, disposed.
 "use strict";
 
-const { startServer } = require("./src/server");
+const { startServer, buildConfig } = require("./src/server");
 
 const HELP = `Korvadel reference game server (room "bidpvp").
 
@@ -35,6 +46,13 @@ Options:
   --config JSON     JSON object merged over server/config.js, e.g.
                     '{"FINAL_TURN":2,"auctionTurns":[1]}'
   --bot-match       play one match of bots only, log it, then exit (0 when it ended)
+  --command-log FILE  also write every command's verdict (the "cmd", "frame" and
+                    "join" log lines) to FILE, one line each
+  --presence redis://HOST:PORT
+                    share matchmaking and rooms with other server processes through
+                    Redis (the framework's Redis presence; run them behind the proxy)
+  --print-rules     print the effective rules (after --config and --speed) as JSON
+                    and exit
   --help            show this text
 
 The first log line is "server listening <host>:<port> seed <seed>".
@@ -73,6 +91,16 @@ function parseArgs(argv) {
         break;
       case "--bot-match":
         options.botMatch = true;
+        break;
+      case "--print-rules":
+        options.printRules = true;
+        break;
+      case "--command-log":
+        options.commandLog = take();
+        if (options.commandLog === "") throw new Error("--command-log needs a file");
+        break;
+      case "--presence":
+        options.presence = take();
         break;
       case "--host":
         options.host = take();
@@ -121,6 +149,15 @@ async function main() {
   }
   if (options.help) {
     process.stdout.write(`${HELP}\n`);
+    return;
+  }
+  if (options.printRules) {
+    try {
+      process.stdout.write(`${JSON.stringify(buildConfig(options.config, options.speed), null, 2)}\n`);
+    } catch (error) {
+      process.stderr.write(`${error.message}\n`);
+      process.exit(1);
+    }
     return;
   }
   let server;

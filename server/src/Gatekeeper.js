@@ -139,6 +139,11 @@ class Gatekeeper {
       refuse("join options are not a map");
       return;
     }
+    const requestId = isPlainObject(options) && Object.prototype.hasOwnProperty.call(options, "requestId") ? options.requestId : 0;
+    if (!Number.isInteger(requestId) || requestId < 0 || requestId > 255) {
+      refuse("requestId is not a number 0..255");
+      return;
+    }
     if (!this.takeJoinToken(client)) {
       refuse("too many join requests");
       return;
@@ -153,7 +158,7 @@ class Gatekeeper {
     retry(() => matchMaker.onJoinRoomRequest(client, roomName, joinOptions), 3, 0, [MatchMakeError])
       .then((response) => {
         this.logCommand(formatLobbyJoin(client.id, roomName, "accepted"));
-        send[Protocol.JOIN_REQUEST](client, joinOptions.requestId, response.roomId, response.processId);
+        send[Protocol.JOIN_REQUEST](client, requestId, response.roomId, response.processId);
       })
       .catch((error) => refuse(String((error && error.message) || "join failed").split("\n")[0]));
   }

@@ -112,11 +112,21 @@ function openCommandLog(file) {
 
 // "redis://HOST:PORT" for the framework's Redis presence, or undefined for
 // its in-process one.
-function createPresence(url) {
+function createPresence(url, log) {
   if (!url) return undefined;
   const match = /^redis:\/\/([^:/\s]+):(\d{1,5})\/?$/.exec(String(url));
   if (!match) throw new Error(`--presence must be redis://HOST:PORT, got ${url}`);
-  return new RedisPresence({ host: match[1], port: Number(match[2]) });
+  const presence = new RedisPresence({ host: match[1], port: Number(match[2]) });
+  // The client reconnects by itself; an unheard error event would end the process.
+  for (const connection of [presence.pub, presence.sub]) {
+    let last = "";
+    connection.on("error", (error) => {
+      const text = String((error && error.message) || error);
+      if (text !== last) log(`presence error ${JSON.stringify(text)}`);
+      last = text;
+    });
+  }
+  return presence;
 }
 
 function closePresence(presence) {
@@ -147,7 +157,7 @@ async function startServer(options = {}) {
   const config = buildConfig(options.config || {}, options.speed || 1);
   const seed = Number.isInteger(options.seed) ? options.seed : Math.floor(Math.random() * 2 ** 31);
   const log = options.log || ((line) => console.log(line));
-  const presence = createPresence(options.presence);
+  const presence = createPresence(options.presence, log);
   const commandLog = openCommandLog(options.commandLog);
   const logCommand = (line) => {
     log(line);
