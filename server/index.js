@@ -39,7 +39,8 @@ const HELP = `Korvadel reference game server (room "bidpvp").
 Options:
   --host H          address to listen on (default 127.0.0.1, loopback only)
   --port P          port to listen on (default 2567; 0 picks a free port)
-  --speed N         divide every duration (phases, bots, auction, bot fill) by N (default 1)
+  --speed N         divide every duration (phases, bots, auction, bot fill) by N (default 1);
+                    the waits a client must meet keep a floor (see server/README.md)
   --seed S          integer seed: the same seed replays the same match (default random)
   --bot-fill-ms MS  bots fill the empty seats MS after the first human joined
                     (default 6000, before --speed; 0 fills at once)

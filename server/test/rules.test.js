@@ -68,6 +68,19 @@ test("configuration overrides are checked and durations divided by speed", () =>
   assert.deepEqual([config.FINAL_TURN, config.auctionTurns, config.TRAVEL_COSTS.DUMPSTER.go, config.TRAVEL_COSTS.BUYER.go], [2, [1], 5, 2]);
   assert.deepEqual([config.DECISION_TIMEOUT, config.AUCTION_DURATION, config.BOT_FILL_MS, config.MINIMUM_BID], [7500, 5000, 0, 250]);
   assert.equal(buildConfig({}, 100000).BOT_MIN_DELAY_MS, 1, "a duration never rounds down to 0");
+  const bad = [
+    [{ NOPE: 1 }, /unknown config key NOPE/],
+    [{ FINAL_TURN: -1 }, /FINAL_TURN must be a whole number/],
+    [{ ITEM_LIMIT: 2.5 }, /ITEM_LIMIT must be a whole number/],
+    [{ MINIMUM_BID: "250" }, /MINIMUM_BID must be a whole number/],
+    [{ auctionTurns: [0] }, /auctionTurns/],
+    [{ TRAVEL_COSTS: { MOON: { go: 1, stay: 1 } } }, /TRAVEL_COSTS.MOON/],
+    [{ MAX_PLAYERS: 0 }, /MAX_PLAYERS/],
+    [{ STARTING_LOCK_TOKENS: 3 }, /STARTING_LOCK_TOKENS/],
+    [[], /must be a JSON object/],
+  ];
+  for (const [overrides, message] of bad) assert.throws(() => buildConfig(overrides), message, JSON.stringify(overrides));
+  assert.throws(() => buildConfig({}, 0), /speed/);
 });
 
 test("--speed never shortens a wait the client must meet below what its fixed waits need", () => {
@@ -96,17 +109,4 @@ test("--speed never shortens a wait the client must meet below what its fixed wa
   // below the floor is the configuration's own choice and stays as given.
   assert.equal(buildConfig({ DECISION_TIMEOUT: 200000 }, 20).DECISION_TIMEOUT, 10000);
   assert.equal(buildConfig({ LOCK_TIMEOUT: 100 }, 20).LOCK_TIMEOUT, 100);
-  const bad = [
-    [{ NOPE: 1 }, /unknown config key NOPE/],
-    [{ FINAL_TURN: -1 }, /FINAL_TURN must be a whole number/],
-    [{ ITEM_LIMIT: 2.5 }, /ITEM_LIMIT must be a whole number/],
-    [{ MINIMUM_BID: "250" }, /MINIMUM_BID must be a whole number/],
-    [{ auctionTurns: [0] }, /auctionTurns/],
-    [{ TRAVEL_COSTS: { MOON: { go: 1, stay: 1 } } }, /TRAVEL_COSTS.MOON/],
-    [{ MAX_PLAYERS: 0 }, /MAX_PLAYERS/],
-    [{ STARTING_LOCK_TOKENS: 3 }, /STARTING_LOCK_TOKENS/],
-    [[], /must be a JSON object/],
-  ];
-  for (const [overrides, message] of bad) assert.throws(() => buildConfig(overrides), message, JSON.stringify(overrides));
-  assert.throws(() => buildConfig({}, 0), /speed/);
 });

@@ -105,10 +105,8 @@ test(
       started.push(server);
       servers.push(server);
     }
-    const processIds = servers.map((server) => {
-      const line = server.lines.find((entry) => entry.startsWith("server process "));
-      return line.split(" ")[2];
-    });
+    // Each registers itself for the proxy under its process id.
+    await waitFor(() => servers.every((server) => server.lines.some((line) => line.startsWith("server process "))), "the processes registered");
 
     const proxyPort = await freePort();
     let proxied = false;
