@@ -8,6 +8,8 @@
 //
 // Log format (stdout, one line each, stable; fields separated by one space):
 //   server listening <host>:<port> seed <seed>
+//   server process <processId> presence <url>     (with --presence)
+//   presence error <messageJSON>                   (Redis unreachable; it reconnects)
 //   room <roomId> event <name> <detailsJSON>
 //   room <roomId> cmd <playerId> <clientId> <command> <argsJSON> accepted
 //   room <roomId> cmd <playerId> <clientId> <command> <argsJSON> refused: <reason>
@@ -29,7 +31,8 @@
 // playing, turn ({turn, turnState, ...}), lock_state, lock_timeout, locked,
 // lock_done, dumpster, gas_station, specialist, sale, auction_open,
 // auction_tie, auction_winner, auto_discard, action_timeout, ended
-// ({winner, player, money}), no_human_left, internal_error, disposed.
+// ({winner, player, money}), end_linger_cap ({clients}), no_human_left,
+// internal_error, disposed.
 "use strict";
 
 const { startServer, buildConfig } = require("./src/server");
