@@ -11,14 +11,15 @@
 //   server process <processId> presence <url>     (with --presence)
 //   presence error <messageJSON>                   (Redis unreachable; it reconnects)
 //   room <roomId> event <name> <detailsJSON>
-//   room <roomId> cmd <playerId> <clientId> <command> <argsJSON> accepted
-//   room <roomId> cmd <playerId> <clientId> <command> <argsJSON> refused: <reason>
+//   room <roomId> cmd <playerId> <command> <argsJSON> accepted
+//   room <roomId> cmd <playerId> <command> <argsJSON> refused: <reason>
 //   room <roomId> frame <playerId> refused: <reason>
 //   lobby frame <clientId> refused: <reason>
 //   lobby join <clientId> <roomName> accepted
 //   lobby join <clientId> <roomName> refused: <reason>
-// <playerId> is the player's id in the state (a session id, or "bot-N");
-// <clientId> the client's id (the player's `clientId`; a bot's is its id).
+// <playerId> is the player's id in the state (the client's session id, or
+// "bot-N"); the join event maps it to the client's id. <clientId> is the
+// client's id (its "colyseusid").
 // "frame" lines are frames refused before they became a command (not msgpack,
 // over the size cap, not a protocol message); "join" lines are matchmaking
 // requests. These cmd, frame and join lines are the command log, which

@@ -163,7 +163,7 @@ function createRoomClass(settings) {
       this.guard("message", () => {
         const id = client.sessionId;
         if (!this.state.players[id]) {
-          this.logCommand(formatCommand(this.roomId, id, client.id, commandName(message), commandArgs(message), "refused: unknown player"));
+          this.logCommand(formatCommand(this.roomId, id, commandName(message), commandArgs(message), "refused: unknown player"));
           return;
         }
         this.handleCommand(id, message);
@@ -800,10 +800,10 @@ function createRoomClass(settings) {
         then = this.applyCommand(id, message);
       } catch (error) {
         if (!(error instanceof Refusal)) throw error;
-        this.logCommand(formatCommand(this.roomId, id, this.player(id).clientId, name, args, `refused: ${error.message}`));
+        this.logCommand(formatCommand(this.roomId, id, name, args, `refused: ${error.message}`));
         return;
       }
-      this.logCommand(formatCommand(this.roomId, id, this.player(id).clientId, name, args, "accepted"));
+      this.logCommand(formatCommand(this.roomId, id, name, args, "accepted"));
       // What the command sets off (a phase change, a resolved round) comes after its log line.
       if (typeof then === "function") then();
     }

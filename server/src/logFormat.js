@@ -26,9 +26,9 @@ function reasonText(verdict) {
   return String(verdict).replace(/[\u0000-\u001f\u007f]/g, " ").slice(0, MAX_JSON);
 }
 
-// room <roomId> cmd <playerId> <clientId> <command> <argsJSON> accepted|refused: <reason>
-function formatCommand(roomId, playerId, clientId, command, args, verdict) {
-  return `room ${token(roomId)} cmd ${token(playerId)} ${token(clientId)} ${token(command)} ${safeJson(args)} ${reasonText(verdict)}`;
+// room <roomId> cmd <playerId> <command> <argsJSON> accepted|refused: <reason>
+function formatCommand(roomId, playerId, command, args, verdict) {
+  return `room ${token(roomId)} cmd ${token(playerId)} ${token(command)} ${safeJson(args)} ${reasonText(verdict)}`;
 }
 
 // room <roomId> frame <playerId> refused: <reason>   (a room socket's frame that is no command)

@@ -26,7 +26,7 @@ function run(args) {
   });
 }
 
-const LINE = /^room [A-Za-z0-9_-]+ (event [a-z_]+ [[{].*|cmd [A-Za-z0-9_-]+ [A-Za-z0-9_-]+ \S+ \S+ (accepted|refused: .+))$/;
+const LINE = /^room [A-Za-z0-9_-]+ (event [a-z_]+ [[{].*|cmd [A-Za-z0-9_-]+ \S+ \S+ (accepted|refused: .+))$/;
 // Equal bot pauses and phase limits far beyond them: the course of the match
 // depends on the seed alone, never on how busy the machine is.
 const FAST = JSON.stringify({

@@ -85,7 +85,7 @@ async function join(server, options = { name: "Tester", avatar: 1 }) {
     },
     // Sends any payload; resolves with "accepted" or "refused: <reason>" from the log.
     async raw(payload, token) {
-      const prefix = ` cmd ${room.sessionId} ${seat.me.clientId} ${token} `;
+      const prefix = ` cmd ${room.sessionId} ${token} `;
       const before = server.lines.filter((line) => line.includes(prefix)).length;
       room.send(payload);
       const line = await waitFor(

@@ -181,7 +181,7 @@ test("hostile input is refused in a line each, the process keeps serving, memory
 
   // Still serving: the warm seat's room answers a command, and every refusal is in the command log.
   warm.room.send({ command: "fly", commandIndex: 0 });
-  await waitFor(() => server.lines.some((line) => / cmd \S+ \S+ fly null refused: unknown command$/.test(line)), "the warm seat's command");
+  await waitFor(() => server.lines.some((line) => / cmd \S+ fly null refused: unknown command$/.test(line)), "the warm seat's command");
   const logged = fs.readFileSync(commandLog, "utf8").trim().split("\n");
   const expected = server.lines.filter((line) => / (cmd|frame|join) /.test(line) && !/ event /.test(line));
   assert.deepEqual(logged, expected, "the command log holds exactly the command, frame and join lines");
