@@ -231,6 +231,8 @@ function createRoomClass(settings) {
 
     // The server is going down: a match still running tells its clients so.
     closeForShutdown() {
+      // No phase may start on the way down.
+      this._afterPatch = [];
       if (this.state.game.gameStatus !== "ENDED") {
         this.state.game.gameStatus = "DISCONNECTED";
         this.broadcastPatch();
