@@ -69,6 +69,28 @@ class Gatekeeper {
     gameServer.onMessageMatchMaking = (client, raw) => this.onLobbyMessage(client, raw);
   }
 
+  // A room socket (/<processId>/<roomId>) is only for a room this process
+  // holds: the proxy routes it here by its process id, and the framework
+  // cannot seat it anywhere else.
+  verifyUpgrade(info, next) {
+    let pathname = "/";
+    let query = "";
+    try {
+      const url = new URL(info.req.url, "http://localhost");
+      pathname = url.pathname;
+      query = url.searchParams.get("colyseusid") || "";
+    } catch (error) {
+      pathname = "";
+    }
+    const room = /^\/[a-zA-Z0-9_-]+\/([a-zA-Z0-9_-]+)$/.exec(pathname);
+    if (pathname === "/" || (room && this.gameServer.matchMaker.localRooms[room[1]])) {
+      next(true);
+      return;
+    }
+    this.logCommand(formatFrame(null, query || "-", room ? `no room ${room[1]} on this process` : "not a game server path"));
+    next(false, 404, "no such room");
+  }
+
   // Logs one refused frame; past the budget (or when `close` is set) the
   // socket is closed.
   refuseFrame(socket, reason, close) {

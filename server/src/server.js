@@ -206,7 +206,14 @@ async function startServer(options = {}) {
     res.end();
   });
   const addHttpRoute = (route) => routes.push(route);
-  const serverOptions = { server: httpServer, gracefullyShutdown: false, maxPayload: MAX_FRAME_BYTES };
+  const serverOptions = {
+    server: httpServer,
+    gracefullyShutdown: false,
+    maxPayload: MAX_FRAME_BYTES,
+    // Runs before the framework's own check, which waits seconds on a room it
+    // does not hold and then prints a stack trace.
+    verifyClient: (info, next) => gatekeeper.verifyUpgrade(info, next),
+  };
   if (presence) serverOptions.presence = presence;
   const gameServer = new Server(serverOptions);
   gatekeeper = new Gatekeeper(gameServer, logCommand);

@@ -118,6 +118,18 @@ test("hostile input is refused in a line each, the process keeps serving, memory
       expect: { refused: 296, answered: 4, lines: /^lobby join [\w-]+ bidpvp (accepted|refused: too many join requests)$/, most: 300 },
     },
     {
+      name: "a room socket to a room this process does not hold",
+      async run() {
+        const socket = new WebSocket(`ws://127.0.0.1:${port}/abcdefghi/nosuchroom?colyseusid=Mallory`);
+        const status = await new Promise((resolve) => {
+          socket.on("unexpected-response", (request, response) => resolve(response.statusCode));
+          socket.on("error", () => {});
+        });
+        return { status };
+      },
+      expect: { status: 404, lines: /^lobby frame Mallory refused: no room nosuchroom on this process$/, most: 1 },
+    },
+    {
       name: "malformed matchmaking messages",
       async run() {
         const socket = await lobbySocket(port);
