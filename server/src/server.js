@@ -129,6 +129,15 @@ function createPresence(url, log) {
   return presence;
 }
 
+// Resolves once both Redis connections are up; rejects after `ms` (the
+// client would otherwise queue every command while it retries forever).
+function presenceReady(presence, ms) {
+  return Promise.race([
+    Promise.all([presence.pub, presence.sub].map((connection) => (connection.ready ? null : new Promise((resolve) => connection.once("ready", resolve))))),
+    new Promise((resolve, reject) => setTimeout(() => reject(new Error(`no answer in ${ms} ms`)), ms).unref()),
+  ]);
+}
+
 function closePresence(presence) {
   if (!(presence instanceof RedisPresence)) return Promise.resolve();
   return Promise.all(
@@ -158,6 +167,14 @@ async function startServer(options = {}) {
   const seed = Number.isInteger(options.seed) ? options.seed : Math.floor(Math.random() * 2 ** 31);
   const log = options.log || ((line) => console.log(line));
   const presence = createPresence(options.presence, log);
+  if (presence) {
+    try {
+      await presenceReady(presence, 5000);
+    } catch (error) {
+      await closePresence(presence);
+      throw new Error(`cannot reach the presence at ${options.presence}: ${error.message}`);
+    }
+  }
   const commandLog = openCommandLog(options.commandLog);
   const logCommand = (line) => {
     log(line);
