@@ -6,7 +6,7 @@
 "use strict";
 
 const { isValidId } = require("colyseus");
-const { Protocol, send, WS_CLOSE_CONSENTED } = require("colyseus/lib/Protocol");
+const { Protocol, send } = require("colyseus/lib/Protocol");
 const { MatchMakeError } = require("colyseus/lib/Errors");
 const { retry } = require("colyseus/lib/Utils");
 const notepack = require("notepack.io");
@@ -197,4 +197,4 @@ class Gatekeeper {
   }
 }
 
-module.exports = { Gatekeeper, MAX_FRAME_BYTES, BAD_FRAME_BUDGET, JOIN_BURST, JOIN_INTERVAL_MS, WS_CLOSE_CONSENTED };
+module.exports = { Gatekeeper, MAX_FRAME_BYTES, BAD_FRAME_BUDGET, JOIN_BURST, JOIN_INTERVAL_MS };
