@@ -176,9 +176,10 @@ async function startServer(options = {}) {
     }
   }
   const commandLog = openCommandLog(options.commandLog);
+  // The file first: whoever sees the line in the server log finds it there too.
   const logCommand = (line) => {
-    log(line);
     if (commandLog) commandLog.write(line);
+    log(line);
   };
   const rooms = new Set();
   const everyRoom = [];
