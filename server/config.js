@@ -26,8 +26,10 @@ module.exports = {
   FINAL_TURN: 10,
   // Turn numbers (counted from 1) that hold an auction.
   auctionTurns: [3, 6, 9],
-  // Time between "ENDED" and the room closing.
-  END_LINGER_MS: 5000,
+  // Longest time a room stays after "ENDED" while clients are still in it (the
+  // final ranking and the winner's screen wait for touches); it closes as soon
+  // as the last client has left.
+  END_LINGER_MS: 120000,
   // Bots answer after a random pause between these bounds.
   BOT_MIN_DELAY_MS: 300,
   BOT_MAX_DELAY_MS: 2500,

@@ -2,35 +2,50 @@
 // Korvadel reference game server: the "bidpvp" room on Colyseus 0.10.9.
 //
 // Usage: node server/index.js [--host H] [--port P] [--speed N] [--seed S]
-//                             [--bot-fill-ms MS] [--config JSON] [--analytics-file FILE]
-//                             [--bot-match] [--help]
+//                             [--bot-fill-ms MS] [--config JSON] [--bot-match]
+//                             [--command-log FILE] [--presence redis://HOST:PORT]
+//                             [--analytics-file FILE] [--print-rules] [--help]
 //
 // Log format (stdout, one line each, stable; fields separated by one space):
 //   server listening <host>:<port> seed <seed>
+//   server process <processId> presence <url>     (with --presence)
+//   presence error <messageJSON>                   (Redis unreachable; it reconnects)
 //   room <roomId> event <name> <detailsJSON>
 //   room <roomId> cmd <playerId> <command> <argsJSON> accepted
 //   room <roomId> cmd <playerId> <command> <argsJSON> refused: <reason>
 //   analytics refused: <fieldPath> <description>   (a POST to /mp/collect failed validation)
-// <playerId> is the player's id in the state (a session id, or "bot-N").
+//   room <roomId> frame <playerId> refused: <reason>
+//   lobby frame <clientId> refused: <reason>
+//   lobby join <clientId> <roomName> accepted
+//   lobby join <clientId> <roomName> refused: <reason>
+// <playerId> is the player's id in the state (the client's session id, or
+// "bot-N"); the join event maps it to the client's id. <clientId> is the
+// client's id (its "colyseusid").
+// "frame" lines are frames refused before they became a command (not msgpack,
+// over the size cap, not a protocol message); "join" lines are matchmaking
+// requests. These cmd, frame and join lines are the command log, which
+// --command-log FILE also writes to FILE (and nothing else).
 // <command> is the command text as sent, JSON-quoted when it is not a plain
 // word (a missing or non-text command shows as ""). <argsJSON> is the
 // command's args as JSON ("null" when absent), cut after 300 characters.
-// Bots' commands are logged the same way as clients'.
+// Bots' commands are logged the same way as clients'. <reason> is one line.
 // Event names: created, join, leave, bot_joined, loading, ready_timeout,
 // playing, turn ({turn, turnState, ...}), lock_state, lock_timeout, locked,
 // lock_done, dumpster, gas_station, specialist, sale, auction_open,
 // auction_tie, auction_winner, auto_discard, action_timeout, ended
-// ({winner, player, money}), no_human_left, internal_error, disposed.
+// ({winner, player, money}), end_linger_cap ({clients}), no_human_left,
+// internal_error, disposed.
 "use strict";
 
-const { startServer } = require("./src/server");
+const { startServer, buildConfig } = require("./src/server");
 
 const HELP = `Korvadel reference game server (room "bidpvp").
 
 Options:
   --host H          address to listen on (default 127.0.0.1, loopback only)
   --port P          port to listen on (default 2567; 0 picks a free port)
-  --speed N         divide every duration (phases, bots, auction, bot fill) by N (default 1)
+  --speed N         divide every duration (phases, bots, auction, bot fill) by N (default 1);
+                    the waits a client must meet keep a floor (see server/README.md)
   --seed S          integer seed: the same seed replays the same match (default random)
   --bot-fill-ms MS  bots fill the empty seats MS after the first human joined
                     (default 6000, before --speed; 0 fills at once)
@@ -38,6 +53,13 @@ Options:
                     '{"FINAL_TURN":2,"auctionTurns":[1]}'
   --analytics-file FILE  also append every collected analytics event to FILE (JSON lines)
   --bot-match       play one match of bots only, log it, then exit (0 when it ended)
+  --command-log FILE  also write every command's verdict (the "cmd", "frame" and
+                    "join" log lines) to FILE, one line each
+  --presence redis://HOST:PORT
+                    share matchmaking and rooms with other server processes through
+                    Redis (the framework's Redis presence; run them behind the proxy)
+  --print-rules     print the effective rules (after --config and --speed) as JSON
+                    and exit
   --help            show this text
 
 The first log line is "server listening <host>:<port> seed <seed>".
@@ -76,6 +98,16 @@ function parseArgs(argv) {
         break;
       case "--bot-match":
         options.botMatch = true;
+        break;
+      case "--print-rules":
+        options.printRules = true;
+        break;
+      case "--command-log":
+        options.commandLog = take();
+        if (options.commandLog === "") throw new Error("--command-log needs a file");
+        break;
+      case "--presence":
+        options.presence = take();
         break;
       case "--host":
         options.host = take();
@@ -127,6 +159,15 @@ async function main() {
   }
   if (options.help) {
     process.stdout.write(`${HELP}\n`);
+    return;
+  }
+  if (options.printRules) {
+    try {
+      process.stdout.write(`${JSON.stringify(buildConfig(options.config, options.speed), null, 2)}\n`);
+    } catch (error) {
+      process.stderr.write(`${error.message}\n`);
+      process.exit(1);
+    }
     return;
   }
   let server;

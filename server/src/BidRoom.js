@@ -5,6 +5,7 @@
 "use strict";
 
 const { Room } = require("colyseus");
+const { Protocol, WS_CLOSE_CONSENTED } = require("colyseus/lib/Protocol");
 const { GlobalState, PlayerState, LockState } = require("./schema");
 const rules = require("./rules");
 const { Random } = require("./Random");
@@ -14,8 +15,10 @@ const { formatCommand, formatEvent } = require("./logFormat");
 const BOT_NAMES = ["Rusty", "Mabel", "Gizmo", "Otis", "Juniper", "Baxter", "Pippa", "Thaddeus", "Wren", "Clementine"];
 const AVATAR_COUNT = 6;
 const NAME_MAX_LENGTH = 24;
-// Time LOCK stays visible when there is no lock state, so clients see the phase.
-const EMPTY_LOCK_MS = 60;
+// After the auction closes, its bidders' screens show the bids and the result
+// for up to 5 s before they send "end_action": the action phase lasts at
+// least this long past the close (never longer than ACTION_TIMEOUT itself).
+const AUCTION_RESULTS_MS = 7000;
 
 // A refused command: the reason goes to the log, nothing in the state changes.
 class Refusal extends Error {}
@@ -62,6 +65,13 @@ function createRoomClass(settings) {
       this.cfg = settings.config;
       this.catalogue = settings.catalogue;
       this.logLine = settings.log;
+      this.logCommand = settings.logCommand || settings.log;
+      this.gatekeeper = settings.gatekeeper || null;
+      // Patches broadcast so far, and the count when turnState or gameStatus
+      // last changed: a phase ends only once a patch has carried it.
+      this._patches = 0;
+      this._phaseShownAt = -1;
+      this._afterPatch = [];
       this.rng = new Random((settings.seed + Math.imul(roomCounter++, 0x9e3779b1)) >>> 0);
       this.maxClients = this.cfg.MAX_PLAYERS;
       this.phase = "WAITING";
@@ -153,20 +163,76 @@ function createRoomClass(settings) {
       this.guard("message", () => {
         const id = client.sessionId;
         if (!this.state.players[id]) {
-          this.logLine(formatCommand(this.roomId, id, commandName(message), commandArgs(message), "refused: unknown player"));
+          this.logCommand(formatCommand(this.roomId, id, commandName(message), commandArgs(message), "refused: unknown player"));
           return;
         }
         this.handleCommand(id, message);
       });
     }
 
+    // The framework's own decoder prints a stack trace per undecodable frame;
+    // here such a frame is refused in one line (see Gatekeeper).
+    _onMessage(client, raw) {
+      let message;
+      if (this.gatekeeper) {
+        message = this.gatekeeper.roomFrame(client, raw);
+        if (message === undefined) return;
+      } else {
+        return super._onMessage(client, raw);
+      }
+      if (Array.isArray(message) && message[0] === Protocol.ROOM_DATA) {
+        this.onMessage(client, message[2]);
+      } else if (Array.isArray(message) && message[0] === Protocol.LEAVE_ROOM) {
+        client.removeAllListeners("message");
+        this._onLeave(client, WS_CLOSE_CONSENTED).then(() => client.terminate());
+      } else {
+        this.onMessage(client, message);
+      }
+    }
+
+    broadcastPatch() {
+      const result = super.broadcastPatch();
+      this._patches++;
+      if (this._afterPatch.length > 0) {
+        const queued = this._afterPatch;
+        this._afterPatch = [];
+        for (const fn of queued) this.guard("after patch", fn);
+      }
+      return result;
+    }
+
+    // Marks a change of turnState or gameStatus: it must reach the clients.
+    phaseChanged() {
+      this._phaseShownAt = this._patches;
+    }
+
+    // Runs fn once the last phase change has gone out in a patch: at once if
+    // it has, otherwise right after the next patch.
+    afterPhaseSeen(fn) {
+      if (this._patches > this._phaseShownAt) fn();
+      else this._afterPatch.push(fn);
+    }
+
+    // Ends `phase` with fn once every client has been sent the phase; an end
+    // that another path has taken meanwhile is dropped.
+    endPhaseWhenSeen(phase, fn) {
+      if (this.phase !== phase) return;
+      const seq = this.phaseSeq;
+      this.afterPhaseSeen(() => {
+        if (this.phase === phase && this.phaseSeq === seq) fn();
+      });
+    }
+
     onDispose() {
+      this._afterPatch = [];
       this.stopTimers();
       this.event("disposed", {});
     }
 
     // The server is going down: a match still running tells its clients so.
     closeForShutdown() {
+      // No phase may start on the way down.
+      this._afterPatch = [];
       if (this.state.game.gameStatus !== "ENDED") {
         this.state.game.gameStatus = "DISCONNECTED";
         this.broadcastPatch();
@@ -333,6 +399,7 @@ function createRoomClass(settings) {
       this.broadcastPatch();
       this.broadcast(this.configurationJson());
       this.state.game.gameStatus = "LOADING";
+      this.phaseChanged();
       this.event("loading", { players: this.playerIds() });
       this._phaseTimer = this.later(this.cfg.READY_TIMEOUT, () => {
         this.event("ready_timeout", {});
@@ -348,7 +415,10 @@ function createRoomClass(settings) {
     }
 
     startPlaying() {
-      if (this.phase !== "LOADING") return;
+      this.endPhaseWhenSeen("LOADING", () => this.beginPlaying());
+    }
+
+    beginPlaying() {
       this.state.game.gameStatus = "PLAYING";
       this.event("playing", {});
       this.startTurn(1);
@@ -378,6 +448,7 @@ function createRoomClass(settings) {
       });
       if (this.isAuctionTurn()) this.prepareAuction();
       match.turnState = "DECISION";
+      this.phaseChanged();
       this.event("turn", { turn: turnNumber, turnState: "DECISION", specialist: match.specialist, buyers, auction: this.isAuctionTurn() });
       this._phaseTimer = this.later(this.cfg.DECISION_TIMEOUT, () => this.endDecision());
       this.bots.onDecision();
@@ -403,7 +474,10 @@ function createRoomClass(settings) {
     }
 
     endDecision() {
-      if (this.phase !== "DECISION") return;
+      this.endPhaseWhenSeen("DECISION", () => this.beginLock());
+    }
+
+    beginLock() {
       this.setPhase("LOCK");
       const groups = new Map();
       const chosen = this.playerIds()
@@ -416,16 +490,10 @@ function createRoomClass(settings) {
         groups.get(player.action).push(id);
       }
       this.state.matchState.turnState = "LOCK";
+      this.phaseChanged();
       this._lockQueue = [...groups.entries()].filter(([, ids]) => ids.length >= 2);
       this.event("turn", { turn: this.state.matchState.turnNumber, turnState: "LOCK", locks: this._lockQueue.length });
-      if (this._lockQueue.length === 0) {
-        const seq = this.phaseSeq;
-        this._phaseTimer = this.later(EMPTY_LOCK_MS, () => {
-          if (this.phaseSeq === seq) this.startAction();
-        });
-      } else {
-        this.nextLockState();
-      }
+      this.nextLockState();
     }
 
     // Lock states run one after another: the next is added when the previous is done.
@@ -495,10 +563,14 @@ function createRoomClass(settings) {
     }
 
     startAction() {
-      if (this.phase !== "LOCK") return;
+      this.endPhaseWhenSeen("LOCK", () => this.beginAction());
+    }
+
+    beginAction() {
       this.setPhase("ACTION");
       const match = this.state.matchState;
       match.turnState = "ACTION";
+      this.phaseChanged();
       this.event("turn", { turn: match.turnNumber, turnState: "ACTION" });
       const bidders = [];
       for (const id of this.playerIds()) {
@@ -510,11 +582,8 @@ function createRoomClass(settings) {
         if (player.locked) continue;
         this.applyAction(id, bidders);
       }
+      this.armActionTimeout(this.cfg.ACTION_TIMEOUT);
       if (bidders.length > 0) this.startAuction(bidders);
-      this._phaseTimer = this.later(this.cfg.ACTION_TIMEOUT, () => {
-        this.event("action_timeout", {});
-        this.endAction();
-      });
       this.bots.onAction();
       this.checkActionsEnded();
     }
@@ -549,13 +618,41 @@ function createRoomClass(settings) {
       }
     }
 
+    // The bidders' screens need AUCTION_RESULTS_MS after the close before
+    // they end their action; the action timeout is pushed back if it is due
+    // sooner.
+    keepActionForResults() {
+      if (this.phase !== "ACTION" || !this._phaseTimer) return;
+      const wanted = Math.min(AUCTION_RESULTS_MS, this.cfg.ACTION_TIMEOUT);
+      if (this._actionDeadline - Date.now() >= wanted) return;
+      this.cancelTimer(this._phaseTimer);
+      this.armActionTimeout(wanted);
+    }
+
+    armActionTimeout(ms) {
+      this._actionDeadline = Date.now() + ms;
+      this._phaseTimer = this.later(ms, () => {
+        this.event("action_timeout", {});
+        if (this._auctionRun && !this._auctionRun.done) {
+          // Settled from the bids in hand; its close gives the bidders
+          // their results time before the phase ends.
+          this.resolveAuctionRound(true);
+          if (this.phase === "ACTION" && this._actionDeadline > Date.now()) return;
+        }
+        this.endAction();
+      });
+    }
+
     checkActionsEnded() {
       if (this.phase !== "ACTION") return;
       if (this.playerIds().every((id) => this.player(id).actionEnded)) this.endAction();
     }
 
     endAction() {
-      if (this.phase !== "ACTION") return;
+      this.endPhaseWhenSeen("ACTION", () => this.finishAction());
+    }
+
+    finishAction() {
       if (this._auctionRun && !this._auctionRun.done) this.resolveAuctionRound(true);
       this.setPhase("TURN_END");
       for (const id of this.playerIds()) {
@@ -585,10 +682,20 @@ function createRoomClass(settings) {
       }
       this.state.game.winner = best === null ? "" : this.player(best).clientId;
       this.state.game.gameStatus = "ENDED";
+      this.phaseChanged();
       const money = {};
       for (const id of this.playerIds()) money[id] = this.player(id).money;
       this.event("ended", { winner: this.state.game.winner, player: best, money });
-      this.later(this.cfg.END_LINGER_MS, () => this.shutdown());
+      // The clients show the ranking and the winner's screen, then leave on a
+      // touch; the room closes once the last has left (the framework disposes
+      // an empty room), or at the cap for clients that never leave.
+      this.afterPhaseSeen(() => {
+        if (this.clients.length === 0) this.shutdown();
+      });
+      this.later(this.cfg.END_LINGER_MS, () => {
+        this.event("end_linger_cap", { clients: this.clients.length });
+        this.shutdown();
+      });
     }
 
     shutdown() {
@@ -679,6 +786,7 @@ function createRoomClass(settings) {
       auction.winner = winner;
       auction.status = "CLOSED";
       this.event("auction_winner", { winner, price });
+      this.keepActionForResults();
       this.bots.onAuctionClosed();
     }
 
@@ -694,10 +802,10 @@ function createRoomClass(settings) {
         then = this.applyCommand(id, message);
       } catch (error) {
         if (!(error instanceof Refusal)) throw error;
-        this.logLine(formatCommand(this.roomId, id, name, args, `refused: ${error.message}`));
+        this.logCommand(formatCommand(this.roomId, id, name, args, `refused: ${error.message}`));
         return;
       }
-      this.logLine(formatCommand(this.roomId, id, name, args, "accepted"));
+      this.logCommand(formatCommand(this.roomId, id, name, args, "accepted"));
       // What the command sets off (a phase change, a resolved round) comes after its log line.
       if (typeof then === "function") then();
     }

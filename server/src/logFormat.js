@@ -22,9 +22,25 @@ function token(text) {
   return safeJson(text === null || text === undefined ? "" : String(text));
 }
 
+function reasonText(verdict) {
+  return String(verdict).replace(/[\u0000-\u001f\u007f]/g, " ").slice(0, MAX_JSON);
+}
+
 // room <roomId> cmd <playerId> <command> <argsJSON> accepted|refused: <reason>
 function formatCommand(roomId, playerId, command, args, verdict) {
-  return `room ${token(roomId)} cmd ${token(playerId)} ${token(command)} ${safeJson(args)} ${verdict}`;
+  return `room ${token(roomId)} cmd ${token(playerId)} ${token(command)} ${safeJson(args)} ${reasonText(verdict)}`;
+}
+
+// room <roomId> frame <playerId> refused: <reason>   (a room socket's frame that is no command)
+// lobby frame <clientId> refused: <reason>           (the matchmaking socket)
+function formatFrame(roomId, who, reason) {
+  const where = roomId ? `room ${token(roomId)}` : "lobby";
+  return `${where} frame ${token(who)} refused: ${reasonText(reason)}`;
+}
+
+// lobby join <clientId> <roomName> accepted|refused: <reason>
+function formatLobbyJoin(clientId, roomName, verdict) {
+  return `lobby join ${token(clientId)} ${token(roomName)} ${reasonText(verdict)}`;
 }
 
 // room <roomId> event <name> <detailsJSON>
@@ -32,4 +48,4 @@ function formatEvent(roomId, name, details) {
   return `room ${token(roomId)} event ${name} ${safeJson(details)}`;
 }
 
-module.exports = { formatCommand, formatEvent, safeJson };
+module.exports = { formatCommand, formatFrame, formatLobbyJoin, formatEvent, safeJson };

@@ -2,8 +2,11 @@
 // rules of config.js merged with overrides and every duration divided by speed.
 "use strict";
 
+const fs = require("fs");
 const http = require("http");
-const { Server } = require("colyseus");
+const { Server, RedisPresence } = require("colyseus");
+const { discovery } = require("./discovery");
+const { Gatekeeper, MAX_FRAME_BYTES } = require("./Gatekeeper");
 const defaults = require("../config");
 const catalogue = require("../catalogue.json");
 const { createRoomClass } = require("./BidRoom");
@@ -22,6 +25,22 @@ const SCALED_KEYS = [
   "BOT_MAX_DELAY_MS",
 ];
 const INT32_MAX = 2147483647;
+
+// The shortest each wait may get under --speed: the client's own waits are
+// fixed (it sends "ready" 1 s after loading, ignores presses during the 3.4 s
+// turn change, opens its action popup 1 s into the action, ends a locked
+// action 4 s later, shows the auction bids 2 s before a tie round), so a
+// faster server would refuse commands the client rightly sent. A value below
+// its floor in the configuration itself is kept: that is a deliberate choice.
+const SPEED_FLOORS = {
+  READY_TIMEOUT: 5000,
+  DECISION_TIMEOUT: 5000,
+  LOCK_TIMEOUT: 3000,
+  ACTION_TIMEOUT: 8000,
+  AUCTION_DURATION: 4000,
+  AUCTION_DURATION_ADDITIONAL: 4000,
+  END_LINGER_MS: 10000,
+};
 
 function isCount(value) {
   return Number.isInteger(value) && value >= 0 && value <= INT32_MAX;
@@ -66,23 +85,117 @@ function buildConfig(overrides = {}, speed = 1) {
   if (config.BUYER_AMOUNT < 1 || config.AUCTION_ITEM_AMOUNT < 1) throw new Error("BUYER_AMOUNT and AUCTION_ITEM_AMOUNT must be at least 1");
   if (config.BOT_MIN_DELAY_MS > config.BOT_MAX_DELAY_MS) throw new Error("BOT_MIN_DELAY_MS above BOT_MAX_DELAY_MS");
   for (const key of SCALED_KEYS) {
-    const value = config[key] / speed;
-    config[key] = value === 0 ? 0 : Math.max(1, Math.round(value));
+    const given = config[key];
+    let value = given / speed;
+    value = value === 0 ? 0 : Math.max(1, Math.round(value));
+    const floor = SPEED_FLOORS[key];
+    if (floor !== undefined && value < floor) value = Math.min(given, floor);
+    config[key] = value;
   }
   return config;
 }
 
+// Opens the command log: one line per command, refused frame and join
+// request (the "cmd", "frame" and "join" lines of the server log). Written
+// synchronously so that a reader never sees half a line.
+function openCommandLog(file) {
+  if (!file) return null;
+  const fd = fs.openSync(file, "w");
+  return {
+    write(line) {
+      fs.writeSync(fd, `${line}\n`);
+    },
+    close() {
+      fs.closeSync(fd);
+    },
+  };
+}
+
+// "redis://HOST:PORT" for the framework's Redis presence, or undefined for
+// its in-process one.
+function createPresence(url, log) {
+  if (!url) return undefined;
+  const match = /^redis:\/\/([^:/\s]+):(\d{1,5})\/?$/.exec(String(url));
+  if (!match) throw new Error(`--presence must be redis://HOST:PORT, got ${url}`);
+  const presence = new RedisPresence({ host: match[1], port: Number(match[2]) });
+  // The client reconnects by itself; an unheard error event would end the process.
+  for (const connection of [presence.pub, presence.sub]) {
+    let last = "";
+    connection.on("error", (error) => {
+      const text = String((error && error.message) || error);
+      if (text !== last) log(`presence error ${JSON.stringify(text)}`);
+      last = text;
+    });
+  }
+  return presence;
+}
+
+// Resolves once both Redis connections are up; rejects after `ms` (the
+// client would otherwise queue every command while it retries forever).
+function presenceReady(presence, ms) {
+  return Promise.race([
+    Promise.all([presence.pub, presence.sub].map((connection) => (connection.ready ? null : new Promise((resolve) => connection.once("ready", resolve))))),
+    new Promise((resolve, reject) => setTimeout(() => reject(new Error(`no answer in ${ms} ms`)), ms).unref()),
+  ]);
+}
+
+function closePresence(presence) {
+  if (!(presence instanceof RedisPresence)) return Promise.resolve();
+  return Promise.all(
+    [presence.pub, presence.sub].map(
+      (connection) =>
+        new Promise((resolve) => {
+          const done = setTimeout(() => {
+            connection.end(false);
+            resolve();
+          }, 500);
+          connection.quit(() => {
+            clearTimeout(done);
+            resolve();
+          });
+        }),
+    ),
+  );
+}
+
 // options: { host, port (0 for any free port), config (overrides), speed, seed,
-// log (line => void), analyticsFile (JSONL path for the collector) }. Resolves to { host, port, seed, config, close(),
-// runBotMatch() }.
+// log (line => void), commandLog (file path), presence ("redis://HOST:PORT"),
+// analyticsFile (JSONL path for the collector) }.
+// Resolves to { host, port, seed, config, processId, httpServer, addHttpRoute(),
+// close(), runBotMatch(), collector }.
 async function startServer(options = {}) {
   const host = options.host || "127.0.0.1";
   const config = buildConfig(options.config || {}, options.speed || 1);
   const seed = Number.isInteger(options.seed) ? options.seed : Math.floor(Math.random() * 2 ** 31);
   const log = options.log || ((line) => console.log(line));
+  const presence = createPresence(options.presence, log);
+  if (presence) {
+    try {
+      await presenceReady(presence, 5000);
+    } catch (error) {
+      await closePresence(presence);
+      throw new Error(`cannot reach the presence at ${options.presence}: ${error.message}`);
+    }
+  }
+  const commandLog = openCommandLog(options.commandLog);
+  // The file first: whoever sees the line in the server log finds it there too.
+  const logCommand = (line) => {
+    if (commandLog) commandLog.write(line);
+    log(line);
+  };
   const rooms = new Set();
   const everyRoom = [];
-  const RoomClass = createRoomClass({ config, catalogue, seed, log });
+  let gatekeeper = null;
+  const RoomClass = createRoomClass({
+    config,
+    catalogue,
+    seed,
+    log,
+    logCommand,
+    get gatekeeper() {
+      return gatekeeper;
+    },
+  });
   class TrackedRoom extends RoomClass {
     onInit(opts) {
       rooms.add(this);
@@ -95,13 +208,38 @@ async function startServer(options = {}) {
     }
   }
 
-  const collector = createCollector({ file: options.analyticsFile, log });
+  // Plain HTTP requests go through the routes in order (a route returns true
+  // when it has answered); the WebSocket upgrades belong to the game server.
+  const routes = [];
   const httpServer = http.createServer((req, res) => {
-    if (collector.handle(req, res)) return;
+    for (const route of routes) {
+      try {
+        if (route(req, res)) return;
+      } catch (error) {
+        log(`http error ${JSON.stringify(String((error && error.message) || error))}`);
+        if (!res.headersSent) res.writeHead(500);
+        res.end();
+        return;
+      }
+    }
     res.writeHead(404);
     res.end();
   });
-  const gameServer = new Server({ server: httpServer, gracefullyShutdown: false });
+  const addHttpRoute = (route) => routes.push(route);
+  const collector = createCollector({ file: options.analyticsFile, log });
+  addHttpRoute((req, res) => collector.handle(req, res));
+  const serverOptions = {
+    server: httpServer,
+    gracefullyShutdown: false,
+    maxPayload: MAX_FRAME_BYTES,
+    // Runs before the framework's own check, which waits seconds on a room it
+    // does not hold and then prints a stack trace.
+    verifyClient: (info, next) => gatekeeper.verifyUpgrade(info, next),
+  };
+  if (presence) serverOptions.presence = presence;
+  const gameServer = new Server(serverOptions);
+  gatekeeper = new Gatekeeper(gameServer, logCommand);
+  gatekeeper.install();
   await gameServer.register("bidpvp", TrackedRoom);
   await new Promise((resolve, reject) => {
     httpServer.once("error", reject);
@@ -111,9 +249,13 @@ async function startServer(options = {}) {
     });
   });
   const port = httpServer.address().port;
+  // The proxy finds this process (and routes its rooms' sockets here) by it.
+  if (presence) discovery.register(gameServer, httpServer);
   log(`server listening ${host}:${port} seed ${seed}`);
+  if (presence) log(`server process ${gameServer.processId} presence ${options.presence}`);
 
   async function close() {
+    if (presence) discovery.unregister(gameServer, httpServer);
     // Room.disconnect() of this Colyseus version may never settle once the room
     // is already disposing, so the wait is bounded; the room's timers stop anyway.
     await Promise.all(
@@ -135,6 +277,8 @@ async function startServer(options = {}) {
     await new Promise((resolve) => gameServer.server.close(() => resolve()));
     await new Promise((resolve) => httpServer.close(() => resolve()));
     await collector.close();
+    await closePresence(presence);
+    if (commandLog) commandLog.close();
   }
 
   // Plays one match of bots only; resolves with the final game status and
@@ -149,7 +293,7 @@ async function startServer(options = {}) {
     return finished;
   }
 
-  return { host, port, seed, config, close, rooms, runBotMatch, collector };
+  return { host, port, seed, config, processId: gameServer.processId, httpServer, addHttpRoute, close, rooms, runBotMatch, collector };
 }
 
 module.exports = { startServer, buildConfig };

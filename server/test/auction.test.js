@@ -115,3 +115,26 @@ test("the auction needs an auction turn and money; a round that runs out counts 
     await stop();
   }
 });
+
+test("the action phase outlasts a late auction close by the time the bidders' result screens need", async () => {
+  // The close comes 1 s before the action timeout; the bidders' screens send
+  // "end_action" seconds after it, which a phase ended at the timeout refused.
+  const { a, b, stop } = await startDuel({ auctionTurns: [1], ACTION_TIMEOUT: 2000 });
+  try {
+    await a.do("AUCTION");
+    await b.do("AUCTION");
+    await a.do("no_lock");
+    await phase(a, "ACTION", 1);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.equal(await a.do("bid", { value: 300 }), "accepted");
+    assert.equal(await b.do("pass_auction"), "accepted");
+    await waitFor(() => a.state.matchState.auction.winner === a.id, "the winner");
+    // Past the original timeout, as a result screen would answer.
+    await new Promise((resolve) => setTimeout(resolve, 1400));
+    assert.equal(await a.do("end_action"), "accepted");
+    assert.equal(await b.do("end_action"), "accepted");
+    await phase(a, "DECISION", 2);
+  } finally {
+    await stop();
+  }
+});

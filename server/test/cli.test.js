@@ -44,7 +44,7 @@ const FAST = JSON.stringify({
 test("--help documents every flag; bad options exit with status 2", async () => {
   const help = await run(["--help"]);
   assert.equal(help.code, 0);
-  for (const flag of ["--host", "--port", "--speed", "--seed", "--bot-fill-ms", "--config", "--bot-match"]) {
+  for (const flag of ["--host", "--port", "--speed", "--seed", "--bot-fill-ms", "--config", "--bot-match", "--command-log", "--presence", "--print-rules"]) {
     assert.ok(help.stdout.includes(flag), flag);
   }
   for (const args of [["--nope"], ["--port", "x"], ["--config", "{bad"], ["--config", '{"NOPE":1}'], ["--speed"]]) {
@@ -70,4 +70,21 @@ test("a bot match ends with a winner, logs in the documented format and replays 
       .slice(1)
       .map((line) => line.replace(/^room \S+ /, ""));
   assert.deepEqual(body(first), body(second));
+});
+
+test("--print-rules prints the effective rules as JSON: travel costs, and waits after --speed", async () => {
+  const result = await run(["--print-rules", "--speed", "20", "--config", '{"FINAL_TURN":3}']);
+  assert.equal(result.code, 0, result.stderr);
+  const rules = JSON.parse(result.stdout);
+  assert.deepEqual(rules.TRAVEL_COSTS, {
+    DUMPSTER: { go: 2, stay: 1 },
+    GAS_STATION: { go: 0, stay: 0 },
+    SPECIALIST: { go: 3, stay: 2 },
+    BUYER: { go: 2, stay: 1 },
+    AUCTION: { go: 2, stay: 1 },
+  });
+  assert.deepEqual([rules.FINAL_TURN, rules.READY_TIMEOUT, rules.BOT_FILL_MS], [3, 5000, 300]);
+  const bad = await run(["--print-rules", "--config", '{"NOPE":1}']);
+  assert.equal(bad.code, 1);
+  assert.match(bad.stderr, /unknown config key NOPE/);
 });

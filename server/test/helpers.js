@@ -27,7 +27,8 @@ async function startTestServer(config = {}, options = {}) {
     port: 0,
     seed: options.seed === undefined ? 1 : options.seed,
     speed: options.speed || 1,
-    config: { ...SLOW, ...config },
+    // A key given as undefined takes the default of config.js.
+    config: Object.fromEntries(Object.entries({ ...SLOW, ...config }).filter(([, value]) => value !== undefined)),
     log: (line) => lines.push(line),
   });
   server.lines = lines;

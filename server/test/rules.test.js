@@ -64,10 +64,10 @@ test("the cheapest surplus goes first, map order breaking ties", () => {
 });
 
 test("configuration overrides are checked and durations divided by speed", () => {
-  const config = buildConfig({ FINAL_TURN: 2, auctionTurns: [1], TRAVEL_COSTS: { DUMPSTER: { go: 5, stay: 4 } }, BOT_FILL_MS: 0 }, 4);
+  const config = buildConfig({ FINAL_TURN: 2, auctionTurns: [1], TRAVEL_COSTS: { DUMPSTER: { go: 5, stay: 4 } }, BOT_FILL_MS: 0 }, 2);
   assert.deepEqual([config.FINAL_TURN, config.auctionTurns, config.TRAVEL_COSTS.DUMPSTER.go, config.TRAVEL_COSTS.BUYER.go], [2, [1], 5, 2]);
-  assert.deepEqual([config.DECISION_TIMEOUT, config.AUCTION_DURATION, config.BOT_FILL_MS, config.MINIMUM_BID], [3750, 2500, 0, 250]);
-  assert.equal(buildConfig({}, 100000).LOCK_TIMEOUT, 1, "a duration never rounds down to 0");
+  assert.deepEqual([config.DECISION_TIMEOUT, config.AUCTION_DURATION, config.BOT_FILL_MS, config.MINIMUM_BID], [7500, 5000, 0, 250]);
+  assert.equal(buildConfig({}, 100000).BOT_MIN_DELAY_MS, 1, "a duration never rounds down to 0");
   const bad = [
     [{ NOPE: 1 }, /unknown config key NOPE/],
     [{ FINAL_TURN: -1 }, /FINAL_TURN must be a whole number/],
@@ -81,4 +81,32 @@ test("configuration overrides are checked and durations divided by speed", () =>
   ];
   for (const [overrides, message] of bad) assert.throws(() => buildConfig(overrides), message, JSON.stringify(overrides));
   assert.throws(() => buildConfig({}, 0), /speed/);
+});
+
+test("--speed never shortens a wait the client must meet below what its fixed waits need", () => {
+  // [key, value at --speed 20]: the client sends "ready" 1 s after loading,
+  // ignores presses for the 3.4 s turn change, ends a locked action 4 s after
+  // its popup opened 1 s into the phase, shows the bids 2 s before a tie round.
+  const fast = buildConfig({}, 20);
+  const expected = [
+    ["READY_TIMEOUT", 5000],
+    ["DECISION_TIMEOUT", 5000],
+    ["LOCK_TIMEOUT", 3000],
+    ["ACTION_TIMEOUT", 8000],
+    ["AUCTION_DURATION", 4000],
+    ["AUCTION_DURATION_ADDITIONAL", 4000],
+    ["END_LINGER_MS", 10000],
+    // The server's own pauses are divided freely.
+    ["BOT_FILL_MS", 300],
+    ["BOT_MIN_DELAY_MS", 15],
+    ["BOT_MAX_DELAY_MS", 125],
+  ];
+  assert.deepEqual(
+    expected.map(([key]) => [key, fast[key]]),
+    expected,
+  );
+  // Above its floor a wait is divided as usual; a configured value already
+  // below the floor is the configuration's own choice and stays as given.
+  assert.equal(buildConfig({ DECISION_TIMEOUT: 200000 }, 20).DECISION_TIMEOUT, 10000);
+  assert.equal(buildConfig({ LOCK_TIMEOUT: 100 }, 20).LOCK_TIMEOUT, 100);
 });

@@ -169,3 +169,17 @@ test("the state schema handshake lists every record's fields in order with their
     ],
   });
 });
+
+test("at --speed 20 the client's ready, sent 1 s after loading as the client does, is still accepted", async () => {
+  // 15 s divided by 20 once ended the loading after 750 ms.
+  const server = await startTestServer({ READY_TIMEOUT: undefined }, { speed: 20 });
+  const seat = await join(server);
+  try {
+    await waitFor(() => seat.messages.length === 1, "the configuration");
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.equal(await seat.do("ready"), "accepted");
+    await waitFor(() => seat.state.matchState.turnState === "DECISION", "turn 1");
+  } finally {
+    await stopAll(server, seat);
+  }
+});
