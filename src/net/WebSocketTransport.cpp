@@ -97,7 +97,8 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
             return;
         }
         resolver.async_resolve(
-            endpoint.host, endpoint.port, [self](beast::error_code e, tcp::resolver::results_type results) {
+            endpoint.host, endpoint.port,
+            [self](beast::error_code e, const tcp::resolver::results_type& results) {
                 if (e || self->finished || self->closeRequest) {
                     self->FailBeforeOpen("resolving", e ? e : asio::error::operation_aborted);
                     return;
