@@ -73,7 +73,7 @@ constexpr const char* LockName = "settings.lock";
 
 } // namespace
 
-SettingsFile::SettingsFile(std::string folder, std::vector<std::string> instanceKeys)
+SettingsFile::SettingsFile(std::string folder, const std::vector<std::string>& instanceKeys)
     : _folder(std::move(folder)) {
     if (_folder.empty()) {
         _folder = DefaultFolder();

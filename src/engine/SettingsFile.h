@@ -28,7 +28,7 @@ namespace engine {
 class SettingsFile {
 public:
     // Opens (creating the folder if needed), claims the folder and reads the file.
-    explicit SettingsFile(std::string folder, std::vector<std::string> instanceKeys = {});
+    explicit SettingsFile(std::string folder, const std::vector<std::string>& instanceKeys = {});
     ~SettingsFile();
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
