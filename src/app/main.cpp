@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
+#include "game/profile/SettingsKeys.h"
 #include "platform/Backend.h"
 
 #include <CLI/CLI.hpp>
@@ -69,6 +70,7 @@ int Run(const app::AppOptions& options) {
     config.backend = backend.get();
     config.fixedStep = options.headless ? options.headlessStep : 0.0;
     config.settingsDir = options.settingsDir;
+    config.settingsInstanceKeys = {Korvadel::SettingsKeys::ClientId};
     config.seed = options.seed;
     config.clearColor = {18, 24, 38, 255};
     engine::Engine engine(config);

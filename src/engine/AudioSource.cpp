@@ -67,7 +67,7 @@ bool AudioSource::Silenced() const {
     return _mute || Registry().globalMute;
 }
 
-platform::ChannelId AudioSource::Start(std::string_view path, bool repeat, float volume) {
+platform::ChannelId AudioSource::StartChannel(std::string_view path, bool repeat, float volume) {
     if (!isActiveAndEnabled()) {
         Log::Error("AudioSource on \"{0}\": cannot play \"{1}\" while inactive", gameObject()->name(), path);
         return -1;
@@ -89,14 +89,14 @@ void AudioSource::Play() {
         Log::Error("AudioSource on \"{0}\": Play without a clip", gameObject()->name());
         return;
     }
-    _channel = Start(clip, loop, Silenced() ? 0.0f : _volume);
+    _channel = StartChannel(clip, loop, Silenced() ? 0.0f : _volume);
 }
 
 void AudioSource::PlayOneShot(std::string_view clipPath, float volumeScale) {
     if (Silenced()) {
         return;
     }
-    const platform::ChannelId channel = Start(clipPath, false, _volume * volumeScale);
+    const platform::ChannelId channel = StartChannel(clipPath, false, _volume * volumeScale);
     if (channel < 0) {
         return;
     }

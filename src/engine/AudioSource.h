@@ -54,7 +54,7 @@ private:
     friend struct AudioRegistry;
     bool Silenced() const;
     void ApplyVolume();
-    platform::ChannelId Start(std::string_view path, bool repeat, float volume);
+    platform::ChannelId StartChannel(std::string_view path, bool repeat, float volume);
 
     float _volume = 1.0f;
     bool _mute = false;

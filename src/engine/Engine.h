@@ -54,6 +54,9 @@ struct EngineConfig {
     double fixedStep = 0.0;
     // Where settings.json lives; empty: $XDG_CONFIG_HOME/korvadel, else ~/.config/korvadel.
     std::string settingsDir;
+    // Stored-settings keys that identify one running client: a second client on the same folder starts
+    // without them (see SettingsFile).
+    std::vector<std::string> settingsInstanceKeys;
     std::string assetsRoot;            // root of Resources paths; empty: the source tree's assets/ folder
     std::optional<std::uint32_t> seed; // Random's seed; none: seeded from the system
     platform::Color clearColor{0, 0, 0, 255};

@@ -1,8 +1,9 @@
-// SettingsFile: reading, atomic writing and setting aside a corrupt settings file.
+// SettingsFile: claiming the folder, reading, atomic writing and setting aside a corrupt settings file.
 #include "engine/SettingsFile.h"
 
 #include "engine/Log.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -10,10 +11,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -29,34 +30,157 @@ std::string SettingsFile::DefaultFolder() {
     return (fs::path(home != nullptr && home[0] != '\0' ? home : ".") / ".config" / "korvadel").string();
 }
 
-SettingsFile::SettingsFile(std::string folder) : _folder(std::move(folder)) {
+namespace {
+
+// Reads a whole regular file. Returns 0, or the errno of what failed (EISDIR and friends for a path that
+// is not a regular file).
+int ReadWholeFile(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : (errno != 0 ? errno : EINVAL);
+        ::close(fd);
+        return error;
+    }
+    text.clear();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return 0;
+}
+
+// Unique within the process too: two files on one folder (when it cannot be locked) never share one.
+std::atomic<unsigned> temporaryCounter{0};
+
+constexpr const char* LockName = "settings.lock";
+
+} // namespace
+
+SettingsFile::SettingsFile(std::string folder, const std::vector<std::string>& instanceKeys)
+    : _folder(std::move(folder)) {
     if (_folder.empty()) {
         _folder = DefaultFolder();
     }
-    _path = (fs::path(_folder) / "settings.json").string();
     std::error_code error;
     fs::create_directories(_folder, error);
     if (error) {
         Log::Error("Stored settings: cannot create folder {0}: {1}", _folder, error.message());
     }
+    ClaimFolder(instanceKeys);
+    _path = (fs::path(_folder) / "settings.json").string();
+    if (!_saving) {
+        return;
+    }
+    RemoveStaleTemporaries();
     Read();
+    if (_saving && _seed.is_object() && !fs::exists(_path, error)) {
+        _values = std::move(_seed);
+        Write();
+    }
+    _seed = nlohmann::json();
+}
+
+SettingsFile::~SettingsFile() {
+    if (_lockFd >= 0) {
+        ::close(_lockFd);
+    }
+}
+
+SettingsFile::Claimed SettingsFile::Claim(const std::string& folder) {
+    const std::string lockPath = (fs::path(folder) / LockName).string();
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return Claimed::Unavailable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy ? Claimed::Busy : Claimed::Unavailable;
+    }
+    _lockFd = fd;
+    return Claimed::Yes;
+}
+
+void SettingsFile::ClaimFolder(const std::vector<std::string>& instanceKeys) {
+    const std::string shared = _folder;
+    // A folder that cannot hold a lock (read-only) is no other client's either: use it as it is.
+    if (Claim(shared) != Claimed::Busy) {
+        return;
+    }
+    for (int n = 2; n <= MaxInstances; ++n) {
+        const std::string folder = (fs::path(shared) / ("instance-" + std::to_string(n))).string();
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (error || Claim(folder) != Claimed::Yes) {
+            continue;
+        }
+        _folder = folder;
+        std::string text;
+        if (ReadWholeFile((fs::path(shared) / "settings.json").string(), text) == 0) {
+            nlohmann::json owner = nlohmann::json::parse(text, nullptr, false);
+            if (!owner.is_discarded() && owner.is_object()) {
+                for (const std::string& key : instanceKeys) {
+                    owner.erase(key);
+                }
+                _seed = std::move(owner);
+            }
+        }
+        Log::Info("Stored settings: {0} is in use by another running client; this one keeps its own in {1}",
+                  shared, folder);
+        return;
+    }
+    _saving = false;
+    Log::Error("Stored settings: {0} and all {1} instance folders are in use by running clients; this one "
+               "runs on defaults in memory",
+               shared, MaxInstances - 1);
+}
+
+void SettingsFile::RemoveStaleTemporaries() const {
+    // Only the owner of the folder writes in it, so a temporary file found now was left by a client that
+    // ended mid-write.
+    if (_lockFd < 0) {
+        return;
+    }
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(_folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("settings.json.") && name.ends_with(".tmp")) {
+            std::error_code ignored;
+            fs::remove(entry.path(), ignored);
+        }
+    }
 }
 
 void SettingsFile::Read() {
-    std::error_code error;
-    if (!fs::exists(_path, error)) {
+    std::string text;
+    if (const int error = ReadWholeFile(_path, text); error != 0) {
+        if (error != ENOENT) {
+            // Unreadable is not corrupt, and the values in it are still the player's: never write over it.
+            _saving = false;
+            Log::Error("Stored settings: cannot read {0}: {1}; running on defaults in memory, nothing is "
+                       "saved this run",
+                       _path, std::strerror(error));
+        }
         return;
     }
-    std::ifstream in(_path, std::ios::binary);
-    if (!in) {
-        // Unreadable is not corrupt: leave the file where it is (the next change replaces it).
-        Log::Error("Stored settings: cannot read {0}: {1}; starting with defaults", _path,
-                   std::strerror(errno));
-        return;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
+    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
     if (!parsed.is_discarded() && parsed.is_object()) {
         _values = std::move(parsed);
         return;
@@ -68,14 +192,16 @@ void SettingsFile::Read() {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     std::string aside = _path + ".corrupt-" + stamp;
+    std::error_code error;
     for (int n = 1; fs::exists(aside, error); ++n) {
         aside = _path + ".corrupt-" + stamp + "-" + std::to_string(n);
     }
     fs::rename(_path, aside, error);
     if (error) {
-        Log::Error(
-            "Stored settings file {0} is corrupt and could not be moved aside: {1}; starting with defaults",
-            _path, error.message());
+        _saving = false;
+        Log::Error("Stored settings file {0} is corrupt and could not be moved aside: {1}; running on "
+                   "defaults in memory, nothing is saved this run",
+                   _path, error.message());
     } else {
         Log::Error("Stored settings file {0} is corrupt; moved aside to {1}; starting with defaults", _path,
                    aside);
@@ -84,7 +210,11 @@ void SettingsFile::Read() {
 }
 
 void SettingsFile::Write() const {
-    const std::string temp = _path + ".tmp";
+    if (!_saving) {
+        return;
+    }
+    const std::string temp =
+        _path + "." + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++) + ".tmp";
     const std::string text = _values.dump(2) + "\n";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {

@@ -9,7 +9,8 @@ namespace engine {
 SettingsFile& StoredSettings::File() {
     Engine& engine = Engine::Require();
     if (!engine._settings) {
-        engine._settings = std::make_unique<SettingsFile>(engine.config().settingsDir);
+        engine._settings =
+            std::make_unique<SettingsFile>(engine.config().settingsDir, engine.config().settingsInstanceKeys);
     }
     return *engine._settings;
 }

@@ -1,10 +1,14 @@
 // File-based client id storage.
 #include "FileClientIdStore.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace net {
 
@@ -48,7 +52,10 @@ void FileClientIdStore::Save(const std::string& clientId) {
     if (_path.has_parent_path()) {
         std::filesystem::create_directories(_path.parent_path(), ec);
     }
-    const std::filesystem::path temporary = _path.string() + ".tmp";
+    // Unique per process and save: two clients saving at once never write through the same file.
+    static std::atomic<unsigned> saves{0};
+    const std::filesystem::path temporary =
+        _path.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(saves++) + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << clientId << '\n';

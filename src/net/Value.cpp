@@ -184,7 +184,9 @@ private:
         if (!Need(length, "binary")) {
             return false;
         }
-        out = Value::Binary(std::vector<std::uint8_t>(_bytes.begin() + _pos, _bytes.begin() + _pos + length));
+        out = Value::Binary(
+            std::vector<std::uint8_t>(_bytes.begin() + static_cast<std::ptrdiff_t>(_pos),
+                                      _bytes.begin() + static_cast<std::ptrdiff_t>(_pos + length)));
         _pos += length;
         return true;
     }

@@ -18,7 +18,11 @@ TEST(FileClientIdStore, KeepsTheIdAndIgnoresFilesItCannotTrust) {
     EXPECT_FALSE(store.Load()) << "no file yet";
     store.Save("xqyW2Up4l");
     EXPECT_EQ(net::FileClientIdStore(path).Load(), "xqyW2Up4l");
-    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    store.Save("second-save");
+    EXPECT_EQ(net::FileClientIdStore(path).Load(), "second-save");
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+        EXPECT_EQ(entry.path().filename(), "client-id") << "the temporary file is renamed, not left behind";
+    }
 
     using namespace std::string_literals;
     for (const std::string& content :

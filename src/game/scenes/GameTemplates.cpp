@@ -106,11 +106,13 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
         Ui::Panel(window, "CurrentTurnMark", {160, 1.5f * row}, {320, row - 6}, {46, 134, 193, 110})
             ->raycastTarget = false;
         engine::GameObject* list =
-            Ui::Box(window, "TurnList", {160, row + row * turns / 2}, {300, row * turns});
+            Ui::Box(window, "TurnList", {160, row + row * static_cast<float>(turns) / 2},
+                    {300, row * static_cast<float>(turns)});
         popup->turnScrollRoot = list;
         for (int k = turns; k >= 1; --k) {
             engine::GameObject* item =
-                Ui::Box(list, fmt::format("Turn{0}", k), {150, row / 2 + row * (k - 1)}, {300, row - 10});
+                Ui::Box(list, fmt::format("Turn{0}", k), {150, row / 2 + row * static_cast<float>(k - 1)},
+                        {300, row - 10});
             Ui::Text(item, "Label", fmt::format("Turn {0}", k), {105, 50}, {180, 60}, 30, true);
             auto* turnItem = item->AddComponent<TurnItem>();
             engine::Image* icon = Ui::Panel(item, "AuctionIcon", {242, 38}, {28, 28}, Ui::AccentColour);

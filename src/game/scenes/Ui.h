@@ -2,8 +2,8 @@
 // out in the 540 x 960 portrait layout (y down).
 #pragma once
 
+#include "engine/Color.h"
 #include "engine/RectTransform.h"
-#include "platform/Backend.h"
 
 #include <functional>
 #include <string>

@@ -12,6 +12,7 @@ class MapBase;
 // What a notification or Record::GetField reports for a field or map entry. Text views stay valid
 // until the end of the notification round they were passed to (or until the next decode for
 // GetField). Record and map pointers stay valid as long as the record tree holds them.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): the union starts with `integer` set to 0
 struct FieldValue {
     enum class Kind : std::uint8_t {
         None,     // no value: never assigned, or a ref set to null

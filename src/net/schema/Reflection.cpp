@@ -159,8 +159,9 @@ struct Comparison {
             }
             const std::string ourType = ReflectedTypeName(ours);
             if (theirs.type != ourType) {
-                return prefix + std::string(ours.name) + ": the client has " + ourType + ", the server has " +
-                       theirs.type;
+                std::string message = prefix;
+                message.append(ours.name).append(": the client has ").append(ourType);
+                return message.append(", the server has ").append(theirs.type);
             }
             if (ours.childType != nullptr) {
                 if (std::string error = Compare(ours.childType(), theirs.referencedType); !error.empty()) {

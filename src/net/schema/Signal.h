@@ -40,6 +40,7 @@ class SignalList final : public SignalCore {
 public:
     using Handler = std::function<void(Args...)>;
 
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): the slot storage stays raw on purpose
     SignalList() {} // user-provided, so make_shared leaves the slot storage uninitialised
     SignalList(const SignalList&) = delete;
     SignalList& operator=(const SignalList&) = delete;

@@ -285,6 +285,7 @@ private:
         if (!ReadLittle(value)) {
             return false;
         }
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): an int8 value extends its sign, as it should
         out.integer = static_cast<std::int64_t>(value);
         return true;
     }

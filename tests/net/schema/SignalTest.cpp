@@ -180,6 +180,7 @@ TEST(Signal, AListenerMayDestroyTheSignalMidInvoke) {
         if (c.way == Way::FromTheCapturesOfARemovedListener) {
             // Freed when the Invoke that removed the listener tidies up.
             struct DestroyOnDestroy {
+                explicit DestroyOnDestroy(std::unique_ptr<Signal<int>>* owner) : signal(owner) {}
                 std::unique_ptr<Signal<int>>* signal;
                 ~DestroyOnDestroy() { signal->reset(); }
             };
@@ -264,6 +265,7 @@ TEST(Signal, SubscriptionsEndTheirListenerOnceAndOutliveTheirSignal) {
     // of the Invoke that removed it.
     Subscription other = signal->Subscribe([&] { log += 'o'; });
     struct UnsubscribeOnDestroy {
+        explicit UnsubscribeOnDestroy(Subscription* subscription) : target(subscription) {}
         Subscription* target;
         ~UnsubscribeOnDestroy() { target->Unsubscribe(); }
     };
