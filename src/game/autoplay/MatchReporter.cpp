@@ -12,6 +12,7 @@
 #include "game/players/Ranking.h"
 #include "game/protocol/GameEventListener.h"
 #include "game/protocol/NetworkEventListener.h"
+#include "game/scenes/MapPlaces.h"
 
 #include <fmt/format.h>
 
@@ -105,8 +106,14 @@ void MatchReporter::OnMatchStateChanged(net::schema::ChangeList changes) {
             ++_turnsSeen;
         }
         const PlayerState* local = roomReference->GetLocalPlayer();
-        Print(fmt::format("turn {0} {1} money ${2} gas {3}", match.turnNumber, change.value.AsText(),
-                          local != nullptr ? local->money : 0, local != nullptr ? local->gas : 0));
+        std::string line = fmt::format("turn {0} {1} money ${2} gas {3}", match.turnNumber, change.value.AsText(),
+                                       local != nullptr ? local->money : 0, local != nullptr ? local->gas : 0);
+        if ((change.value.AsText() == "LOCK" || change.value.AsText() == "ACTION") && local != nullptr) {
+            // The choice of this turn, as the player calls the place (it is cleared when a turn begins).
+            const bool chose = local->action.find_first_not_of(" \t\r\n") != std::string::npos;
+            line += chose ? fmt::format(", going to {0}", PlaceWords(local->action)) : ", going nowhere";
+        }
+        Print(line);
     }
 }
 

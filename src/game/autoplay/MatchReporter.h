@@ -35,7 +35,9 @@ struct AutoplayResult {
 //   [play] connected to the game server                        each time a connection handler connects
 //   [play] connection <State>                                  every connection state entered
 //   [play] scene <Name> loaded | unloaded                       the screens changing
-//   [play] turn <n> <PHASE> money $<m> gas <g>                 every phase change
+//   [play] turn <n> <PHASE> money $<m> gas <g>[, going to <place>]   every phase change; in LOCK and
+//                                                              ACTION the place chosen ("going to
+//                                                              the gas station") or "going nowhere"
 //   [play] match <k> ended: turns <t>, rank <r> of <p>, money $<m>   one summary line per match
 //   [play] failed: <reason>                                    an unattended run cannot reach the end
 //   [play] error: <reason>                                     the same, in a run a person watches
