@@ -6,6 +6,8 @@
 
 #include "engine/Image.h"
 
+#include <algorithm>
+
 namespace Korvadel {
 
 bool TurnDecisionTimer::Joined() const {
@@ -50,7 +52,7 @@ void TurnDecisionTimer::SetTarget() {
 void TurnDecisionTimer::Update(float dt) {
     currentTime += dt;
     if (timerImage != nullptr) {
-        timerImage->fillAmount = currentTarget > 0.0f ? currentTime / currentTarget : 0.0f;
+        timerImage->fillAmount = currentTarget > 0.0f ? std::min(currentTime / currentTarget, 1.0f) : 0.0f;
     }
 }
 
