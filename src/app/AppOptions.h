@@ -24,6 +24,8 @@ struct AppOptions {
     bool autoplay = false;           // --autoplay: play through the widgets without a person
     std::string nickname = "Player"; // --nickname NAME: what autoplay types when asked for a nickname
     int matches = 0;                 // --matches N: play N matches, then exit; 0: no limit
+    std::string stopAtPhase;         // --screenshot-at PHASE[:TURN]: end the run there (empty: never)
+    int stopAtTurn = 1;              //   the turn of it (default 1)
 };
 
 } // namespace app

@@ -26,6 +26,8 @@ std::string RegisterScenes(const AppOptions& options) {
     game.autoplay = options.autoplay;
     game.nickname = options.nickname;
     game.matches = options.matches;
+    game.stopAtPhase = options.stopAtPhase;
+    game.stopAtTurn = options.stopAtTurn;
     session = std::make_unique<Korvadel::GameSession>(game);
     return session->Start();
 }

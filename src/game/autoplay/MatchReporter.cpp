@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "game/match/GameController.h"
 #include "game/players/Ranking.h"
 #include "game/protocol/GameEventListener.h"
 #include "game/protocol/NetworkEventListener.h"
@@ -169,8 +170,29 @@ void MatchReporter::ReportScenes() {
     _scenes = std::move(now);
 }
 
+void MatchReporter::StopAtPhase() {
+    if (stopAtPhase.empty() || roomReference == nullptr || roomReference->room == nullptr ||
+        (result != nullptr && result->finished)) {
+        return;
+    }
+    const MatchState& match = roomReference->room->State().matchState;
+    const auto* controller = engine::FindObjectOfType<GameController>();
+    if (match.turnState != stopAtPhase || match.turnNumber < stopAtTurn || controller == nullptr ||
+        controller->isChangingTurn) {
+        return;
+    }
+    Print(fmt::format("stopped at turn {0} {1}", match.turnNumber, match.turnState));
+    if (result != nullptr) {
+        result->finished = true;
+    }
+    if (auto* engine = engine::Engine::Current()) {
+        engine->RequestQuit();
+    }
+}
+
 void MatchReporter::Update(float) {
     ReportScenes();
+    StopAtPhase();
     if (!unattended) {
         return;
     }

@@ -39,6 +39,7 @@ struct AutoplayResult {
 //                                                              ACTION the place chosen ("going to
 //                                                              the gas station") or "going nowhere"
 //   [play] match <k> ended: turns <t>, rank <r> of <p>, money $<m>   one summary line per match
+//   [play] stopped at turn <n> <PHASE>                          where stopAtPhase ends the run
 //   [play] failed: <reason>                                    an unattended run cannot reach the end
 //   [play] error: <reason>                                     the same, in a run a person watches
 class MatchReporter : public engine::Component {
@@ -55,6 +56,10 @@ public:
     Scripts::NotificationSystem::NetworkEvent* onRoomError = nullptr;
 
     int matchesToPlay = 0;            // > 0: stop after this many matches, back in the lobby; 0: never stop
+    // Non-empty: end the run (exit code 0) in the first frame of this phase of stopAtTurn (or later)
+    // in which the game controller's turn change is over: the frame a screenshot is to show.
+    std::string stopAtPhase;
+    int stopAtTurn = 1;
     bool unattended = false;          // nobody watches: a failure (or a stall) ends the run with its reason
     double stallSeconds = 180.0;      // wall-clock seconds without any state change before giving up
     std::ostream* out = nullptr;      // where the lines go; null: stdout
@@ -77,6 +82,7 @@ private:
     void Progress() { _lastProgress = std::chrono::steady_clock::now(); }
 
     void ReportScenes();
+    void StopAtPhase();
 
     std::vector<std::string> _scenes; // loaded scene names, as last reported
     net::schema::Subscription _matchSubscription;

@@ -15,6 +15,8 @@ struct GameSessionOptions {
     bool autoplay = false;                 // play through the widgets without a person
     std::string nickname = "Player";       // what autoplay types when asked for a nickname
     int matches = 0;                       // > 0: stop after this many matches (autoplay)
+    std::string stopAtPhase;               // non-empty: end the run at this phase ("DECISION") ...
+    int stopAtTurn = 1;                    // ... of this turn, once the turn change is over
 };
 
 // Create it after the engine and keep it until the engine is gone.
