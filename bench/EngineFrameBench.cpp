@@ -18,6 +18,7 @@
 #include "ScriptedRoom.h"
 #include "engine/SceneManager.h"
 #include "game/match/GameController.h"
+#include "game/protocol/SceneController.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameScene.h"
 #include "platform/Backend.h"
@@ -142,11 +143,20 @@ struct GameSceneRun {
             room.Set("matchState.turnNumber", 1);
             room.Set("matchState.turnState", "LOADING");
         });
+        // As in a match, a scene controller keeps the game scene where it is (without one, the scene
+        // hands over to the lobby); its lobby is not part of what is measured.
+        engine::GameObject* persistent = engine::GameObject::Create("Persistent");
+        engine::DontDestroyOnLoad(persistent);
+        persistent->AddComponent<Korvadel::Scripts::Networking::SceneController>()->RoomRef = &assets.roomReference;
         engine::SceneManager::Register("GameScene", [this] { Korvadel::BuildGameScene(assets); });
-        engine::SceneManager::Register("LobbyScene", [] {}); // the game scene's loader asks for it
         engine::SceneManager::LoadScene("GameScene");
         engine->RunFrames(2);
-        engine::FindObjectOfType<Korvadel::GameController>()->onGameStateLoading();
+        auto* controller = engine::FindObjectOfType<Korvadel::GameController>();
+        if (controller == nullptr) {
+            std::fprintf(stderr, "the game scene did not load\n");
+            std::abort();
+        }
+        controller->onGameStateLoading();
         room.Patch([&] {
             room.Set("matchState.turnNumber", 2);
             room.Set("matchState.turnState", "DECISION");
