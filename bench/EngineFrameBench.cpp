@@ -135,10 +135,16 @@ struct GameSceneRun {
         parameters.decisionTimeout = 15000;
         parameters.actionTimeout = 20000;
         assets.roomReference.room = &room;
-        room.AddPlayer({.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 7,
+        room.AddPlayer({.id = "p1",
+                        .name = "Ana",
+                        .clientId = room.ClientId(),
+                        .money = 1000,
+                        .gas = 7,
                         .lastPlace = "SPECIALIST"});
-        room.AddPlayer({.id = "bot-1", .name = "Pippa", .clientId = "b1", .money = 1000, .gas = 8, .isBot = true});
-        room.AddPlayer({.id = "bot-2", .name = "Baxter", .clientId = "b2", .money = 1000, .gas = 8, .isBot = true});
+        room.AddPlayer(
+            {.id = "bot-1", .name = "Pippa", .clientId = "b1", .money = 1000, .gas = 8, .isBot = true});
+        room.AddPlayer(
+            {.id = "bot-2", .name = "Baxter", .clientId = "b2", .money = 1000, .gas = 8, .isBot = true});
         room.Patch([&] {
             room.Set("matchState.turnNumber", 1);
             room.Set("matchState.turnState", "LOADING");
@@ -147,7 +153,8 @@ struct GameSceneRun {
         // hands over to the lobby); its lobby is not part of what is measured.
         engine::GameObject* persistent = engine::GameObject::Create("Persistent");
         engine::DontDestroyOnLoad(persistent);
-        persistent->AddComponent<Korvadel::Scripts::Networking::SceneController>()->RoomRef = &assets.roomReference;
+        persistent->AddComponent<Korvadel::Scripts::Networking::SceneController>()->RoomRef =
+            &assets.roomReference;
         engine::SceneManager::Register("GameScene", [this] { Korvadel::BuildGameScene(assets); });
         engine::SceneManager::LoadScene("GameScene");
         engine->RunFrames(2);

@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
                 const std::string phase = text.substr(0, colon);
                 const std::string turn = colon == std::string::npos ? "1" : text.substr(colon + 1);
                 const bool turnOk = !turn.empty() && turn.size() < 4 &&
-                                    turn.find_first_not_of("0123456789") == std::string::npos && std::stoi(turn) > 0;
+                                    turn.find_first_not_of("0123456789") == std::string::npos &&
+                                    std::stoi(turn) > 0;
                 return !phase.empty() && turnOk ? std::string() : std::string("expected PHASE or PHASE:TURN");
             },
             "PHASE[:TURN]"));

@@ -148,7 +148,8 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
     serverLog.Next("event loading");
     const OutputLine* ready = serverLog.Next("cmd " + playerId + " ready null accepted");
     serverLog.Next("event playing");
-    const std::regex destination("cmd " + playerId + " (DUMPSTER|GAS_STATION|SPECIALIST|BUYER|AUCTION) null accepted");
+    const std::regex destination("cmd " + playerId +
+                                 " (DUMPSTER|GAS_STATION|SPECIALIST|BUYER|AUCTION) null accepted");
     for (int turn = 1; turn <= FinalTurn; ++turn) {
         SCOPED_TRACE("turn " + std::to_string(turn));
         serverLog.Next("\"turn\":" + std::to_string(turn) + ",\"turnState\":\"DECISION\"");

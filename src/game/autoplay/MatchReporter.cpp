@@ -107,8 +107,9 @@ void MatchReporter::OnMatchStateChanged(net::schema::ChangeList changes) {
             ++_turnsSeen;
         }
         const PlayerState* local = roomReference->GetLocalPlayer();
-        std::string line = fmt::format("turn {0} {1} money ${2} gas {3}", match.turnNumber, change.value.AsText(),
-                                       local != nullptr ? local->money : 0, local != nullptr ? local->gas : 0);
+        std::string line =
+            fmt::format("turn {0} {1} money ${2} gas {3}", match.turnNumber, change.value.AsText(),
+                        local != nullptr ? local->money : 0, local != nullptr ? local->gas : 0);
         if ((change.value.AsText() == "LOCK" || change.value.AsText() == "ACTION") && local != nullptr) {
             // The choice of this turn, as the player calls the place (it is cleared when a turn begins).
             const bool chose = local->action.find_first_not_of(" \t\r\n") != std::string::npos;

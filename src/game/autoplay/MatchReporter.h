@@ -55,7 +55,7 @@ public:
     Scripts::NotificationSystem::NetworkEvent* onClientError = nullptr;
     Scripts::NotificationSystem::NetworkEvent* onRoomError = nullptr;
 
-    int matchesToPlay = 0;            // > 0: stop after this many matches, back in the lobby; 0: never stop
+    int matchesToPlay = 0; // > 0: stop after this many matches, back in the lobby; 0: never stop
     // Non-empty: end the run (exit code 0) in the first frame of this phase of stopAtTurn (or later)
     // in which the game controller's turn change is over: the frame a screenshot is to show.
     std::string stopAtPhase;

@@ -39,9 +39,9 @@ public:
     engine::Button* actionButton = nullptr;
     Scripts::Networking::RoomReference* roomReference = nullptr;
     GameController* gameController = nullptr;
-    std::string location;        // "DUMPSTER", ...: the server's lastPlace value and the travel command
-    std::int32_t goCost = 0;     // gas to come here from another place
-    std::int32_t stayCost = 0;   // gas when already here
+    std::string location;      // "DUMPSTER", ...: the server's lastPlace value and the travel command
+    std::int32_t goCost = 0;   // gas to come here from another place
+    std::int32_t stayCost = 0; // gas when already here
     engine::Label* notEnoighGasFeedback = nullptr; // the refusal message; hidden while idle
     // How far the refusal message floats, in local units (the layout is y down: negative is up).
     float notEnoughtGasFeedbackTranslation = 2.0f;

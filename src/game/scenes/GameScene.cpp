@@ -28,7 +28,7 @@ using Scripts::NotificationSystem::GameEventListener;
 
 namespace {
 
-constexpr platform::Color InkColour{45, 42, 62, 255};     // the art's outline plum
+constexpr platform::Color InkColour{45, 42, 62, 255};      // the art's outline plum
 constexpr platform::Color RefusalColour{229, 83, 75, 255}; // the art's red
 // How far a refusal message floats up from where it rests (the layout is y down).
 constexpr float RefusalRise = -40.0f;
@@ -41,7 +41,8 @@ constexpr float RefusalRise = -40.0f;
 LocationButton* BuildPlace(engine::GameObject* map, engine::GameObject* messages, const MapPlace& place,
                            GameController* controller, GameAssets& assets) {
     engine::GameObject* object = Ui::Box(map, std::string(place.objectName), place.centre, PlaceSize);
-    auto* picture = object->AddComponent<engine::Image>(engine::Resources::LoadSprite(std::string(place.sprite)));
+    auto* picture =
+        object->AddComponent<engine::Image>(engine::Resources::LoadSprite(std::string(place.sprite)));
     auto* button = object->AddComponent<engine::Button>();
     button->targetGraphic = picture;
     button->colors.disabled = {150, 150, 160, 255}; // a place out of reach is greyed, not see-through
@@ -55,23 +56,31 @@ LocationButton* BuildPlace(engine::GameObject* map, engine::GameObject* messages
     location->stayCost = place.stayCost;
 
     const engine::Vec2 badgeCentre{PlaceSize.x / 2 + BadgeOffset.x, PlaceSize.y / 2 + BadgeOffset.y};
-    engine::Image* gasCost = Ui::Picture(object, "GasCostBadge", "Map/badge_gas_cost", badgeCentre, BadgeSize);
+    engine::Image* gasCost =
+        Ui::Picture(object, "GasCostBadge", "Map/badge_gas_cost", badgeCentre, BadgeSize);
     // The number goes right of the drop (x 36..66 of the badge).
     engine::Label* number = Ui::Text(gasCost->gameObject(), "Cost", "", {51, 23}, {30, 36}, 24, true);
     number->color = InkColour;
     location->gasCost = gasCost->gameObject();
     location->gasCostText = number;
-    location->freeCost = Ui::Picture(object, "FreeBadge", "Map/badge_free", badgeCentre, BadgeSize)->gameObject();
+    location->freeCost =
+        Ui::Picture(object, "FreeBadge", "Map/badge_free", badgeCentre, BadgeSize)->gameObject();
     location->freeCost->SetActive(false);
 
     // The message rests at (0, 0) of its anchor, as the refusal animation expects.
-    const engine::Vec2 messageSize{200, 34};
+    const engine::Vec2 messageSize{176, 30};
     engine::GameObject* anchor = Ui::Box(messages, "Refusal_" + std::string(place.location),
-                                         {place.centre.x, place.centre.y - 52}, messageSize);
-    engine::Label* message =
-        Ui::Text(anchor, "Message", "NOT ENOUGH GAS", {messageSize.x / 2, messageSize.y / 2}, messageSize, 22, true);
-    message->color = RefusalColour;
-    message->gameObject()->SetActive(false);
+                                         {place.centre.x, place.centre.y - 58}, messageSize);
+    // A red tag under the words, on the same object, so it floats with them and reads on any roof.
+    engine::GameObject* tag = Ui::Box(anchor, "Message", {messageSize.x / 2, messageSize.y / 2}, messageSize);
+    tag->AddComponent<engine::Image>(RefusalColour)->raycastTarget = false;
+    // A free place is refused only outside the decision phase: then gas is not the reason.
+    const bool free = place.goCost == 0 && place.stayCost == 0;
+    auto* message = tag->AddComponent<engine::Label>(free ? "NOT NOW" : "NOT ENOUGH GAS");
+    message->fontSize = 17;
+    message->bold = true;
+    message->color = Ui::TextColour;
+    tag->SetActive(false);
     location->notEnoighGasFeedback = message;
     location->notEnoughtGasFeedbackTranslation = RefusalRise;
     return location;
@@ -113,12 +122,15 @@ void BuildCityMap(engine::GameObject* canvas, GameController* controller, GameAs
 engine::GameObject* BuildDestinationHint(engine::GameObject* canvas) {
     engine::GameObject* hint = Ui::Fill(canvas, "DestinationHint");
     hint->AddComponent<engine::Image>(Ui::DimColour);
-    engine::GameObject* panel = Ui::Picture(hint, "Panel", "UI/panel_small", {270, 480}, {440, 260})->gameObject();
-    engine::Label* text = Ui::Text(panel, "Text", "Tap a place on the map to go there. The badge shows the gas the trip takes.",
-                                   {220, 100}, {380, 120}, 24, true);
+    engine::GameObject* panel =
+        Ui::Picture(hint, "Panel", "UI/panel_small", {270, 480}, {440, 260})->gameObject();
+    engine::Label* text =
+        Ui::Text(panel, "Text", "Tap a place on the map to go there. The badge shows the gas the trip takes.",
+                 {220, 100}, {380, 120}, 24, true);
     text->wrap = true;
     text->color = InkColour;
-    Ui::MakeButton(panel, "DestinationHintOkButton", "OK", {220, 205}, {160, 56}, [hint] { hint->SetActive(false); });
+    Ui::MakeButton(panel, "DestinationHintOkButton", "OK", {220, 205}, {160, 56},
+                   [hint] { hint->SetActive(false); });
     hint->SetActive(false);
     return hint;
 }
@@ -126,7 +138,8 @@ engine::GameObject* BuildDestinationHint(engine::GameObject* canvas) {
 void BuildTurnDisplay(engine::GameObject* canvas, GameAssets& assets) {
     engine::Image* turnPanel = Ui::Panel(canvas, "TurnPanel", {72, 52}, {120, 84});
     Ui::Caption(turnPanel->gameObject(), "TurnCaption", "TURN", {60, 20}, {110, 20});
-    engine::Label* number = Ui::Text(turnPanel->gameObject(), "TurnNumber", "", {60, 54}, {110, 48}, 40, true);
+    engine::Label* number =
+        Ui::Text(turnPanel->gameObject(), "TurnNumber", "", {60, 54}, {110, 48}, 40, true);
     number->color = Ui::AccentColour;
     auto* indicator = number->gameObject()->AddComponent<TurnIndicator>();
     indicator->roomReference = &assets.roomReference;
@@ -147,9 +160,8 @@ void BuildTurnDisplay(engine::GameObject* canvas, GameAssets& assets) {
     auto* selection = turnPanel->gameObject()->AddComponent<ActionSelectionButton>();
     selection->popup = hint;
     selection->RoomReference = &assets.roomReference;
-    turnPanel->gameObject()->AddComponent<engine::Button>()->onClick.AddListener([selection] {
-        selection->OpenPopup();
-    });
+    turnPanel->gameObject()->AddComponent<engine::Button>()->onClick.AddListener(
+        [selection] { selection->OpenPopup(); });
 }
 
 // --- Player figures (cards with name, money and gas for now) ---------------------------------------
@@ -172,7 +184,8 @@ void BuildFigures(engine::GameObject* canvas, GameController* controller) {
     auto* opponent1 = BuildFigure<EnemyPlayerController>(canvas, "Opponent1", {137, 138}, {250, 66});
     auto* opponent2 = BuildFigure<EnemyPlayerController>(canvas, "Opponent2", {403, 138}, {250, 66});
     controller->enemies = {opponent1, opponent2};
-    controller->localPlayer = BuildFigure<LocalPlayerController>(canvas, "LocalPlayer", {456, 906}, {160, 66});
+    controller->localPlayer =
+        BuildFigure<LocalPlayerController>(canvas, "LocalPlayer", {456, 906}, {160, 66});
 }
 
 } // namespace

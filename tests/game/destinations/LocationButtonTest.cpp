@@ -61,7 +61,9 @@ protected:
         return place;
     }
 
-    void SetLocal(std::string_view field, const Testing::ScriptValue& value) { room.SetPlayerField("p1", field, value); }
+    void SetLocal(std::string_view field, const Testing::ScriptValue& value) {
+        room.SetPlayerField("p1", field, value);
+    }
     engine::GameObject* Message(LocationButton* place) { return place->notEnoighGasFeedback->gameObject(); }
 
     Testing::ScriptedRoom room;
@@ -86,14 +88,15 @@ TEST_F(LocationButtonTest, CostBadgesAndInteractableFollowLastPlaceAndGas) {
         {"DUMPSTER", 10, 2, 1, 1, true, "1"},    // already here: stay
         {"dumpster", 10, 2, 1, 1, true, "1"},    // the place name in another case is the same place
         {"DumpSter", 10, 2, 1, 1, true, "1"},
-        {"", 10, 3, 2, 3, true, "3"},            // the first turn: no place yet
+        {"", 10, 3, 2, 3, true, "3"},               // the first turn: no place yet
         {"GAS_STATION", 12, 12, 1, 12, true, "12"}, // gas equal to the cost is enough
         {"GAS_STATION", 11, 12, 1, 12, false, "12"},
         {"DUMPSTER", 0, 2, 0, 0, true, nullptr}, // staying for free with an empty tank
         {"GAS_STATION", 0, 0, 0, 0, true, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.lastPlace << " gas " << c.gas << " go " << c.go << " stay " << c.stay);
+        SCOPED_TRACE(::testing::Message()
+                     << c.lastPlace << " gas " << c.gas << " go " << c.go << " stay " << c.stay);
         room.Patch([&] {
             SetLocal("lastPlace", c.lastPlace);
             SetLocal("gas", c.gas);
@@ -230,11 +233,8 @@ TEST_F(LocationButtonTest, TheActionSelectionPopupOpensOnlyWhileAChoiceIsOpen) {
         bool shown;
     };
     const Case cases[] = {
-        {"DECISION", "", true},
-        {"DECISION", "  \t", true}, // blank counts as no choice
-        {"DECISION", "DUMPSTER", false},
-        {"LOCK", "", false},
-        {"ACTION", "", false},
+        {"DECISION", "", true},          {"DECISION", "  \t", true}, // blank counts as no choice
+        {"DECISION", "DUMPSTER", false}, {"LOCK", "", false},        {"ACTION", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.turnState << " \"" << c.action << "\"");

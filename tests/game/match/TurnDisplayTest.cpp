@@ -75,8 +75,8 @@ TEST_F(TurnDisplayTest, EveryPhaseRestartsTheFillWithItsTarget) {
         float target;
     };
     // LOCK and any other phase keep the target they find; ACTION has its own.
-    const Case cases[] = {{"LOCK", 15.0f}, {"ACTION", 20.0f}, {"DECISION", 15.0f}, {"ACTION", 20.0f},
-                          {"ENDED_SOMEHOW", 20.0f}};
+    const Case cases[] = {
+        {"LOCK", 15.0f}, {"ACTION", 20.0f}, {"DECISION", 15.0f}, {"ACTION", 20.0f}, {"ENDED_SOMEHOW", 20.0f}};
     TurnDecisionTimer* timer = MakeTimer();
     engine->RunFrames(1);
     for (const Case& c : cases) {
