@@ -7,8 +7,19 @@
 #include "engine/Image.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Korvadel {
+
+namespace {
+
+// Whole seconds of a timeout in milliseconds, truncated: 15500 ms is a 15 s fill.
+float WholeSeconds(std::int32_t milliseconds) {
+    const std::int32_t seconds = milliseconds / 1000;
+    return static_cast<float>(seconds);
+}
+
+} // namespace
 
 bool TurnDecisionTimer::Joined() const {
     return roomRef != nullptr && roomRef->room != nullptr;
@@ -42,9 +53,9 @@ void TurnDecisionTimer::SetTarget() {
     const std::string& turnState = roomRef->room->State().matchState.turnState;
     const auto& parameters = roomRef->ServerGameConfig.gameParameters;
     if (turnState == "DECISION") {
-        currentTarget = static_cast<float>(parameters.decisionTimeout / 1000);
+        currentTarget = WholeSeconds(parameters.decisionTimeout);
     } else if (turnState == "ACTION") {
-        currentTarget = static_cast<float>(parameters.actionTimeout / 1000);
+        currentTarget = WholeSeconds(parameters.actionTimeout);
     }
     currentTime = 0.0f;
 }
