@@ -28,6 +28,8 @@ struct AppOptions {
     int matches = 0;                 // --matches N: play N matches, then exit; 0: no limit
     std::string surveyUrl;           // --survey-url URL: the survey page the lobby opens; empty: the game's
     std::string analyticsEndpoint;   // --analytics-endpoint URL: Measurement Protocol collect URL; empty: off
+    std::string stopAtPhase;         // --screenshot-at PHASE[:TURN]: end the run there (empty: never)
+    int stopAtTurn = 1;              //   the turn of it (default 1)
 };
 
 } // namespace app

@@ -29,6 +29,8 @@ std::string RegisterScenes(const AppOptions& options) {
     game.surveyUrl = options.surveyUrl;
     game.analyticsEndpoint = options.analyticsEndpoint;
     game.settingsDir = options.settingsDir;
+    game.stopAtPhase = options.stopAtPhase;
+    game.stopAtTurn = options.stopAtTurn;
     session = std::make_unique<Korvadel::GameSession>(game);
     return session->Start();
 }

@@ -161,7 +161,28 @@ int main(int argc, char** argv) {
     cli.add_option("--analytics-endpoint", options.analyticsEndpoint,
                    "Analytics collect URL with its query (measurement id, API secret); empty: off");
 
+    std::string screenshotAt;
+    cli.add_option("--screenshot-at", screenshotAt,
+                   "End the run at PHASE (e.g. DECISION) of turn TURN (default 1), once the turn change is "
+                   "over; with --screenshot that frame is saved")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                const auto colon = text.find(':');
+                const std::string phase = text.substr(0, colon);
+                const std::string turn = colon == std::string::npos ? "1" : text.substr(colon + 1);
+                const bool turnOk = !turn.empty() && turn.size() < 4 &&
+                                    turn.find_first_not_of("0123456789") == std::string::npos &&
+                                    std::stoi(turn) > 0;
+                return !phase.empty() && turnOk ? std::string() : std::string("expected PHASE or PHASE:TURN");
+            },
+            "PHASE[:TURN]"));
+
     CLI11_PARSE(cli, argc, argv);
+    if (!screenshotAt.empty()) {
+        const auto colon = screenshotAt.find(':');
+        options.stopAtPhase = screenshotAt.substr(0, colon);
+        options.stopAtTurn = colon == std::string::npos ? 1 : std::stoi(screenshotAt.substr(colon + 1));
+    }
     if (framesOption->count() > 0) {
         options.frames = frames;
     }

@@ -1,7 +1,8 @@
 // The whole road of one match, from the lobby back to the lobby: the headless client plays with
 // --autoplay against the real reference server (two bots, high speed, a short match) on a free local
-// port, and both logs are checked in order, and so are the analytics events the server's collector got.
-// Then the roads that go wrong: no server, Ctrl+C, and the server lost in the middle of a match.
+// port, and both logs are checked in order: among them a destination pressed on the map in every
+// decision phase and accepted by the server, and the analytics events the server's collector got. Then
+// the roads that go wrong: no server, Ctrl+C, and the server lost in the middle of a match.
 #include "ChildProcess.h"
 
 #include <curl/curl.h>
@@ -91,7 +92,10 @@ nlohmann::ordered_json CollectedEvents(const std::string& endpoint) {
 } // namespace
 
 TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
-    const std::string config = nlohmann::json{{"FINAL_TURN", FinalTurn}, {"auctionTurns", {2}}}.dump();
+    // The decision phase outlasts the client's turn change (the turn end popup's 3 s and more, during
+    // which presses are ignored); it ends as soon as everybody has chosen.
+    const std::string config =
+        nlohmann::json{{"FINAL_TURN", FinalTurn}, {"auctionTurns", {2}}, {"DECISION_TIMEOUT", 80000}}.dump();
     ChildProcess server({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
                          "--port", "0", "--speed", "10", "--bot-fill-ms", "0", "--seed", "7", "--config",
                          config});
@@ -134,7 +138,13 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
     lobbyUnloaded.Next("[play] scene LobbyScene unloaded");
     for (int turn = 1; turn <= FinalTurn; ++turn) {
         log.Next("[play] turn " + std::to_string(turn) + " DECISION");
-        log.Next("[play] turn " + std::to_string(turn) + " ACTION");
+        // The report names the place as a player does, never by its name on the wire.
+        const OutputLine* action = log.Next("[play] turn " + std::to_string(turn) + " ACTION");
+        if (action != nullptr) {
+            EXPECT_TRUE(Contains(action->text, ", going to the ")) << action->text;
+            EXPECT_FALSE(std::regex_search(action->text, std::regex("[A-Z]{3,}_|DUMPSTER|SPECIALIST|BUYER")))
+                << action->text;
+        }
     }
     log.Next("SetState Ended");
     log.Next("[play] match 1 ended: turns " + std::to_string(FinalTurn) + ", rank ");
@@ -168,11 +178,24 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
     serverLog.Next("event loading");
     const OutputLine* ready = serverLog.Next("cmd " + playerId + " ready null accepted");
     serverLog.Next("event playing");
+    const std::regex destination("cmd " + playerId +
+                                 " (DUMPSTER|GAS_STATION|SPECIALIST|BUYER|AUCTION) null accepted");
     for (int turn = 1; turn <= FinalTurn; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn));
         serverLog.Next("\"turn\":" + std::to_string(turn) + ",\"turnState\":\"DECISION\"");
+        // The first command of the turn is the place pressed, taken before the lock round.
+        const OutputLine* chosen = serverLog.Next("cmd " + playerId + " ");
+        if (chosen != nullptr) {
+            EXPECT_TRUE(std::regex_search(chosen->text, destination)) << chosen->text;
+        }
+        serverLog.Next("\"turn\":" + std::to_string(turn) + ",\"turnState\":\"LOCK\"");
         serverLog.Next("\"turn\":" + std::to_string(turn) + ",\"turnState\":\"ACTION\"");
     }
     serverLog.Next("event ended");
+    EXPECT_EQ(serverLog.Count("cmd " + playerId + " ") - serverLog.Count("cmd " + playerId + " ready "),
+              static_cast<std::size_t>(FinalTurn))
+        << "one destination a turn, no more";
+    EXPECT_EQ(serverLog.Count(" refused: "), 0u) << Dump(serverLines);
     serverLog.Next("event leave {\"player\":\"" + playerId + "\",\"consented\":true}");
 
     // The collector on the server's own port holds the start-up event and the match's events in order,

@@ -6,11 +6,19 @@
 #include "engine/Input.h"
 #include "engine/InputField.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
 #include "game/autoplay/MatchReporter.h"
+#include "game/destinations/LocationButton.h"
+#include "game/match/GameController.h"
+#include "game/protocol/GameRoom.h"
+#include "game/protocol/RoomReference.h"
 #include "game/scenes/WidgetNames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
+#include <utility>
 
 namespace Korvadel {
 
@@ -81,6 +89,9 @@ bool AutoplayDriver::Act() {
         ClickAt(*join->gameObject());
         return true;
     }
+    if (ChooseDestination()) {
+        return true;
+    }
     // The end-of-match popup waits for touches (one, or two for the winner), each only from a moment
     // on: touch it at every step while it is there.
     if (engine::GameObject* popup = FindActiveObject(WidgetNames::EndGamePopup)) {
@@ -126,6 +137,99 @@ bool AutoplayDriver::RetryDue(Retries& retries) {
     }
     retries.pausing = false;
     return true;
+}
+
+bool AutoplayDriver::ChooseDestination() {
+    auto* controller = engine::FindObjectOfType<GameController>();
+    if (controller == nullptr || controller->isChangingTurn || controller->roomRef == nullptr ||
+        controller->roomRef->room == nullptr) {
+        return false;
+    }
+    const MatchState& match = controller->roomRef->room->State().matchState;
+    const PlayerState* local = controller->roomRef->GetLocalPlayer();
+    if (match.turnState != GameController::DecisionState || local == nullptr ||
+        local->action.find_first_not_of(" \t\r\n") != std::string::npos) {
+        return false;
+    }
+    if (match.turnNumber == _pressedTurn && engine::Time::time() - _pressedAt < retrySeconds) {
+        return false; // the last press is on its way
+    }
+    std::vector<LocationButton*> choices;
+    for (LocationButton* button : engine::FindObjectsOfType<LocationButton>()) {
+        if (button->isActiveAndEnabled() && button->actionButton != nullptr &&
+            button->actionButton->IsInteractable() && button->CanGoToLocation()) {
+            choices.push_back(button);
+        }
+    }
+    LocationButton* choice = PickDestination(choices);
+    if (choice == nullptr) {
+        return false;
+    }
+    _pressedTurn = match.turnNumber;
+    _pressedAt = engine::Time::time();
+    ClickAt(*choice->actionButton->gameObject());
+    return true;
+}
+
+LocationButton* AutoplayDriver::PickDestination(const std::vector<LocationButton*>& choices) const {
+    auto* controller = engine::FindObjectOfType<GameController>();
+    const auto& reference = *controller->roomRef;
+    const PlayerState& local = *reference.GetLocalPlayer();
+    const std::int32_t turn = reference.room->State().matchState.turnNumber;
+    const auto& parameters = reference.ServerGameConfig.gameParameters;
+    auto find = [&](std::string_view location) -> LocationButton* {
+        for (LocationButton* button : choices) {
+            if (button->location == location) {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    const auto& auctionTurns = parameters.auctionTurns;
+    if (std::find(auctionTurns.begin(), auctionTurns.end(), turn) != auctionTurns.end() && local.money > 0) {
+        if (LocationButton* auction = find("AUCTION")) {
+            return auction;
+        }
+    }
+    std::int32_t dearest = 0;
+    for (LocationButton* button : engine::FindObjectsOfType<LocationButton>()) {
+        dearest = std::max(dearest, button->goCost);
+    }
+    if (local.gas < dearest) {
+        if (LocationButton* gas = find("GAS_STATION")) {
+            return gas;
+        }
+    }
+    std::int32_t held = 0;
+    for (std::size_t i = 0; i < local.items.Count(); ++i) {
+        held += local.items.At(i);
+    }
+    const bool roomInBag = parameters.itemLimit <= 0 || held < parameters.itemLimit;
+    const std::pair<std::string_view, int> weights[] = {
+        {"DUMPSTER", roomInBag ? 4 : 0},
+        {"BUYER", held >= 2 ? 4 : 0},
+        {"SPECIALIST", 1},
+        {"GAS_STATION", 1},
+    };
+    std::vector<std::pair<LocationButton*, int>> weighted;
+    int total = 0;
+    for (const auto& [location, weight] : weights) {
+        if (LocationButton* button = find(location); button != nullptr && weight > 0) {
+            weighted.emplace_back(button, weight);
+            total += weight;
+        }
+    }
+    if (total == 0) {
+        return choices.empty() ? nullptr : choices.front();
+    }
+    int roll = engine::Random::Range(0, total);
+    for (const auto& [button, weight] : weighted) {
+        if (roll < weight) {
+            return button;
+        }
+        roll -= weight;
+    }
+    return weighted.back().first;
 }
 
 bool AutoplayDriver::Press(const char* buttonName) {

@@ -1,17 +1,18 @@
 // AutoplayDriver: plays as a person would, through the widgets on screen only: it types the nickname
 // when the nickname popup asks for one, closes the tutorial and error popups, presses join (or "Try
-// again" when the server cannot be reached), and touches the screen to move on from the end-of-match
-// popup. A connection or a join that comes to nothing is retried after a growing pause (1 s, 2 s, 4 s,
-// ...); after `maxFailedAttempts` failed connections in a row, or failed joins in a row without a match
-// starting (a connection that works does not reset those), the run gives up with the reason. It never calls
-// game code directly: every action is a pointer or text event injected at a widget's on-screen centre
-// (engine::Input::Inject).
+// again" when the server cannot be reached), presses a place on the map in every decision phase, and
+// touches the screen to move on from the end-of-match popup. A connection or a join that comes to nothing
+// is retried after a growing pause (1 s, 2 s, 4 s, ...); after `maxFailedAttempts` failed connections in a
+// row, or failed joins in a row without a match starting (a connection that works does not reset those),
+// the run gives up with the reason. It never calls game code directly: every action is a pointer or text
+// event injected at a widget's on-screen centre (engine::Input::Inject).
 #pragma once
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
 #include <string>
+#include <vector>
 
 namespace engine {
 class Button;
@@ -22,6 +23,15 @@ namespace Korvadel {
 
 class MatchReporter;
 
+class LocationButton;
+
+// Destinations: in a decision phase, once the turn change is over and while the local player has
+// chosen nothing, it presses one of the places whose button would accept the press: on an auction
+// turn the auction while it has money; the gas station when the gas left is below what the dearest
+// trip costs; else a random pick (from the engine's generator, seeded by --seed) weighted towards the
+// dumpster while the bag has room and towards the buyers once it holds two items. A press the server
+// did not take (the action stays blank) is repeated after `retrySeconds`.
+//
 // Lives on an object kept across scene loads. Acts at most once every `actionInterval` seconds of frame
 // time, so that each press has landed and the screen has answered before the next one.
 class AutoplayDriver : public engine::Component {
@@ -31,6 +41,7 @@ public:
     int maxFailedAttempts = 4;         // joins or connections in a row that came to nothing, then give up
     float firstRetryDelay = 1.0f;      // seconds before the first retry; doubles with each further one
     MatchReporter* reporter = nullptr; // reads the failures and ends the run; may be null (no limit)
+    float retrySeconds = 1.0f;         // before pressing a place again in the same decision phase
 
 protected:
     void Awake() override;
@@ -52,6 +63,8 @@ private:
     // attempt needs no pause; every later one means the one before came to nothing.
     bool RetryDue(Retries& retries);
     bool TypeNickname();
+    bool ChooseDestination();
+    LocationButton* PickDestination(const std::vector<LocationButton*>& choices) const;
     void ClickAt(const engine::GameObject& object);
 
     float _sinceAction = 0.0f;
@@ -62,6 +75,8 @@ private:
     Retries _joins{"join"};                   // join presses; reset once a match starts
     int _matchesStartedSeen = 0;
     bool _gaveUp = false;
+    int _pressedTurn = 0;    // the turn of the last place pressed
+    double _pressedAt = 0.0; // frame time of that press
 };
 
 } // namespace Korvadel

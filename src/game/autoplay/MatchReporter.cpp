@@ -9,9 +9,11 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "game/match/GameController.h"
 #include "game/players/Ranking.h"
 #include "game/protocol/GameEventListener.h"
 #include "game/protocol/NetworkEventListener.h"
+#include "game/scenes/MapPlaces.h"
 
 #include <fmt/format.h>
 
@@ -109,8 +111,15 @@ void MatchReporter::OnMatchStateChanged(net::schema::ChangeList changes) {
             ++_turnsSeen;
         }
         const PlayerState* local = roomReference->GetLocalPlayer();
-        Print(fmt::format("turn {0} {1} money ${2} gas {3}", match.turnNumber, change.value.AsText(),
-                          local != nullptr ? local->money : 0, local != nullptr ? local->gas : 0));
+        std::string line =
+            fmt::format("turn {0} {1} money ${2} gas {3}", match.turnNumber, change.value.AsText(),
+                        local != nullptr ? local->money : 0, local != nullptr ? local->gas : 0);
+        if ((change.value.AsText() == "LOCK" || change.value.AsText() == "ACTION") && local != nullptr) {
+            // The choice of this turn, as the player calls the place (it is cleared when a turn begins).
+            const bool chose = local->action.find_first_not_of(" \t\r\n") != std::string::npos;
+            line += chose ? fmt::format(", going to {0}", PlaceWords(local->action)) : ", going nowhere";
+        }
+        Print(line);
     }
 }
 
@@ -179,8 +188,29 @@ void MatchReporter::ReportScenes() {
     _scenes = std::move(now);
 }
 
+void MatchReporter::StopAtPhase() {
+    if (stopAtPhase.empty() || roomReference == nullptr || roomReference->room == nullptr ||
+        (result != nullptr && result->finished)) {
+        return;
+    }
+    const MatchState& match = roomReference->room->State().matchState;
+    const auto* controller = engine::FindObjectOfType<GameController>();
+    if (match.turnState != stopAtPhase || match.turnNumber < stopAtTurn || controller == nullptr ||
+        controller->isChangingTurn) {
+        return;
+    }
+    Print(fmt::format("stopped at turn {0} {1}", match.turnNumber, match.turnState));
+    if (result != nullptr) {
+        result->finished = true;
+    }
+    if (auto* engine = engine::Engine::Current()) {
+        engine->RequestQuit();
+    }
+}
+
 void MatchReporter::Update(float) {
     ReportScenes();
+    StopAtPhase();
     if (!unattended) {
         return;
     }

@@ -35,9 +35,12 @@ struct AutoplayResult {
 //   [play] connected to the game server                        each time a connection handler connects
 //   [play] connection <State>                                  every connection state entered
 //   [play] scene <Name> loaded | unloaded                       the screens changing
-//   [play] turn <n> <PHASE> money $<m> gas <g>                 every phase change
+//   [play] turn <n> <PHASE> money $<m> gas <g>[, going to <place>]   every phase change; in LOCK and
+//                                                              ACTION the place chosen ("going to
+//                                                              the gas station") or "going nowhere"
 //   [play] match <k> ended: turns <t>, rank <r> of <p>, money $<m>   one summary line per match
 //   [play] error: <reason>                                     a connection or room failure (once per reason)
+//   [play] stopped at turn <n> <PHASE>                          where stopAtPhase ends the run
 //   [play] failed: <reason>                                    an unattended run cannot reach the end
 class MatchReporter : public engine::Component {
 public:
@@ -52,8 +55,12 @@ public:
     Scripts::NotificationSystem::NetworkEvent* onClientError = nullptr;
     Scripts::NotificationSystem::NetworkEvent* onRoomError = nullptr;
 
-    int matchesToPlay = 0;            // > 0: stop after this many matches, back in the lobby; 0: never stop
-    bool driverRetries = false;       // an autoplay driver retries failed joins (and calls GiveUp)
+    int matchesToPlay = 0;      // > 0: stop after this many matches, back in the lobby; 0: never stop
+    bool driverRetries = false; // an autoplay driver retries failed joins (and calls GiveUp)
+    // Non-empty: end the run (exit code 0) in the first frame of this phase of stopAtTurn (or later)
+    // in which the game controller's turn change is over: the frame a screenshot is to show.
+    std::string stopAtPhase;
+    int stopAtTurn = 1;
     bool unattended = false;          // nobody watches: a failure (or a stall) ends the run with its reason
     double stallSeconds = 180.0;      // wall-clock seconds without any state change before giving up
     std::ostream* out = nullptr;      // where the lines go; null: stdout
@@ -85,6 +92,7 @@ private:
     void Progress() { _lastProgress = std::chrono::steady_clock::now(); }
 
     void ReportScenes();
+    void StopAtPhase();
 
     std::vector<std::string> _scenes; // loaded scene names, as last reported
     net::schema::Subscription _matchSubscription;

@@ -32,11 +32,8 @@ void EnemyPlayerController::Refresh() {
         nameLabel->text = _playerState->name;
     }
     if (infoLabel != nullptr) {
-        std::string info = fmt::format("${0}  gas {1}", _playerState->money, _playerState->gas);
-        if (_playerState->action.find_first_not_of(' ') != std::string::npos) {
-            info += "  -> " + _playerState->action;
-        }
-        infoLabel->text = info;
+        // Where the player goes shows on the map, not as the server's name for the place.
+        infoLabel->text = fmt::format("${0}  gas {1}", _playerState->money, _playerState->gas);
     }
 }
 

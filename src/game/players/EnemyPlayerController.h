@@ -1,5 +1,5 @@
 // EnemyPlayerController: the figure of one player on the map (the base of LocalPlayerController). For now
-// a plain label with the player's name, money, gas and chosen destination.
+// a card with the player's name, money and gas.
 #pragma once
 
 #include "engine/Component.h"
@@ -21,7 +21,7 @@ namespace Korvadel {
 class EnemyPlayerController : public engine::Component {
 public:
     engine::Label* nameLabel = nullptr; // optional
-    engine::Label* infoLabel = nullptr; // optional: "$money  gas N  -> DESTINATION"
+    engine::Label* infoLabel = nullptr; // optional: "$money  gas N"
 
     // Binds the figure to a player's record: shows it now and after every change of the record.
     virtual void Connect(PlayerState* record, Scripts::Networking::RoomReference* roomRef);

@@ -1,17 +1,26 @@
-// GameScene: building the match scene.
+// GameScene: building the match scene: the city map with its places, the turn display, the player
+// figures and the anchors later parts attach to.
 #include "game/scenes/GameScene.h"
 
 #include "engine/Animator.h"
+#include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Resources.h"
+#include "game/destinations/ActionSelectionButton.h"
+#include "game/destinations/LocationButton.h"
 #include "game/match/GameController.h"
 #include "game/match/LobbyLoader.h"
+#include "game/match/TurnDecisionTimer.h"
+#include "game/match/TurnIndicator.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/protocol/GameEventListener.h"
 #include "game/scenes/GameAssets.h"
+#include "game/scenes/MapPlaces.h"
 #include "game/scenes/Ui.h"
+
+#include <string>
 
 namespace Korvadel {
 
@@ -19,19 +28,168 @@ using Scripts::NotificationSystem::GameEventListener;
 
 namespace {
 
-// A player figure: a card with the name and, below it, the money, gas and chosen destination. The info
-// line wraps: "$1000  gas 10  -> GAS_STATION" is wider than an opponent's card.
+constexpr platform::Color InkColour{45, 42, 62, 255};      // the art's outline plum
+constexpr platform::Color RefusalColour{229, 83, 75, 255}; // the art's red
+// How far a refusal message floats up from where it rests (the layout is y down).
+constexpr float RefusalRise = -40.0f;
+
+// --- The city map ----------------------------------------------------------------------------------
+
+// One place: its picture is the destination button; the gas-cost badge (with the number) and the
+// free badge sit at its lower right corner, and its refusal message rests over its roof in the
+// messages layer (drawn above the figures).
+LocationButton* BuildPlace(engine::GameObject* map, engine::GameObject* messages, const MapPlace& place,
+                           GameController* controller, GameAssets& assets) {
+    engine::GameObject* object = Ui::Box(map, std::string(place.objectName), place.centre, PlaceSize);
+    auto* picture =
+        object->AddComponent<engine::Image>(engine::Resources::LoadSprite(std::string(place.sprite)));
+    auto* button = object->AddComponent<engine::Button>();
+    button->targetGraphic = picture;
+    button->colors.disabled = {150, 150, 160, 255}; // a place out of reach is greyed, not see-through
+
+    auto* location = object->AddComponent<LocationButton>();
+    location->actionButton = button;
+    location->roomReference = &assets.roomReference;
+    location->gameController = controller;
+    location->location = std::string(place.location);
+    location->goCost = place.goCost;
+    location->stayCost = place.stayCost;
+
+    const engine::Vec2 badgeCentre{PlaceSize.x / 2 + BadgeOffset.x, PlaceSize.y / 2 + BadgeOffset.y};
+    engine::Image* gasCost =
+        Ui::Picture(object, "GasCostBadge", "Map/badge_gas_cost", badgeCentre, BadgeSize);
+    // The number goes right of the drop (x 36..66 of the badge).
+    engine::Label* number = Ui::Text(gasCost->gameObject(), "Cost", "", {51, 23}, {30, 36}, 24, true);
+    number->color = InkColour;
+    location->gasCost = gasCost->gameObject();
+    location->gasCostText = number;
+    location->freeCost =
+        Ui::Picture(object, "FreeBadge", "Map/badge_free", badgeCentre, BadgeSize)->gameObject();
+    location->freeCost->SetActive(false);
+
+    // The message rests at (0, 0) of its anchor, as the refusal animation expects.
+    const engine::Vec2 messageSize{176, 30};
+    engine::GameObject* anchor = Ui::Box(messages, "Refusal_" + std::string(place.location),
+                                         {place.centre.x, place.centre.y - 58}, messageSize);
+    // A red tag under the words, on the same object, so it floats with them and reads on any roof.
+    engine::GameObject* tag = Ui::Box(anchor, "Message", {messageSize.x / 2, messageSize.y / 2}, messageSize);
+    tag->AddComponent<engine::Image>(RefusalColour)->raycastTarget = false;
+    // A free place is refused only outside the decision phase: then gas is not the reason.
+    const bool free = place.goCost == 0 && place.stayCost == 0;
+    auto* message = tag->AddComponent<engine::Label>(free ? "NOT NOW" : "NOT ENOUGH GAS");
+    message->fontSize = 17;
+    message->bold = true;
+    message->color = Ui::TextColour;
+    tag->SetActive(false);
+    location->notEnoighGasFeedback = message;
+    location->notEnoughtGasFeedbackTranslation = RefusalRise;
+    return location;
+}
+
+// The places, then (drawn over them) the figures' layer with a standing spot per place and one at the
+// crossroads, the buyer and specialist indicator anchors, and the refusal messages on top.
+//   Map/Place_<LOCATION>             LocationButton, Button, Image; GasCostBadge/Cost, FreeBadge
+//   MapFigures/Spot_<LOCATION>       where a figure stands at a place (feet at the spot's bottom)
+//   MapFigures/Spot_Crossroads       the middle of the map
+//   BuyerIndicatorAnchor             over the buyers' shop (the buyer portraits go in it)
+//   SpecialistIndicatorAnchor        over the specialist's workshop
+//   MapMessages/Refusal_<LOCATION>/Message   the refusal message of each place
+void BuildCityMap(engine::GameObject* canvas, GameController* controller, GameAssets& assets) {
+    engine::GameObject* map = Ui::Fill(canvas, "Map");
+    engine::GameObject* figures = Ui::Fill(canvas, "MapFigures");
+    engine::GameObject* indicators = Ui::Fill(canvas, "MapIndicators");
+    engine::GameObject* messages = Ui::Fill(canvas, "MapMessages");
+    for (const MapPlace& place : MapPlaces) {
+        BuildPlace(map, messages, place, controller, assets);
+        // Left of the plaza's middle, clear of the badge: a 72 x 112 figure fits with its feet at
+        // the plaza's lower edge.
+        Ui::Box(figures, "Spot_" + std::string(place.location), {place.centre.x - 60, place.centre.y + 22},
+                {72, 112});
+    }
+    Ui::Box(figures, "Spot_Crossroads", {270, 400}, {72, 112});
+    for (const MapPlace& place : MapPlaces) {
+        if (place.location == "BUYER") {
+            Ui::Box(indicators, "BuyerIndicatorAnchor", place.centre, PlaceSize);
+        } else if (place.location == "SPECIALIST") {
+            Ui::Box(indicators, "SpecialistIndicatorAnchor", place.centre, PlaceSize);
+        }
+    }
+}
+
+// --- The turn display: the turn number on the left, the phase timer on the right -------------------
+
+// A hint for a player who taps the turn panel while still to choose: tap a place.
+engine::GameObject* BuildDestinationHint(engine::GameObject* canvas) {
+    engine::GameObject* hint = Ui::Fill(canvas, "DestinationHint");
+    hint->AddComponent<engine::Image>(Ui::DimColour);
+    engine::GameObject* panel =
+        Ui::Picture(hint, "Panel", "UI/panel_small", {270, 480}, {440, 260})->gameObject();
+    engine::Label* text =
+        Ui::Text(panel, "Text", "Tap a place on the map to go there. The badge shows the gas the trip takes.",
+                 {220, 100}, {380, 120}, 24, true);
+    text->wrap = true;
+    text->color = InkColour;
+    Ui::MakeButton(panel, "DestinationHintOkButton", "OK", {220, 205}, {160, 56},
+                   [hint] { hint->SetActive(false); });
+    hint->SetActive(false);
+    return hint;
+}
+
+void BuildTurnDisplay(engine::GameObject* canvas, GameAssets& assets) {
+    engine::Image* turnPanel = Ui::Panel(canvas, "TurnPanel", {72, 52}, {120, 84});
+    Ui::Caption(turnPanel->gameObject(), "TurnCaption", "TURN", {60, 20}, {110, 20});
+    engine::Label* number =
+        Ui::Text(turnPanel->gameObject(), "TurnNumber", "", {60, 54}, {110, 48}, 40, true);
+    number->color = Ui::AccentColour;
+    auto* indicator = number->gameObject()->AddComponent<TurnIndicator>();
+    indicator->roomReference = &assets.roomReference;
+    indicator->text = number;
+
+    engine::GameObject* timer =
+        Ui::Picture(canvas, "DecisionTimer", "UI/timer_ring_back", {476, 52}, {88, 88})->gameObject();
+    engine::Image* fill = Ui::Picture(timer, "Fill", "UI/timer_ring_fill", {44, 44}, {88, 88});
+    fill->fillMethod = engine::FillMethod::Radial360;
+    fill->fillOrigin = 2; // from the top, clockwise
+    fill->fillAmount = 0.0f;
+    Ui::Picture(timer, "Clock", "Icons/clock", {44, 44}, {40, 40});
+    auto* decisionTimer = timer->AddComponent<TurnDecisionTimer>();
+    decisionTimer->roomRef = &assets.roomReference;
+    decisionTimer->timerImage = fill;
+
+    engine::GameObject* hint = BuildDestinationHint(canvas);
+    auto* selection = turnPanel->gameObject()->AddComponent<ActionSelectionButton>();
+    selection->popup = hint;
+    selection->RoomReference = &assets.roomReference;
+    turnPanel->gameObject()->AddComponent<engine::Button>()->onClick.AddListener(
+        [selection] { selection->OpenPopup(); });
+}
+
+// --- Player figures (cards with name, money and gas for now) ---------------------------------------
+
 template <class Figure>
 Figure* BuildFigure(engine::GameObject* canvas, const char* name, engine::Vec2 position, engine::Vec2 size) {
-    engine::GameObject* object = Ui::Panel(canvas, name, position, size)->gameObject();
+    engine::Image* card = Ui::Panel(canvas, name, position, size);
+    card->raycastTarget = false; // the places under a card stay pressable
+    engine::GameObject* object = card->gameObject();
     auto* figure = object->AddComponent<Figure>();
-    const float inner = size.x - 20.0f;
-    figure->nameLabel = Ui::Text(object, "Name", "", {size.x / 2, 26}, {inner, 36}, 24, true);
+    const float inner = size.x - 16.0f;
+    figure->nameLabel = Ui::Text(object, "Name", "", {size.x / 2, 20}, {inner, 28}, 20, true);
     figure->nameLabel->shrinkToFit = true;
-    figure->infoLabel =
-        Ui::Text(object, "Info", "", {size.x / 2, (size.y + 44) / 2}, {inner, size.y - 52}, 20);
-    figure->infoLabel->wrap = true;
+    figure->infoLabel = Ui::Text(object, "Info", "", {size.x / 2, size.y - 20}, {inner, 26}, 18);
     return figure;
+}
+
+// The opponents side by side under the turn display, over the skyline; the local player over the
+// pond in the lower right corner, clear of the auction house.
+void BuildFigures(engine::GameObject* canvas, GameController* controller) {
+    // The controller replaces `enemies` with the figures it finds walking the scene from the last to the
+    // first; the second opponent is built first so that walk gives the same list, {Opponent1,
+    // Opponent2}, and a player gets the same card whether the match loads before or after that.
+    auto* opponent2 = BuildFigure<EnemyPlayerController>(canvas, "Opponent2", {403, 138}, {250, 66});
+    auto* opponent1 = BuildFigure<EnemyPlayerController>(canvas, "Opponent1", {137, 138}, {250, 66});
+    controller->enemies = {opponent1, opponent2};
+    controller->localPlayer =
+        BuildFigure<LocalPlayerController>(canvas, "LocalPlayer", {456, 906}, {160, 66});
 }
 
 } // namespace
@@ -59,16 +217,10 @@ void BuildGameScene(GameAssets& assets) {
         controller->onGameStatePlaying();
     });
 
-    // The opponents side by side at the top, the local player on the street at the bottom. The popups
-    // come later under the same canvas, so they are drawn over all three.
-    // The controller replaces `enemies` with the figures it finds walking the scene from the last to the
-    // first; the second opponent is built first so that walk gives the same list, {Opponent1,
-    // Opponent2}, and a player gets the same card whether the match loads before or after that.
-    auto* opponent2 = BuildFigure<EnemyPlayerController>(canvas, "Opponent2", {403, 130}, {254, 120});
-    auto* opponent1 = BuildFigure<EnemyPlayerController>(canvas, "Opponent1", {137, 130}, {254, 120});
-    controller->enemies = {opponent1, opponent2};
-    controller->localPlayer =
-        BuildFigure<LocalPlayerController>(canvas, "LocalPlayer", {270, 880}, {440, 110});
+    // Drawn in this order; the popups come later under the same canvas, so they cover all of it.
+    BuildCityMap(canvas, controller, assets);
+    BuildFigures(canvas, controller);
+    BuildTurnDisplay(canvas, assets);
 
     engine::GameObject* blockGroup = Ui::Fill(canvas, "BlockGroup");
     blockGroup->SetActive(false);

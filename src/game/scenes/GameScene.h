@@ -11,7 +11,14 @@ struct GameAssets;
 // Scene builder of "GameScene". Objects:
 //   GameSceneCanvas  GameController, the scene's Animator ("Exit"), LobbyLoader, the Loading and
 //                    Playing state listeners
-//     LocalPlayer, Opponent1, Opponent2   player figures (labels for now)
+//     Map/Place_<LOCATION>                the five places (MapPlaces.h): LocationButton, badges
+//     MapFigures/Spot_<LOCATION>, Spot_Crossroads   where figures stand
+//     MapIndicators/BuyerIndicatorAnchor, SpecialistIndicatorAnchor
+//     MapMessages/Refusal_<LOCATION>/Message         each place's refusal message
+//     Opponent1, Opponent2, LocalPlayer   player figures (cards for now)
+//     TurnPanel/TurnNumber                TURN caption and TurnIndicator; ActionSelectionButton
+//     DecisionTimer/Fill                  TurnDecisionTimer on a radial ring
+//     DestinationHint                     the popup the turn panel opens while a choice is open
 //     BlockGroup                          inactive until the match is loaded
 void BuildGameScene(GameAssets& assets);
 

@@ -106,6 +106,8 @@ std::string GameSession::Start() {
         reporter->onClientError = &_assets.onClientError;
         reporter->onRoomError = &_assets.onRoomError;
         reporter->matchesToPlay = _options.matches;
+        reporter->stopAtPhase = _options.stopAtPhase;
+        reporter->stopAtTurn = _options.stopAtTurn;
         reporter->unattended = _options.autoplay || _options.matches > 0;
         reporter->result = &_result;
         if (_options.autoplay) {

@@ -23,6 +23,8 @@ struct GameSessionOptions {
     std::string surveyUrl;                 // the survey the lobby offers; empty: the game's own form
     std::string analyticsEndpoint;         // Measurement Protocol collect URL with its query; empty: off
     std::string settingsDir; // folder of the stored settings (and the analytics queue); empty: default
+    std::string stopAtPhase; // non-empty: end the run at this phase ("DECISION") ...
+    int stopAtTurn = 1;      // ... of this turn, once the turn change is over
 };
 
 // Create it after the engine and keep it until the engine is gone.
