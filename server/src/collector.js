@@ -152,26 +152,69 @@ function createCollector(options = {}) {
     return [...groups.values()].slice(-count).reverse();
   }
 
+  // One parameter as "name = value": texts quoted (so "" and " " show), numbers plain.
+  function parameter(name, value) {
+    const kind = typeof value === "string" ? "s" : "n";
+    const shown = typeof value === "string" ? JSON.stringify(value) : String(value);
+    return `<span class="p"><span class="k">${escapeHtml(name)}</span> = <span class="${kind}">${escapeHtml(shown)}</span></span>`;
+  }
+
+  const clock = (micros) => (Number.isInteger(micros) ? new Date(micros / 1000).toISOString().slice(11, 23) : "");
+  const day = (micros) => (Number.isInteger(micros) ? new Date(micros / 1000).toISOString().slice(0, 10) : "");
+
+  function section(group) {
+    const title = group.room ? `Room ${escapeHtml(group.room)}` : `Client ${escapeHtml(group.clientId)} (no room)`;
+    const first = group.events[0];
+    const last = group.events[group.events.length - 1];
+    const facts = [
+      `${group.events.length} event${group.events.length === 1 ? "" : "s"}`,
+      `client ${escapeHtml(first.client_id)}`,
+      first.user_id === null ? "no user id" : `user ${escapeHtml(first.user_id)}`,
+    ];
+    if (Number.isInteger(first.timestamp_micros)) {
+      facts.push(`${day(first.timestamp_micros)} ${clock(first.timestamp_micros)} to ${clock(last.timestamp_micros)} UTC`);
+    }
+    const rows = group.events
+      .map((event, i) => {
+        // The room is the section's title: its parameter is left out of the rows.
+        const params = Object.entries(event.params)
+          .filter(([name]) => !(group.room && name === "room_id"))
+          .map(([name, value]) => parameter(name, value))
+          .join(" ");
+        const kind = event.name.split("_")[0].replace(/[^a-z]/g, "");
+        return `<tr class="${escapeHtml(event.name)} ${escapeHtml(kind)}"><td class="i">${i + 1}</td><td class="t">${escapeHtml(clock(event.timestamp_micros))}</td><td class="e">${escapeHtml(event.name)}</td><td>${params}</td></tr>`;
+      })
+      .join("\n");
+    return `<section><h2>${title}</h2>
+<p class="facts">${facts.join(" · ")}</p>
+<table><thead><tr><th>#</th><th>logged (UTC)</th><th>event</th><th>parameters</th></tr></thead>
+<tbody>
+${rows}
+</tbody></table></section>`;
+  }
+
   function page() {
-    const sections = matches().map((group) => {
-      const title = group.room ? `Room ${escapeHtml(group.room)}` : `Client ${escapeHtml(group.clientId)} (no room)`;
-      const rows = group.events
-        .map((event, i) => {
-          const params = Object.entries(event.params)
-            .map(([name, value]) => `${escapeHtml(name)} = ${escapeHtml(typeof value === "string" ? JSON.stringify(value) : value)}`)
-            .join("<br>");
-          const time = Number.isInteger(event.timestamp_micros) ? new Date(event.timestamp_micros / 1000).toISOString() : "";
-          return `<tr><td>${i + 1}</td><td>${escapeHtml(time)}</td><td>${escapeHtml(event.name)}</td><td>${params}</td></tr>`;
-        })
-        .join("\n");
-      return `<h2>${title}</h2>\n<table><tr><th>#</th><th>logged</th><th>event</th><th>parameters</th></tr>\n${rows}\n</table>`;
-    });
+    const sections = matches().map(section);
     return `<!doctype html>
-<html><head><meta charset="utf-8"><title>Korvadel analytics</title>
-<style>body{font-family:sans-serif;margin:1em 2em}table{border-collapse:collapse;margin-bottom:1.5em}
-td,th{border:1px solid #999;padding:2px 8px;text-align:left;vertical-align:top}th{background:#ddd}</style></head>
-<body><h1>Last matches</h1>
-<p>${events.length} events stored.</p>
+<html lang="en"><head><meta charset="utf-8"><title>Korvadel analytics</title>
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<style>
+body{font:14px/1.4 system-ui,sans-serif;margin:1em 2em;color:#222;background:#fafafa}
+h1{font-size:1.5em;margin:.2em 0}h2{font-size:1.15em;margin:0 0 .1em}
+.summary,.facts{color:#555;margin:.2em 0 .6em}
+section{background:#fff;border:1px solid #ddd;border-radius:6px;padding:.8em 1em;margin-bottom:1.2em}
+table{border-collapse:collapse;width:100%}
+th{background:#eee;text-align:left;font-weight:600;position:sticky;top:0}
+td,th{border-bottom:1px solid #e4e4e4;padding:3px 8px;vertical-align:top}
+td.i{color:#888;text-align:right;width:2.5em}td.t{font-family:monospace;white-space:nowrap;color:#555;width:8em}
+td.e{font-weight:600;white-space:nowrap;width:12em}
+tr.turn_finished td{border-top:2px solid #bbb}
+tr.match td.e{color:#0a5}tr.auction td.e{color:#a50}tr.player td.e{color:#a05}tr.turn td.e{color:#246}
+.p{display:inline-block;margin:1px 10px 1px 0;white-space:nowrap}
+.k{color:#555}.s{color:#a31515;font-family:monospace}.n{color:#164;font-family:monospace}
+</style></head>
+<body><h1>Korvadel analytics: last matches</h1>
+<p class="summary">${events.length} event${events.length === 1 ? "" : "s"} stored; the most recent match first, its events in the order they were logged. Raw events: <a href="/analytics.json">/analytics.json</a>.</p>
 ${sections.length ? sections.join("\n") : "<p>No events yet.</p>"}
 </body></html>
 `;

@@ -55,7 +55,12 @@ test("a valid request is stored in order and shown grouped by room", async () =>
     const inRoom = html.slice(room, client);
     assert.ok(inRoom.indexOf("match_started") < inRoom.indexOf("turn_finished"));
     assert.ok(inRoom.indexOf("turn_finished") < inRoom.indexOf("match_finished"));
-    assert.ok(inRoom.includes("auction_order = &quot;[ 3 ,6 ,9]&quot;"));
+    // Texts quoted, numbers plain; the room is the title, not repeated in every row.
+    const shown = inRoom.replace(/<[^>]*>/g, "");
+    assert.ok(shown.includes("auction_order = &quot;[ 3 ,6 ,9]&quot;"), shown);
+    assert.ok(shown.includes("number_of_users = 1") && shown.includes("combo_bonus_value = 1.5"), shown);
+    assert.ok(!shown.includes("room_id ="), shown);
+    assert.ok(html.includes("Client c1 (no room)") && html.includes("user uber_user_510"));
     assert.ok(html.includes("&lt;b&gt;&amp;") && !html.includes("<b>&"), "texts are escaped");
   });
 });

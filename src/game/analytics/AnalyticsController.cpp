@@ -7,7 +7,9 @@
 #include "game/profile/SettingsKeys.h"
 #include "game/protocol/RoomReference.h"
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace Korvadel::Networking {
 
@@ -57,10 +59,19 @@ void AnalyticsController::OnMatchStarted() {
 
 void AnalyticsController::OnTurnFinished() {
     Run("OnTurnFinished", [&](const MatchFacts& facts, const ServerGameConfig& config) {
-        const auto events = MatchEvents::TurnFinished(
-            facts, config, SaleFacts{buyerUsed, buyerTotalValue, buyerTotalValueNoBoost});
+        // The sale belongs to the turn the room is finishing: it is not carried into the next one, even
+        // when this turn's event cannot be built.
+        const SaleFacts sale{std::exchange(buyerUsed, std::string()), buyerTotalValue,
+                             buyerTotalValueNoBoost};
+        const auto events = MatchEvents::TurnFinished(facts, config, sale);
+        const auto& reported = events.front().parameters;
+        const bool saleReported = std::any_of(reported.begin(), reported.end(),
+                                              [](const auto& p) { return p.name == "combo_sold_id"; });
+        if (saleReported && !config.buyers.Contains(sale.buyerUsed)) {
+            engine::Log::Error("AnalyticsController.OnTurnFinished: no buyer \"{0}\" in the configuration",
+                               sale.buyerUsed);
+        }
         Send(events.front());
-        buyerUsed.clear();
         for (std::size_t i = 1; i < events.size(); ++i) {
             Send(events[i]); // "auction_ignored"
         }

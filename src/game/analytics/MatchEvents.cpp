@@ -147,7 +147,9 @@ std::vector<AnalyticsEvent> MatchEvents::TurnFinished(const MatchFacts& facts, c
     const std::string action = Lower(local.action);
     if (action == "buyer" && !sale.buyerUsed.empty()) {
         event.parameters.push_back(Text("combo_sold_id", sale.buyerUsed));
-        event.parameters.push_back(Real("combo_bonus_value", config.buyers.at(sale.buyerUsed).bonus));
+        // A buyer the configuration does not list still leaves its sale in the event, with no bonus.
+        const auto* buyer = config.buyers.Find(sale.buyerUsed);
+        event.parameters.push_back(Real("combo_bonus_value", buyer != nullptr ? buyer->bonus : 0.0));
         event.parameters.push_back(Integer("combo_default_profit", sale.buyerTotalValueNoBoost));
         event.parameters.push_back(Integer("combo_total_profit", sale.buyerTotalValue));
     } else if (action == "dumpster") {

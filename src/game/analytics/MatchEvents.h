@@ -30,7 +30,8 @@ public:
     // Every builder that needs the local player throws std::runtime_error when the room has none.
     static AnalyticsEvent MatchStarted(const MatchFacts& facts, const ServerGameConfig& config,
                                        std::int32_t avatarIndex);
-    // "turn_finished", and "auction_ignored" after it when the auction was open and nobody went.
+    // "turn_finished", and "auction_ignored" after it when the auction was open and nobody went. A sale
+    // to a buyer the configuration lacks reports a "combo_bonus_value" of 0.
     static std::vector<AnalyticsEvent> TurnFinished(const MatchFacts& facts, const ServerGameConfig& config,
                                                     const SaleFacts& sale);
     static AnalyticsEvent TurnStarted(const MatchFacts& facts, const ServerGameConfig& config);

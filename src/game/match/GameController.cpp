@@ -36,6 +36,7 @@ void GameController::OnDisable() {
 }
 
 void GameController::Start() {
+    analyticsController = &Networking::AnalyticsController::Get();
     if (gameSceneCanvas != nullptr && matchmakingPopupTemplate.build) {
         engine::Instantiate(matchmakingPopupTemplate, gameSceneCanvas);
     }
@@ -91,7 +92,7 @@ void GameController::onGameStateLoading() {
 }
 
 void GameController::onGameStatePlaying() {
-    Networking::AnalyticsController::Get().OnMatchStarted();
+    Analytics().OnMatchStarted();
 }
 
 engine::Coroutine GameController::SendReadyMessage() {
@@ -110,7 +111,7 @@ void GameController::OnLocalPlayerChanged(net::schema::ChangeList changes) {
 void GameController::OnGameChanged(net::schema::ChangeList changes) {
     for (const net::schema::Change& change : changes) {
         if (change.field == "gameStatus" && change.value.AsText() == "ENDED" && !_finishing) {
-            Networking::AnalyticsController::Get().OnMatchFinished();
+            Analytics().OnMatchFinished();
             _finishing = true;
             StartCoroutine(FinishGame());
         }
@@ -131,8 +132,8 @@ void GameController::ResolvePhase(std::string_view turnState) {
         StartCoroutine(ExecuteAction());
     } else if (turnState == DecisionState) {
         OnPlayerDecision.Invoke();
-        Networking::AnalyticsController::Get().OnTurnFinished();
-        Networking::AnalyticsController::Get().OnTurnStarted();
+        Analytics().OnTurnFinished();
+        Analytics().OnTurnStarted();
         StartCoroutine(EndTurnAndStartNew());
     }
 }
@@ -207,6 +208,10 @@ engine::Coroutine GameController::FinishGame() {
         roomRef->room->Leave(true);
     }
     engine::SceneManager::LoadScene("LobbyScene", engine::LoadSceneMode::Single);
+}
+
+Networking::AnalyticsController& GameController::Analytics() {
+    return analyticsController != nullptr ? *analyticsController : Networking::AnalyticsController::Get();
 }
 
 void GameController::Send(const std::string& command) {

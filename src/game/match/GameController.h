@@ -26,6 +26,10 @@ class Animator;
 class GameObject;
 } // namespace engine
 
+namespace Korvadel::Networking {
+class AnalyticsController;
+} // namespace Korvadel::Networking
+
 namespace Korvadel {
 
 class EnemyPlayerController;
@@ -36,9 +40,13 @@ class LocalPlayerController;
 // scene's opponent figures. The Loading and Playing state events reach onGameStateLoading and
 // onGameStatePlaying through listeners the scene sets up.
 //
+// The analytics events go to the shared AnalyticsController: "match_started" at Playing, at each
+// "DECISION" the decision listeners first, then "turn_finished" and "turn_started", and
+// "match_finished" before the end sequence.
+//
 // Not yet wired, because their components do not exist yet: the action popup dispatch (opened 1 s
-// into the action phase), the specialist badge and buyer map refreshes, the analytics events and the
-// sounds. Each has its place marked below.
+// into the action phase), the specialist badge and buyer map refreshes and the sounds. Each has its
+// place marked below.
 class GameController : public engine::Component {
 public:
     static constexpr std::string_view DecisionState = "DECISION";
@@ -55,6 +63,7 @@ public:
     engine::Template turnEndPopupTemplate;         // carries a TurnEndPopup
     engine::Template endGamePopupTemplate;         // carries an EndGamePopup
     float turnEndPopupTime = 3.0f;                 // seconds the turn end popup stays
+    Networking::AnalyticsController* analyticsController = nullptr; // the shared one, taken in Start
 
     // The four moments of the local player's turn.
     engine::Event<> OnPlayerChoseAction;  // first destination press, or the action phase if none
@@ -67,7 +76,7 @@ public:
     // The match load: binds every player record to a figure, subscribes to the local player and the
     // match state, activates blockGroup and sends "ready" 1 second later.
     void onGameStateLoading();
-    // The match has started (the analytics event goes here once it exists).
+    // The match has started: logs "match_started".
     void onGameStatePlaying();
     // Called by a destination button with the destination name ("DUMPSTER", ...).
     void GoToAction(const std::string& destination);
@@ -85,6 +94,8 @@ private:
     void OnLocalPlayerChanged(net::schema::ChangeList changes);
     void ResolvePhase(std::string_view turnState);
     void Send(const std::string& command);
+    // The shared analytics controller, also before Start (a Playing event may come first).
+    Networking::AnalyticsController& Analytics();
 
     engine::Coroutine SendReadyMessage();
     engine::Coroutine ExecuteAction();

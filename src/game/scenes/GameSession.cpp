@@ -2,6 +2,7 @@
 #include "game/scenes/GameSession.h"
 
 #include "analytics/AnalyticsClient.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
@@ -11,9 +12,9 @@
 #include "game/analytics/AnalyticsInitializer.h"
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/autoplay/RealTimePacer.h"
+#include "game/profile/SettingsKeys.h"
 #include "game/protocol/ListenerErrorLog.h"
 #include "game/protocol/NetworkHandler.h"
-#include "game/profile/SettingsKeys.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/LobbyScene.h"
 
@@ -39,21 +40,32 @@ std::string AnalyticsClientId() {
 }
 
 // The analytics client, its queue beside the stored settings, and the persistent object that starts
-// it and runs its continuations each frame.
+// it and runs its continuations each frame (none when analytics are off: the client then drops every
+// event).
 std::unique_ptr<analytics::AnalyticsClient> StartAnalytics(const std::string& endpoint,
                                                            const std::string& settingsDir) {
     analytics::AnalyticsSettings settings;
     settings.endpoint = endpoint;
-    settings.databasePath =
-        (std::filesystem::path(settingsDir.empty() ? engine::SettingsFile::DefaultFolder() : settingsDir) /
-         "analytics-queue.db")
-            .string();
+    // Beside the stored settings: the session's folder, else the engine's, else the default one.
+    std::string folder = settingsDir;
+    if (folder.empty() && engine::Engine::Current() != nullptr) {
+        folder = engine::Engine::Current()->config().settingsDir;
+    }
+    if (folder.empty()) {
+        folder = engine::SettingsFile::DefaultFolder();
+    }
+    settings.databasePath = (std::filesystem::path(folder) / "analytics-queue.db").string();
     settings.clientId = AnalyticsClientId();
     settings.log = [](analytics::LogLevel level, std::string_view line) {
         engine::Log::Line(
             level == analytics::LogLevel::Error ? engine::LogLevel::Error : engine::LogLevel::Info, line);
     };
     auto client = std::make_unique<analytics::AnalyticsClient>(std::move(settings));
+    if (endpoint.empty()) {
+        // Switched off by the player's settings, not a missing dependency: nothing to start or report.
+        engine::Log::Info("Analytics are off (no --analytics-endpoint)");
+        return client;
+    }
     engine::GameObject* object = engine::GameObject::Create("AnalyticsInitializer");
     object->SetActive(false);
     engine::DontDestroyOnLoad(object);

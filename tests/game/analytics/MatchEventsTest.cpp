@@ -1,47 +1,18 @@
 // MatchEvents: every match event's parameters, in order, with their kinds, from the facts of a moment.
 #include "game/analytics/MatchEvents.h"
 
+#include "DescribeEvent.h"
 #include "game/protocol/ServerGameConfig.h"
 
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
 namespace Korvadel::Networking {
 namespace {
 
+using Korvadel::Testing::Describe;
 using Scripts::Networking::BuyerConfig;
 using Scripts::Networking::CategoriesConfig;
 using Scripts::Networking::ItemConfig;
-
-// "name(param:kind=value, ...)", kinds s (string), i (64-bit integer), d (64-bit float).
-std::string Describe(const AnalyticsEvent& event) {
-    std::string text = event.name + "(";
-    for (std::size_t i = 0; i < event.parameters.size(); ++i) {
-        const auto& p = event.parameters[i];
-        text += i > 0 ? ", " : "";
-        if (const auto* s = std::get_if<std::string>(&p.value)) {
-            text += fmt::format("{}:s={}", p.name, *s);
-        } else if (const auto* n = std::get_if<std::int64_t>(&p.value)) {
-            text += fmt::format("{}:i={}", p.name, *n);
-        } else {
-            text += fmt::format("{}:d={}", p.name, std::get<double>(p.value));
-        }
-    }
-    return text + ")";
-}
-
-std::string Describe(const std::optional<AnalyticsEvent>& event) {
-    return event ? Describe(*event) : "none";
-}
-
-std::string Describe(const std::vector<AnalyticsEvent>& events) {
-    std::string text;
-    for (const auto& event : events) {
-        text += (text.empty() ? "" : " ") + Describe(event);
-    }
-    return text;
-}
 
 ItemConfig Item(const std::string& id, float value, const std::string& category) {
     ItemConfig item;

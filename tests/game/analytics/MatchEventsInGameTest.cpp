@@ -1,0 +1,291 @@
+// The match events as the game logs them: a whole match in a scripted room (real patches through the
+// real decoder) with the real game scene and GameController, every event caught as the shared
+// AnalyticsController hands it on: its parameters in order with their kinds, where it comes among the
+// controller's own decision listeners, a sale carried by one "turn_finished" only, an open auction
+// nobody went to, and the end of the match before the end sequence.
+#include "game/analytics/AnalyticsController.h"
+
+#include "../GameTestEngine.h"
+#include "../ScriptedRoom.h"
+#include "DescribeEvent.h"
+#include "engine/GameObject.h"
+#include "engine/SceneManager.h"
+#include "engine/StoredSettings.h"
+#include "game/match/GameController.h"
+#include "game/profile/SettingsKeys.h"
+#include "game/protocol/SceneController.h"
+#include "game/scenes/GameAssets.h"
+#include "game/scenes/GameScene.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Korvadel::Testing {
+namespace {
+
+using engine::SceneManager;
+using Networking::AnalyticsController;
+using Networking::AnalyticsEvent;
+
+class MatchEventsInGameTest : public GameTestEngine {
+protected:
+    MatchEventsInGameTest() : analytics(AnalyticsController::Get()) {
+        assets.roomReference.room = &room;
+        Scripts::Networking::ServerGameConfig& config = assets.roomReference.ServerGameConfig;
+        config.gameParameters.auctionTurns = {2, 4};
+        config.gameParameters.auctionHiddenItemsAmount = 2;
+        config.gameParameters.startingMoney = 1000;
+        Scripts::Networking::BuyerConfig buyer;
+        buyer.bonus = 12.5f;
+        config.buyers.Set("buyer_a", buyer);
+        for (const char* id : {"antiques", "tech", "art"}) {
+            Scripts::Networking::CategoriesConfig category;
+            category.id = id;
+            config.categories.Set(id, category);
+        }
+        SceneManager::Register("GameScene", [this] { BuildGameScene(assets); });
+        SceneManager::Register("LobbyScene", [] {});
+        engine::GameObject::Create("SceneController")->AddComponent<Scripts::Networking::SceneController>();
+
+        analytics.roomReference = &assets.roomReference;
+        analytics.client = nullptr;
+        analytics.buyerUsed.clear();
+        _handle = analytics.EventLogged.AddListener(
+            [this](const AnalyticsEvent& event) { logged.push_back(Describe(event)); });
+    }
+    ~MatchEventsInGameTest() override {
+        analytics.EventLogged.RemoveListener(_handle);
+        analytics.roomReference = nullptr;
+        analytics.buyerUsed.clear();
+    }
+
+    // Map order p2, p1 (local), p3: a second person and a bot.
+    GameController* StartMatch() {
+        room.Patch([&] {
+            room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+            room.AddPlayer({.id = "p1",
+                            .name = "Ana",
+                            .clientId = room.ClientId(),
+                            .money = 1000,
+                            .gas = 10,
+                            .buffs = {{"tech", 1}},
+                            .lockTokens = 2});
+            room.AddPlayer({.id = "p3", .name = "Cy", .clientId = "client-3", .money = 1000, .isBot = true});
+        });
+        SceneManager::LoadScene("GameScene");
+        engine->RunFrame();
+        auto* controller = engine::FindObjectOfType<GameController>();
+        if (controller != nullptr) {
+            // Raised first, so its place among the events shows where the analytics come.
+            controller->OnPlayerDecision.AddListener([this] { logged.emplace_back("(OnPlayerDecision)"); });
+        }
+        assets.enterLoadingState.Raise();
+        RunSeconds(1.1);
+        return controller;
+    }
+
+    ScriptedRoom room;
+    GameAssets assets;
+    AnalyticsController& analytics;
+    std::vector<std::string> logged;
+
+private:
+    engine::ListenerHandle _handle = 0;
+};
+
+TEST_F(MatchEventsInGameTest, AWholeMatchLogsEveryEventInOrderWithItsParametersAndKinds) {
+    engine::StoredSettings::SetInt(SettingsKeys::AvatarIndex, 2);
+    GameController* controller = StartMatch();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(logged.empty()) << "nothing is logged while the match loads";
+
+    room.Set("game.gameStatus", "PLAYING");
+    assets.enterPlayingState.Raise();
+    EXPECT_EQ(logged, (std::vector<std::string>{"match_started(room_id:s=scripted-room, avatar_chosen:i=2, "
+                                                "number_of_users:i=2, auction_order:s=[ 2 ,4])"}));
+
+    // One decision phase after another. `play` scripts (as one frame) what the turn before it left in
+    // the state; then turnState becomes "DECISION" with `turn` as the state's turnNumber.
+    const std::string local = "room_id:s=scripted-room";
+    struct Turn {
+        const char* what;
+        int turn;
+        std::function<void()> play;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Turn> turns = {
+        {"the first decision: nothing chosen yet",
+         1,
+         [] {},
+         {"(OnPlayerDecision)",
+          "turn_finished(" + local +
+              ", current_turn:i=1, sc_count:i=1000, gas_count:i=10, token_count:i=2, "
+              "destination_chosen:s=gas_station_timeout, auction_available:s=False)",
+          "turn_started(" + local +
+              ", current_turn:i=2, sc_count:i=1000, gas_count:i=10, token_count:i=2, "
+              "auction_available:s=True, antiques_boost_count:i=0, tech_boost_count:i=1, "
+              "art_boost_count:i=0)"}},
+        {"a sale at the buyers, the other person at the auction",
+         2,
+         [&] {
+             room.SetPlayerField("p1", "action", "BUYER");
+             room.SetPlayerField("p1", "money", 1430);
+             room.SetPlayerField("p1", "gas", 8);
+             room.SetPlayerField("p2", "action", "AUCTION");
+             analytics.buyerUsed = "buyer_a"; // what the sell popup leaves
+             analytics.buyerTotalValue = 430;
+             analytics.buyerTotalValueNoBoost = 380;
+         },
+         {"(OnPlayerDecision)",
+          "turn_finished(" + local +
+              ", current_turn:i=2, sc_count:i=1430, gas_count:i=8, token_count:i=2, "
+              "destination_chosen:s=BUYER, auction_available:s=True, combo_sold_id:s=buyer_a, "
+              "combo_bonus_value:d=12.5, combo_default_profit:i=380, combo_total_profit:i=430)",
+          "turn_started(" + local +
+              ", current_turn:i=3, sc_count:i=1430, gas_count:i=8, token_count:i=2, "
+              "auction_available:s=False, antiques_boost_count:i=0, tech_boost_count:i=1, "
+              "art_boost_count:i=0)"}},
+        {"the buyers again without a sale: the last sale is not reported twice",
+         3,
+         [&] {
+             room.SetPlayerField("p2", "action", "DUMPSTER");
+             room.SetPlayerField("p1", "gas", 6);
+         },
+         {"(OnPlayerDecision)",
+          "turn_finished(" + local +
+              ", current_turn:i=3, sc_count:i=1430, gas_count:i=6, token_count:i=2, "
+              "destination_chosen:s=BUYER, auction_available:s=False)",
+          "turn_started(" + local +
+              ", current_turn:i=4, sc_count:i=1430, gas_count:i=6, token_count:i=2, "
+              "auction_available:s=True, antiques_boost_count:i=0, tech_boost_count:i=1, "
+              "art_boost_count:i=0)"}},
+        {"an auction turn nobody went to, the local player at the dumpster",
+         4,
+         [&] {
+             room.SetPlayerField("p1", "action", "DUMPSTER");
+             room.SetPlayerField("p1", "lastDumpsterItem", "vase");
+             room.SetPlayerField("p2", "action", "GAS_STATION");
+             room.SetPlayerField("p3", "action", "SPECIALIST");
+         },
+         {"(OnPlayerDecision)",
+          "turn_finished(" + local +
+              ", current_turn:i=4, sc_count:i=1430, gas_count:i=6, token_count:i=2, "
+              "destination_chosen:s=DUMPSTER, auction_available:s=True, dumpster_item_obtained:s=vase)",
+          "auction_ignored(" + local + ")",
+          "turn_started(" + local +
+              ", current_turn:i=5, sc_count:i=1430, gas_count:i=6, token_count:i=2, "
+              "auction_available:s=False, antiques_boost_count:i=0, tech_boost_count:i=1, "
+              "art_boost_count:i=0)"}},
+        {"the specialist: a new boost, a lock token spent; a sale left while elsewhere is dropped",
+         5,
+         [&] {
+             room.SetPlayerField("p1", "action", "SPECIALIST");
+             room.SetPlayerField("p1", "lastSpecialistBuff", "art");
+             room.SetMapEntry("players.p1.buffs", "art", 1);
+             room.SetPlayerField("p1", "lockTokens", 1);
+             analytics.buyerUsed = "buyer_a";
+         },
+         {"(OnPlayerDecision)",
+          "turn_finished(" + local +
+              ", current_turn:i=5, sc_count:i=1430, gas_count:i=6, token_count:i=1, "
+              "destination_chosen:s=SPECIALIST, auction_available:s=False, boost_category_obtained:s=art)",
+          "turn_started(" + local +
+              ", current_turn:i=6, sc_count:i=1430, gas_count:i=6, token_count:i=1, "
+              "auction_available:s=False, antiques_boost_count:i=0, tech_boost_count:i=1, "
+              "art_boost_count:i=1)"}},
+        {"the buyers after the dropped sale: no sale to report",
+         6,
+         [&] { room.SetPlayerField("p1", "action", "BUYER"); },
+         {"(OnPlayerDecision)",
+          "turn_finished(" + local +
+              ", current_turn:i=6, sc_count:i=1430, gas_count:i=6, token_count:i=1, "
+              "destination_chosen:s=BUYER, auction_available:s=False)",
+          "turn_started(" + local +
+              ", current_turn:i=7, sc_count:i=1430, gas_count:i=6, token_count:i=1, "
+              "auction_available:s=False, antiques_boost_count:i=0, tech_boost_count:i=1, "
+              "art_boost_count:i=1)"}},
+    };
+    for (const Turn& t : turns) {
+        logged.clear();
+        room.Patch([&] {
+            t.play();
+            room.Set("matchState.turnNumber", t.turn);
+            room.Set("matchState.turnState", "DECISION");
+        });
+        EXPECT_EQ(logged, t.expected) << t.what;
+        EXPECT_TRUE(analytics.buyerUsed.empty()) << t.what << ": emptied after turn_finished";
+        // The rest of the turn logs nothing.
+        logged.clear();
+        RunSeconds(3.6);
+        room.Set("matchState.turnState", "LOCK");
+        room.Set("matchState.turnState", "ACTION");
+        RunSeconds(1.1);
+        EXPECT_TRUE(logged.empty()) << t.what;
+    }
+
+    // The end: the ranking lowest first, the local player in the middle; logged before the end sequence.
+    room.Patch([&] {
+        room.SetPlayerField("p2", "money", 1500);
+        room.SetPlayerField("p1", "money", 1200);
+        room.SetPlayerField("p3", "money", 800);
+        room.Set("game.winner", "client-2");
+        room.Set("game.gameStatus", "ENDED");
+    });
+    EXPECT_EQ(logged,
+              (std::vector<std::string>{"match_finished(" + local +
+                                        ", number_of_users:i=2, player_profit:i=200, final_position:i=1, "
+                                        "first_position_score:i=800, second_position_score:i=1200, "
+                                        "third_position_score:i=1500)"}));
+    EXPECT_TRUE(room.Leaves().empty()) << "the end sequence has not run yet";
+    room.Set("game.gameStatus", "ENDED"); // the same value again: nothing
+    EXPECT_EQ(logged.size(), 1U);
+}
+
+TEST_F(MatchEventsInGameTest, WithoutALocalPlayerTheTurnPairIsNotLoggedAndTheTurnChangeStillRuns) {
+    // The state lost the local player: one error per call point, nothing logged, and the controller's
+    // own turn change goes on.
+    GameController* controller = StartMatch();
+    ASSERT_NE(controller, nullptr);
+    room.SetPlayerField("p1", "clientId", "someone-else");
+    analytics.buyerUsed = "buyer_a";
+    log.Clear();
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    EXPECT_EQ(logged, std::vector<std::string>{"(OnPlayerDecision)"});
+    const std::vector<std::string> errors = log.Errors();
+    ASSERT_EQ(errors.size(), 2U);
+    EXPECT_EQ(errors[0], "AnalyticsController.OnTurnFinished: no local player in room scripted-room");
+    EXPECT_EQ(errors[1], "AnalyticsController.OnTurnStarted: no local player in room scripted-room");
+    EXPECT_TRUE(analytics.buyerUsed.empty()) << "the sale is not carried into another turn";
+    EXPECT_TRUE(controller->isChangingTurn);
+    RunSeconds(0.2);
+    EXPECT_FALSE(controller->isChangingTurn);
+}
+
+TEST_F(MatchEventsInGameTest, ASaleToABuyerTheConfigurationLacksIsReportedWithoutABonusAndOneError) {
+    ASSERT_NE(StartMatch(), nullptr);
+    analytics.buyerUsed = "buyer_gone";
+    analytics.buyerTotalValue = 210;
+    analytics.buyerTotalValueNoBoost = 200;
+    log.Clear();
+    room.Patch([&] {
+        room.SetPlayerField("p1", "action", "BUYER");
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    ASSERT_EQ(logged.size(), 3U);
+    EXPECT_EQ(logged[1], "turn_finished(room_id:s=scripted-room, current_turn:i=1, sc_count:i=1000, "
+                         "gas_count:i=10, token_count:i=2, destination_chosen:s=BUYER, "
+                         "auction_available:s=False, combo_sold_id:s=buyer_gone, combo_bonus_value:d=0, "
+                         "combo_default_profit:i=200, combo_total_profit:i=210)");
+    EXPECT_EQ(log.Errors(),
+              std::vector<std::string>{
+                  "AnalyticsController.OnTurnFinished: no buyer \"buyer_gone\" in the configuration"});
+    EXPECT_TRUE(analytics.buyerUsed.empty());
+}
+
+} // namespace
+} // namespace Korvadel::Testing
