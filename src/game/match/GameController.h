@@ -28,6 +28,7 @@ class GameObject;
 
 namespace Korvadel {
 
+class BuyerGroupMapIndicator;
 class EnemyPlayerController;
 class LocalPlayerController;
 
@@ -37,8 +38,7 @@ class LocalPlayerController;
 // onGameStatePlaying through listeners the scene sets up.
 //
 // Not yet wired, because their components do not exist yet: the action popup dispatch (opened 1 s
-// into the action phase), the specialist badge and buyer map refreshes, the analytics events and the
-// sounds. Each has its place marked below.
+// into the action phase), the specialist badge refresh, the analytics events and the sounds. Each has its place marked below.
 class GameController : public engine::Component {
 public:
     static constexpr std::string_view DecisionState = "DECISION";
@@ -48,6 +48,8 @@ public:
     // Opponent figures, one per possible opponent; replaced in Start by the scene's own figures.
     std::vector<EnemyPlayerController*> enemies;
     LocalPlayerController* localPlayer = nullptr;
+    // The buyers on the map; looked up again at the end of every turn change.
+    BuyerGroupMapIndicator* buyerGroupMapIndicator = nullptr;
     engine::GameObject* gameSceneCanvas = nullptr; // parent of the popups created here
     engine::GameObject* blockGroup = nullptr;      // lock round components, activated at load
     engine::Animator* gameSceneAnimator = nullptr; // trigger "Exit" at the end of the match

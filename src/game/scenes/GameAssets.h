@@ -2,12 +2,15 @@
 // the network settings, the catalogues and the event channels. One instance outlives every scene.
 #pragma once
 
+#include "game/destinations/BuyerCharactersConfig.h"
+#include "game/profile/ArtworkReference.h"
 #include "game/profile/AvatarList.h"
 #include "game/profile/CharacterList.h"
 #include "game/protocol/GameEvent.h"
 #include "game/protocol/NetworkEvent.h"
 #include "game/protocol/NetworkInfo.h"
 #include "game/protocol/RoomReference.h"
+#include "game/scenes/GameArtwork.h"
 
 namespace Korvadel {
 
@@ -16,6 +19,8 @@ struct GameAssets {
     Scripts::Networking::NetworkInfo networkInfo;
     Lobby::AvatarList avatarList = Lobby::AvatarList::Default();
     Lobby::CharacterList characterList = Lobby::CharacterList::Default();
+    ArtworkReference artworkReference = DefaultArtwork();
+    BuyerCharactersConfig buyerCharactersConfig = DefaultBuyerCharacters();
 
     // The connection handler's callbacks.
     Scripts::NotificationSystem::NetworkEvent onClientOpen{"onClientOpen"};

@@ -6,12 +6,18 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Resources.h"
+#include "game/destinations/BuyerGroupMapIndicator.h"
+#include "game/destinations/BuyerMapIndicator.h"
+#include "game/destinations/BuyerMapIndicatorCategoryBadge.h"
 #include "game/match/GameController.h"
 #include "game/match/LobbyLoader.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/protocol/GameEventListener.h"
 #include "game/scenes/GameAssets.h"
+#include "game/scenes/FigureCard.h"
 #include "game/scenes/Ui.h"
+
+#include <fmt/format.h>
 
 namespace Korvadel {
 
@@ -19,18 +25,50 @@ using Scripts::NotificationSystem::GameEventListener;
 
 namespace {
 
-// A player figure: a card with the name and, below it, the money, gas and chosen destination. The info
-// line wraps: "$1000  gas 10  -> GAS_STATION" is wider than an opponent's card.
-template <class Figure>
-Figure* BuildFigure(engine::GameObject* canvas, const char* name, engine::Vec2 position, engine::Vec2 size) {
-    engine::GameObject* object = Ui::Panel(canvas, name, position, size)->gameObject();
-    auto* figure = object->AddComponent<Figure>();
-    const float inner = size.x - 20.0f;
-    figure->nameLabel = Ui::Text(object, "Name", "", {size.x / 2, 26}, {inner, 36}, 24, true);
-    figure->infoLabel =
-        Ui::Text(object, "Info", "", {size.x / 2, (size.y + 44) / 2}, {inner, size.y - 52}, 20);
-    figure->infoLabel->wrap = true;
-    return figure;
+// The buyers offered this turn, under the buyers' shop: a portrait per buyer and a badge per wanted
+// category. The server offers three buyers who want three items each.
+constexpr int BuyerSlots = 3;
+constexpr int BadgesPerBuyer = 3;
+
+void BuildBuyerIndicators(engine::GameObject* canvas, GameAssets& assets, GameController* controller) {
+    engine::GameObject* group = Ui::Box(canvas, "BuyerGroupMapIndicator", {404, 694}, {216, 76});
+    auto* groupIndicator = group->AddComponent<BuyerGroupMapIndicator>();
+    groupIndicator->RoomReference = &assets.roomReference;
+    for (int i = 0; i < BuyerSlots; ++i) {
+        engine::Image* frame =
+            Ui::Panel(group, fmt::format("Buyer{0}", i), {36.0f + 72.0f * static_cast<float>(i), 38}, {68, 76});
+        frame->raycastTarget = false;
+        engine::GameObject* slot = frame->gameObject();
+        auto* indicator = slot->AddComponent<BuyerMapIndicator>();
+        indicator->roomReference = &assets.roomReference;
+        indicator->buyerCharactersConfig = &assets.buyerCharactersConfig;
+        indicator->portrait = Ui::Box(slot, "Portrait", {34, 27}, {48, 48})->AddComponent<engine::Image>();
+        indicator->portrait->raycastTarget = false;
+        for (int k = 0; k < BadgesPerBuyer; ++k) {
+            engine::Image* icon = Ui::Box(slot, fmt::format("Badge{0}", k),
+                                          {14.0f + 20.0f * static_cast<float>(k), 63}, {19, 19})
+                                      ->AddComponent<engine::Image>();
+            icon->raycastTarget = false;
+            auto* badge = icon->gameObject()->AddComponent<BuyerMapIndicatorCategoryBadge>();
+            badge->artworkReference = &assets.artworkReference;
+            badge->categoryIndicator = icon;
+            indicator->categoryBadges.push_back(badge);
+        }
+        groupIndicator->BuyerMapIndicators.push_back(indicator);
+    }
+    controller->buyerGroupMapIndicator = groupIndicator;
+}
+
+// The opponents side by side at the top, the local player on the street at the bottom. The popups come
+// later under the same canvas, so they are drawn over all three.
+// The controller replaces `enemies` with the figures it finds walking the scene from the last to the
+// first; the second opponent is built first so that walk gives the same list, {Opponent1, Opponent2},
+// and a player gets the same card whether the match loads before or after that.
+void BuildFigures(engine::GameObject* canvas, GameAssets& assets, GameController* controller) {
+    auto* opponent2 = BuildFigureCard<EnemyPlayerController>(canvas, "Opponent2", {403, 120}, assets);
+    auto* opponent1 = BuildFigureCard<EnemyPlayerController>(canvas, "Opponent1", {137, 120}, assets);
+    controller->enemies = {opponent1, opponent2};
+    controller->localPlayer = BuildFigureCard<LocalPlayerController>(canvas, "LocalPlayer", {270, 900}, assets);
 }
 
 } // namespace
@@ -58,16 +96,8 @@ void BuildGameScene(GameAssets& assets) {
         controller->onGameStatePlaying();
     });
 
-    // The opponents side by side at the top, the local player on the street at the bottom. The popups
-    // come later under the same canvas, so they are drawn over all three.
-    // The controller replaces `enemies` with the figures it finds walking the scene from the last to the
-    // first; the second opponent is built first so that walk gives the same list, {Opponent1,
-    // Opponent2}, and a player gets the same card whether the match loads before or after that.
-    auto* opponent2 = BuildFigure<EnemyPlayerController>(canvas, "Opponent2", {403, 130}, {254, 120});
-    auto* opponent1 = BuildFigure<EnemyPlayerController>(canvas, "Opponent1", {137, 130}, {254, 120});
-    controller->enemies = {opponent1, opponent2};
-    controller->localPlayer =
-        BuildFigure<LocalPlayerController>(canvas, "LocalPlayer", {270, 880}, {440, 110});
+    BuildBuyerIndicators(canvas, assets, controller);
+    BuildFigures(canvas, assets, controller);
 
     engine::GameObject* blockGroup = Ui::Fill(canvas, "BlockGroup");
     blockGroup->SetActive(false);

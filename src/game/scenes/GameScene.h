@@ -11,7 +11,9 @@ struct GameAssets;
 // Scene builder of "GameScene". Objects:
 //   GameSceneCanvas  GameController, the scene's Animator ("Exit"), LobbyLoader, the Loading and
 //                    Playing state listeners
-//     LocalPlayer, Opponent1, Opponent2   player figures (labels for now)
+//     BuyerGroupMapIndicator              the offered buyers under the buyers' shop: Buyer0..2, each
+//                                         a Portrait and Badge0..2
+//     Opponent2, Opponent1, LocalPlayer   player figure cards (FigureCard.h)
 //     BlockGroup                          inactive until the match is loaded
 void BuildGameScene(GameAssets& assets);
 
