@@ -75,8 +75,9 @@ void DrawMissing(platform::Backend& backend, const Rect& rect, std::uint8_t alph
     const float w = rect.w / 4.0f, h = rect.h / 4.0f;
     for (int row = 0; row < 4; ++row) {
         for (int column = (row % 2); column < 4; column += 2) {
-            backend.FillRect({rect.x + w * static_cast<float>(column), rect.y + h * static_cast<float>(row), w, h},
-                             {20, 0, 30, alpha});
+            backend.FillRect(
+                {rect.x + w * static_cast<float>(column), rect.y + h * static_cast<float>(row), w, h},
+                {20, 0, 30, alpha});
         }
     }
 }

@@ -85,7 +85,8 @@ void ItemCellButton::SetupItem(std::string_view itemIdx) {
         categoryIndicator->SetCategory(item.category);
     }
     if (selectedItemBackground != nullptr && artworkReference != nullptr) {
-        selectedItemBackground->sprite = engine::Resources::LoadSprite(artworkReference->iconBackgrounds.at(item.category));
+        selectedItemBackground->sprite =
+            engine::Resources::LoadSprite(artworkReference->iconBackgrounds.at(item.category));
     }
     itemId = std::string(itemIdx);
     itemSprite = engine::Resources::LoadSprite("Items/" + item.archive);
@@ -101,7 +102,8 @@ void ItemCellButton::SetupItem(std::string_view itemIdx) {
 
 void ItemCellButton::ClearItem() {
     if (selectedItemBackground != nullptr && artworkReference != nullptr) {
-        selectedItemBackground->sprite = engine::Resources::LoadSprite(artworkReference->iconBackgrounds.at("empty"));
+        selectedItemBackground->sprite =
+            engine::Resources::LoadSprite(artworkReference->iconBackgrounds.at("empty"));
     }
     itemId.clear();
     SetActiveState(false);

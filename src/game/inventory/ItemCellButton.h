@@ -34,17 +34,17 @@ public:
     // The price colour of an item the player has a buff for.
     static constexpr platform::Color BuffedPriceColour{46, 160, 67, 255};
 
-    engine::Label* valueIndicator = nullptr;                      // the price
-    BuyerMapIndicatorCategoryBadge* categoryIndicator = nullptr;  // the category badge
-    engine::Image* itemArtwork = nullptr;                         // the item's picture
-    Scripts::Networking::RoomReference* roomReference = nullptr;  //
-    engine::Label* itemNameIndicator = nullptr;                   // the item's name
-    engine::GameObject* selectedItemOverlay = nullptr;            // the selection mark
-    engine::Image* selectedItemBackground = nullptr;              // the category background
-    engine::GameObject* emptyCellImage = nullptr;                 // shown while empty
-    engine::GameObject* hiddenCellImage = nullptr;                // the cover of a hidden item
-    const ArtworkReference* artworkReference = nullptr;           // backgrounds by category and "empty"
-    ItemCellCallback onClickItemCell;                             // raised with this cell on a click
+    engine::Label* valueIndicator = nullptr;                     // the price
+    BuyerMapIndicatorCategoryBadge* categoryIndicator = nullptr; // the category badge
+    engine::Image* itemArtwork = nullptr;                        // the item's picture
+    Scripts::Networking::RoomReference* roomReference = nullptr; //
+    engine::Label* itemNameIndicator = nullptr;                  // the item's name
+    engine::GameObject* selectedItemOverlay = nullptr;           // the selection mark
+    engine::Image* selectedItemBackground = nullptr;             // the category background
+    engine::GameObject* emptyCellImage = nullptr;                // shown while empty
+    engine::GameObject* hiddenCellImage = nullptr;               // the cover of a hidden item
+    const ArtworkReference* artworkReference = nullptr;          // backgrounds by category and "empty"
+    ItemCellCallback onClickItemCell;                            // raised with this cell on a click
     engine::Animator* animator = nullptr; // taken from the cell's object at the first fill if not set
     engine::Sprite itemSprite;            // the picture loaded for the current item
     bool active = false;                  // the cell holds an item

@@ -38,7 +38,8 @@ class LocalPlayerController;
 // onGameStatePlaying through listeners the scene sets up.
 //
 // Not yet wired, because their components do not exist yet: the action popup dispatch (opened 1 s
-// into the action phase), the specialist badge refresh, the analytics events and the sounds. Each has its place marked below.
+// into the action phase), the specialist badge refresh, the analytics events and the sounds. Each has its
+// place marked below.
 class GameController : public engine::Component {
 public:
     static constexpr std::string_view DecisionState = "DECISION";

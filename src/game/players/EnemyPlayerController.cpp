@@ -71,12 +71,12 @@ void EnemyPlayerController::Subscribe() {
 }
 
 // Sixteen wide letters must fit a figure's card: the name is set at nameFontSize and made smaller
-// until it fits the label's width (never below 60 % of it, where it would stop being readable).
+// until it fits the label's width (never below 55 % of it, where it would stop being readable).
 void EnemyPlayerController::FitName() {
     float size = nameFontSize;
     enemyName->fontSize = size;
     const float width = enemyName->gameObject()->transform.sizeDelta.x;
-    const float smallest = nameFontSize * 0.6f;
+    const float smallest = nameFontSize * 0.55f;
     while (size > smallest && enemyName->PreferredSize().x > width) {
         size -= 1.0f;
         enemyName->fontSize = size;
@@ -145,7 +145,8 @@ void EnemyPlayerController::SetupDecisionState() {
         }
         if (_state->isBot) {
             const float timeout =
-                static_cast<float>(roomReference->ServerGameConfig.gameParameters.decisionTimeout) / 1000.0f * 0.25f;
+                static_cast<float>(roomReference->ServerGameConfig.gameParameters.decisionTimeout) / 1000.0f *
+                0.25f;
             Invoke([this] { SetBotRunningState(); }, engine::Random::Range(2.0f, timeout));
         }
         if (roomReference->room->State().matchState.turnNumber != 1) {

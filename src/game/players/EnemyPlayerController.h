@@ -49,16 +49,16 @@ public:
     static inline const int GainCrown = engine::Animator::StringToHash("GainCrown");
     static inline const int LoseCrown = engine::Animator::StringToHash("LoseCrown");
 
-    engine::Label* enemyName = nullptr;                // the player's name; required
-    engine::Label* money = nullptr;                    // optional: "$" and the money
-    engine::Label* gas = nullptr;                      // optional
-    engine::GameObject* lockToken = nullptr;           // optional: shown while lockTokens > 0
-    engine::Image* playerAvatar = nullptr;             // optional: the in-game avatar picture
-    const Lobby::AvatarList* AvatarList = nullptr;     // the avatar catalogue
-    engine::Animator* animator = nullptr;              // optional: the pose
-    engine::Animator* crownAnimator = nullptr;         // optional: the crown
-    bool isLeader = false;                             // wears the crown
-    int previousState = SetDefault;                    // the pose trigger set last (default or destination)
+    engine::Label* enemyName = nullptr;            // the player's name; required
+    engine::Label* money = nullptr;                // optional: "$" and the money
+    engine::Label* gas = nullptr;                  // optional
+    engine::GameObject* lockToken = nullptr;       // optional: shown while lockTokens > 0
+    engine::Image* playerAvatar = nullptr;         // optional: the in-game avatar picture
+    const Lobby::AvatarList* AvatarList = nullptr; // the avatar catalogue
+    engine::Animator* animator = nullptr;          // optional: the pose
+    engine::Animator* crownAnimator = nullptr;     // optional: the crown
+    bool isLeader = false;                         // wears the crown
+    int previousState = SetDefault;                // the pose trigger set last (default or destination)
     Scripts::Networking::RoomReference* roomReference = nullptr; // set by Connect
     // Additions of this game's figures, both optional: the body in the avatar's look (its pictures are
     // the avatar's figureSprites), and the badge that marks a bot.

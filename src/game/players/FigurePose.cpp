@@ -30,7 +30,8 @@ void FigurePose::Apply() {
     if (body == nullptr || _figureSprites.empty()) {
         return;
     }
-    const std::size_t index = _pose == Pose::Running && _secondRunFrame ? RunFrame1 : static_cast<std::size_t>(_pose);
+    const std::size_t index =
+        _pose == Pose::Running && _secondRunFrame ? RunFrame1 : static_cast<std::size_t>(_pose);
     // Copy-assigning into the image's sprite reuses its path's storage: the pose paths of one figure
     // are of similar length, so the run cycle allocates nothing once it has run a frame or two.
     body->sprite = _sprites[index];

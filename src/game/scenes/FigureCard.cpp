@@ -15,8 +15,8 @@ namespace Korvadel {
 
 namespace {
 
-constexpr engine::Vec2 CardSize{254.0f, 112.0f};
-constexpr engine::Vec2 Feet{42.0f, 104.0f}; // where the body stands on the card
+constexpr engine::Vec2 CardSize{254.0f, 122.0f};
+constexpr engine::Vec2 Feet{42.0f, 118.0f}; // where the body stands on the card
 
 engine::AnimationClip PoseClip(FigurePose::Pose pose, engine::Vec2 feet, bool hop) {
     engine::AnimationClip clip;
@@ -27,7 +27,9 @@ engine::AnimationClip PoseClip(FigurePose::Pose pose, engine::Vec2 feet, bool ho
     });
     if (hop) {
         // Setting off: a little jump, then the run cycle carries on by itself.
-        clip.Move("Body", {feet.x, feet.y - 10.0f}, 0.12f).Move("Body", feet, 0.14f).SetEase(engine::Ease::InQuad);
+        clip.Move("Body", {feet.x, feet.y - 10.0f}, 0.12f)
+            .Move("Body", feet, 0.14f)
+            .SetEase(engine::Ease::InQuad);
     } else {
         clip.Move("Body", feet, 0.08f).Join().ScalePop("Body", 1.15f, 0.3f);
     }
@@ -35,7 +37,8 @@ engine::AnimationClip PoseClip(FigurePose::Pose pose, engine::Vec2 feet, bool ho
 }
 
 // An image whose picture the figure sets when it is connected.
-engine::Image* Slot(engine::GameObject* parent, const std::string& name, engine::Vec2 position, engine::Vec2 size) {
+engine::Image* Slot(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
+                    engine::Vec2 size) {
     auto* image = Ui::Box(parent, name, position, size)->AddComponent<engine::Image>();
     image->raycastTarget = false;
     image->alpha = 1.0f;
@@ -64,71 +67,93 @@ std::shared_ptr<const engine::AnimatorController> CrownController() {
                                    .Scale("Crown", {1.0f, 1.0f}, 0.0f)
                                    .Show("Crown")
                                    .ScalePop("Crown", 1.4f, 0.4f))
-        .Trigger("LoseCrown",
-                 engine::AnimationClip().Scale("Crown", {0.0f, 0.0f}, 0.25f).SetEase(engine::Ease::InQuad).Hide("Crown"));
+        .Trigger("LoseCrown", engine::AnimationClip()
+                                  .Scale("Crown", {0.0f, 0.0f}, 0.25f)
+                                  .SetEase(engine::Ease::InQuad)
+                                  .Hide("Crown"));
     return controller;
 }
 
 template <class Figure>
 Figure* BuildFigureCard(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
-                        GameAssets& assets) {
-    static const std::shared_ptr<const engine::AnimatorController> poses = FigurePoseController(Feet);
+                        GameAssets& assets, FigureCardLayout layout) {
+    const bool bar = layout == FigureCardLayout::Bar;
+    // Card: the body at the left, then name; money and gas below it (Card), or all on one line (Bar).
+    const engine::Vec2 size = bar ? engine::Vec2{540.0f, 76.0f} : CardSize;
+    const engine::Vec2 feet = bar ? engine::Vec2{44.0f, 70.0f} : Feet;
+    static const std::shared_ptr<const engine::AnimatorController> cardPoses = FigurePoseController(Feet);
+    static const std::shared_ptr<const engine::AnimatorController> barPoses =
+        FigurePoseController(engine::Vec2{44.0f, 70.0f});
     static const std::shared_ptr<const engine::AnimatorController> crown = CrownController();
 
-    engine::Image* card = Ui::Panel(parent, name, position, CardSize);
+    engine::Image* card = Ui::Panel(parent, name, position, size);
     card->raycastTarget = false;
     engine::GameObject* object = card->gameObject();
     auto* figure = object->AddComponent<Figure>();
     figure->AvatarList = &assets.avatarList;
 
-    // The body stands on a round shadow at the card's left; the crown floats over its head.
-    Ui::Panel(object, "Spot", {Feet.x, Feet.y - 4.0f}, {64, 12}, {255, 255, 255, 40})->raycastTarget = false;
-    engine::Image* body = Slot(object, "Body", Feet, FigureBodySize);
+    // The body stands on a soft shadow; the crown floats over its head.
+    Ui::Panel(object, "Spot", {feet.x, feet.y - 3.0f}, {48, 8}, {0, 0, 0, 70})->raycastTarget = false;
+    engine::Image* body = Slot(object, "Body", feet, FigureBodySize);
     body->gameObject()->transform.pivot = {0.5f, 1.0f};
     auto* pose = object->AddComponent<FigurePose>();
     pose->body = body;
     figure->figurePose = pose;
     auto* animator = object->AddComponent<engine::Animator>();
-    animator->controller = poses;
+    animator->controller = bar ? barPoses : cardPoses;
     figure->animator = animator;
 
-    engine::GameObject* crownHolder = Ui::Box(object, "CrownHolder", {Feet.x, 12}, {44, 33});
-    engine::Image* crownImage = Ui::Picture(crownHolder, "Crown", "Icons/crown_badge", {22, 16.5f}, {44, 33});
+    // The crown sits on the head.
+    engine::GameObject* crownHolder =
+        Ui::Box(object, "CrownHolder", {feet.x, feet.y - FigureBodySize.y + 2.0f}, {40, 30});
+    engine::Image* crownImage = Ui::Picture(crownHolder, "Crown", "Icons/crown_badge", {20, 15}, {40, 30});
     crownImage->gameObject()->SetActive(false);
     auto* crownAnimator = crownHolder->AddComponent<engine::Animator>();
     crownAnimator->controller = crown;
     figure->crownAnimator = crownAnimator;
 
-    // Name line: the small avatar, then the name, made smaller to fit when it is long.
-    figure->playerAvatar = Slot(object, "Avatar", {100, 24}, {30, 30});
-    engine::Label* nameLabel = Ui::Text(object, "Name", "", {177, 24}, {146, 30}, 20, true);
+    // The name gets the card's whole width (Card) or the bar's left half (Bar): sixteen wide letters
+    // fit there once the figure has set it smaller.
+    engine::Label* nameLabel = bar ? Ui::Text(object, "Name", "", {219, 38}, {222, 30}, 20, true)
+                                   : Ui::Text(object, "Name", "", {127, 17}, {238, 26}, 20, true);
     nameLabel->alignment = platform::TextAlign::Left;
     figure->enemyName = nameLabel;
     figure->nameFontSize = 20.0f;
 
-    Ui::Picture(object, "MoneyIcon", "Icons/money", {100, 60}, {26, 26});
-    engine::Label* moneyLabel = Ui::Text(object, "Money", "", {177, 60}, {146, 28}, 22, true);
+    const engine::Vec2 avatarAt = bar ? engine::Vec2{92, 38} : engine::Vec2{98, 56};
+    figure->playerAvatar = Slot(object, "Avatar", avatarAt, {28, 28});
+    if (bar) {
+        figure->playerAvatar->gameObject()->SetActive(false); // the bar's body is the player's own
+    }
+
+    const engine::Vec2 moneyAt = bar ? engine::Vec2{386, 38} : engine::Vec2{172, 56};
+    engine::Label* moneyLabel = Ui::Text(object, "Money", "", moneyAt, {92, 28}, 22, true);
     moneyLabel->alignment = platform::TextAlign::Left;
     moneyLabel->color = Ui::AccentColour;
     figure->money = moneyLabel;
 
-    Ui::Picture(object, "GasIcon", "Icons/gas", {100, 92}, {24, 24});
-    engine::Label* gasLabel = Ui::Text(object, "Gas", "", {140, 92}, {56, 26}, 20, true);
+    const engine::Vec2 gasAt = bar ? engine::Vec2{446, 38} : engine::Vec2{98, 94};
+    Ui::Picture(object, "GasIcon", "Icons/gas", gasAt, {24, 24});
+    engine::Label* gasLabel = Ui::Text(object, "Gas", "", {gasAt.x + 36.0f, gasAt.y}, {44, 26}, 20, true);
     gasLabel->alignment = platform::TextAlign::Left;
     figure->gas = gasLabel;
 
-    engine::Image* lockBadge = Ui::Picture(object, "LockToken", "Icons/lock_badge", {190, 92}, {26, 26});
+    const engine::Vec2 badgesAt = bar ? engine::Vec2{516, 38} : engine::Vec2{186, 94};
+    engine::Image* lockBadge = Ui::Picture(object, "LockToken", "Icons/lock_badge", badgesAt, {26, 26});
     lockBadge->gameObject()->SetActive(false);
     figure->lockToken = lockBadge->gameObject();
-    engine::Image* botBadge = Ui::Picture(object, "BotBadge", "Icons/bot_badge", {226, 92}, {26, 26});
+    engine::Image* botBadge =
+        Ui::Picture(object, "BotBadge", "Icons/bot_badge", {badgesAt.x + 34.0f, badgesAt.y}, {26, 26});
     botBadge->gameObject()->SetActive(false);
     figure->botBadge = botBadge->gameObject();
     return figure;
 }
 
-template EnemyPlayerController* BuildFigureCard<EnemyPlayerController>(engine::GameObject*, const std::string&,
-                                                                       engine::Vec2, GameAssets&);
-template LocalPlayerController* BuildFigureCard<LocalPlayerController>(engine::GameObject*, const std::string&,
-                                                                       engine::Vec2, GameAssets&);
+template EnemyPlayerController* BuildFigureCard<EnemyPlayerController>(engine::GameObject*,
+                                                                       const std::string&, engine::Vec2,
+                                                                       GameAssets&, FigureCardLayout);
+template LocalPlayerController* BuildFigureCard<LocalPlayerController>(engine::GameObject*,
+                                                                       const std::string&, engine::Vec2,
+                                                                       GameAssets&, FigureCardLayout);
 
 } // namespace Korvadel

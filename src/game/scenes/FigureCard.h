@@ -27,10 +27,15 @@ std::shared_ptr<const engine::AnimatorController> FigurePoseController(engine::V
 // The crown's clips: GainCrown shows "Crown" with a pop, LoseCrown shrinks it away.
 std::shared_ptr<const engine::AnimatorController> CrownController();
 
+enum class FigureCardLayout {
+    Card, // 254 x 112: name, money and gas on three lines beside the body (the opponents at the top)
+    Bar,  // 540 x 76: everything on one line, the body standing out above it (the local player's HUD)
+};
+
 // Builds the card under `parent` centred at `position` and attaches `figure` (an EnemyPlayerController
 // or LocalPlayerController made by the caller's AddComponent through the returned object).
 template <class Figure>
 Figure* BuildFigureCard(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
-                        GameAssets& assets);
+                        GameAssets& assets, FigureCardLayout layout = FigureCardLayout::Card);
 
 } // namespace Korvadel

@@ -28,7 +28,7 @@ ArtworkReference DefaultArtwork() {
 }
 
 BuyerCharactersConfig DefaultBuyerCharacters() {
-    static constexpr const char* assets[] = {"buyer_collector", "buyer_curator", "buyer_dealer", "buyer_dj",
+    static constexpr const char* assets[] = {"buyer_collector", "buyer_curator", "buyer_dealer",  "buyer_dj",
                                              "buyer_duchess",   "buyer_geek",    "buyer_hoarder", "buyer_kid",
                                              "buyer_nanny",     "buyer_tycoon"};
     BuyerCharactersConfig config;

@@ -13,8 +13,8 @@
 #include "game/match/LobbyLoader.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/protocol/GameEventListener.h"
-#include "game/scenes/GameAssets.h"
 #include "game/scenes/FigureCard.h"
+#include "game/scenes/GameAssets.h"
 #include "game/scenes/Ui.h"
 
 #include <fmt/format.h>
@@ -35,8 +35,8 @@ void BuildBuyerIndicators(engine::GameObject* canvas, GameAssets& assets, GameCo
     auto* groupIndicator = group->AddComponent<BuyerGroupMapIndicator>();
     groupIndicator->RoomReference = &assets.roomReference;
     for (int i = 0; i < BuyerSlots; ++i) {
-        engine::Image* frame =
-            Ui::Panel(group, fmt::format("Buyer{0}", i), {36.0f + 72.0f * static_cast<float>(i), 38}, {68, 76});
+        engine::Image* frame = Ui::Panel(group, fmt::format("Buyer{0}", i),
+                                         {36.0f + 72.0f * static_cast<float>(i), 38}, {68, 76});
         frame->raycastTarget = false;
         engine::GameObject* slot = frame->gameObject();
         auto* indicator = slot->AddComponent<BuyerMapIndicator>();
@@ -65,10 +65,11 @@ void BuildBuyerIndicators(engine::GameObject* canvas, GameAssets& assets, GameCo
 // first; the second opponent is built first so that walk gives the same list, {Opponent1, Opponent2},
 // and a player gets the same card whether the match loads before or after that.
 void BuildFigures(engine::GameObject* canvas, GameAssets& assets, GameController* controller) {
-    auto* opponent2 = BuildFigureCard<EnemyPlayerController>(canvas, "Opponent2", {403, 120}, assets);
-    auto* opponent1 = BuildFigureCard<EnemyPlayerController>(canvas, "Opponent1", {137, 120}, assets);
+    auto* opponent2 = BuildFigureCard<EnemyPlayerController>(canvas, "Opponent2", {403, 124}, assets);
+    auto* opponent1 = BuildFigureCard<EnemyPlayerController>(canvas, "Opponent1", {137, 124}, assets);
     controller->enemies = {opponent1, opponent2};
-    controller->localPlayer = BuildFigureCard<LocalPlayerController>(canvas, "LocalPlayer", {270, 900}, assets);
+    controller->localPlayer = BuildFigureCard<LocalPlayerController>(canvas, "LocalPlayer", {270, 922},
+                                                                     assets, FigureCardLayout::Bar);
 }
 
 } // namespace

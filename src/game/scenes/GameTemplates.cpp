@@ -6,10 +6,10 @@
 #include "game/match/MatchmakingPopup.h"
 #include "game/players/EndGamePopup.h"
 #include "game/players/LocalPlayerController.h"
-#include "game/scenes/FigureCard.h"
 #include "game/players/PlayerInfoUIElement.h"
 #include "game/players/TurnEndPopup.h"
 #include "game/players/TurnItem.h"
+#include "game/scenes/FigureCard.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/RectMask.h"
@@ -123,7 +123,8 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
         }
 
         // The copy of the local player's HUD, laid out like the figure on the map.
-        popup->localPlayerHud = BuildFigureCard<LocalPlayerController>(&root, "LocalPlayerHud", {270, 720}, assets);
+        popup->localPlayerHud =
+            BuildFigureCard<LocalPlayerController>(&root, "LocalPlayerHud", {270, 720}, assets);
     });
 }
 

@@ -122,8 +122,9 @@ TEST_F(BuyerIndicatorTest, BuyerShowsABadgePerWantedCategoryAndItsPortrait) {
 
     // Fewer wanted categories than badges: the third badge keeps what it showed.
     indicator->SetBuyerProfile("duchess");
-    EXPECT_EQ(Badges(*indicator), (std::vector<std::string>{"Categories/icon_jewelry", "Categories/icon_antiques",
-                                                            "Categories/icon_electronics"}));
+    EXPECT_EQ(Badges(*indicator),
+              (std::vector<std::string>{"Categories/icon_jewelry", "Categories/icon_antiques",
+                                        "Categories/icon_electronics"}));
     EXPECT_EQ(indicator->portrait->sprite.path, "Buyers/buyer_duchess_portrait");
 }
 
@@ -177,7 +178,8 @@ TEST_F(BuyerIndicatorTest, TheMapShowsTheOfferedBuyers) {
     EXPECT_EQ(Badges(*group->BuyerMapIndicators[0])[1], "Categories/icon_antiques");
     EXPECT_EQ(group->BuyerMapIndicators[1]->portrait->sprite.path, "Buyers/buyer_kid_portrait");
     EXPECT_EQ(Badges(*group->BuyerMapIndicators[2]),
-              (std::vector<std::string>{"Categories/icon_toys", "Categories/icon_toys", "Categories/icon_electronics"}));
+              (std::vector<std::string>{"Categories/icon_toys", "Categories/icon_toys",
+                                        "Categories/icon_electronics"}));
 }
 
 } // namespace

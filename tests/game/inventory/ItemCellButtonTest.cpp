@@ -80,7 +80,7 @@ TEST_F(ItemCellTest, PriceIsTheValueTimesBuffsPlusOne) {
         bool green;
     };
     const Case cases[] = {
-        {"vase", 0, "$40", false}, {"vase", 1, "$80", true},   {"vase", 2, "$120", true},
+        {"vase", 0, "$40", false},   {"vase", 1, "$80", true},  {"vase", 2, "$120", true},
         {"robot", 0, "$7.5", false}, {"robot", 1, "$15", true}, {"ring", 0, "$12.5", false},
     };
     ItemCellButton* cell = MakeCell();

@@ -29,7 +29,8 @@ class FigureTest : public GameTestEngine {
 protected:
     FigureTest() {
         roomRef.room = &room;
-        roomRef.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({"configs":{"DECISION_TIMEOUT":20000}})");
+        roomRef.ServerGameConfig =
+            Scripts::Networking::ServerGameConfig(R"({"configs":{"DECISION_TIMEOUT":20000}})");
     }
 
     struct Figure {
@@ -72,9 +73,12 @@ TEST_F(FigureTest, PoseFollowsThePhaseAndTheChosenDestination) {
         const char* action;
         const char* pose; // nullptr: no destination pose
     };
-    const Case cases[] = {{"DUMPSTER", "Set_Dumpster"}, {"GAS_STATION", "Set_Gas_Station"},
-                          {"SPECIALIST", "Set_Expert"}, {"BUYER", "Set_Pawn"},
-                          {"AUCTION", "Set_Auction"},   {"dumpster", nullptr},
+    const Case cases[] = {{"DUMPSTER", "Set_Dumpster"},
+                          {"GAS_STATION", "Set_Gas_Station"},
+                          {"SPECIALIST", "Set_Expert"},
+                          {"BUYER", "Set_Pawn"},
+                          {"AUCTION", "Set_Auction"},
+                          {"dumpster", nullptr},
                           {" ", nullptr}};
     int n = 0;
     for (const Case& c : cases) {
@@ -107,7 +111,8 @@ TEST_F(FigureTest, PoseFollowsThePhaseAndTheChosenDestination) {
 
 TEST_F(FigureTest, BotRunsAfterItsDelayUnlessThePhaseHasEnded) {
     // 8000 ms: the delay lies between 2.0 and 8 * 0.25 = 2.0 seconds.
-    roomRef.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({"configs":{"DECISION_TIMEOUT":8000}})");
+    roomRef.ServerGameConfig =
+        Scripts::Networking::ServerGameConfig(R"({"configs":{"DECISION_TIMEOUT":8000}})");
     room.AddPlayer({.id = "bot", .name = "Bot", .clientId = "", .isBot = true});
     Figure figure = MakeFigure("BotFigure");
     figure.controller->Connect(room.State().players.Get("bot"), &roomRef);

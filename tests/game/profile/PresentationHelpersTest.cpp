@@ -29,7 +29,8 @@ TEST_F(PresentationHelpersTest, EffectGroupsStartAndStopEveryChild) {
     engine::GameObject* sparks = object->AddChild("Sparks");
     std::vector<engine::ParticleSystem*> effects;
     for (int i = 0; i < 3; ++i) {
-        effects.push_back(sparks->AddChild("Effect" + std::to_string(i))->AddComponent<engine::ParticleSystem>());
+        effects.push_back(
+            sparks->AddChild("Effect" + std::to_string(i))->AddComponent<engine::ParticleSystem>());
     }
     // A grandchild is reached only as a sub-effect of its parent's effect.
     auto* sub = effects[0]->gameObject()->AddChild("Sub")->AddComponent<engine::ParticleSystem>();
@@ -80,7 +81,8 @@ TEST_F(PresentationHelpersTest, ArtworkCoversEveryCategoryOfTheCatalogue) {
         EXPECT_FALSE(engine::Resources::LoadSprite(artwork.icons.at(id)).missing);
         EXPECT_FALSE(engine::Resources::LoadSprite(artwork.iconBackgrounds.at(id)).missing);
         const platform::Color colour = artwork.iconColors.at(id);
-        EXPECT_EQ(fmt::format("#{:02x}{:02x}{:02x}", colour.r, colour.g, colour.b), colours.at(id).get<std::string>());
+        EXPECT_EQ(fmt::format("#{:02x}{:02x}{:02x}", colour.r, colour.g, colour.b),
+                  colours.at(id).get<std::string>());
     }
     EXPECT_FALSE(engine::Resources::LoadSprite(artwork.iconBackgrounds.at("empty")).missing);
     EXPECT_EQ(artwork.icons.size(), catalogue["categories"].size());
