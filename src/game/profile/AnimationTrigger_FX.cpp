@@ -12,7 +12,7 @@
 namespace Korvadel {
 
 template <class Fn>
-void AnimationTrigger_FX::ForEachEffect(int FxIndex, Fn&& fn) {
+void AnimationTrigger_FX::ForEachEffect(int FxIndex, Fn&& fn) { // NOLINT(readability-identifier-naming)
     // The clips are set up with the list; an index outside it is a set-up mistake, reported as such.
     if (FxIndex < 0 || static_cast<std::size_t>(FxIndex) >= FXList.size() || FXList[FxIndex] == nullptr) {
         throw std::out_of_range("AnimationTrigger_FX: no effect group " + std::to_string(FxIndex));
@@ -28,11 +28,11 @@ void AnimationTrigger_FX::ForEachEffect(int FxIndex, Fn&& fn) {
     }
 }
 
-void AnimationTrigger_FX::PlayFX(int FxIndex) {
+void AnimationTrigger_FX::PlayFX(int FxIndex) { // NOLINT(readability-identifier-naming)
     ForEachEffect(FxIndex, [](engine::ParticleSystem& effect) { effect.Play(true); });
 }
 
-void AnimationTrigger_FX::StopFX(int FxIndex) {
+void AnimationTrigger_FX::StopFX(int FxIndex) { // NOLINT(readability-identifier-naming)
     ForEachEffect(FxIndex, [](engine::ParticleSystem& effect) { effect.Stop(true); });
 }
 

@@ -7,7 +7,7 @@ namespace Korvadel {
 
 ArtworkReference DefaultArtwork() {
     struct Category {
-        const char* id;
+        const char* id = nullptr;
         platform::Color colour;
     };
     static constexpr Category categories[] = {

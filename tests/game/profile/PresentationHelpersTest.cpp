@@ -28,6 +28,7 @@ TEST_F(PresentationHelpersTest, EffectGroupsStartAndStopEveryChild) {
     engine::GameObject* empty = object->AddChild("Empty");
     engine::GameObject* sparks = object->AddChild("Sparks");
     std::vector<engine::ParticleSystem*> effects;
+    effects.reserve(3);
     for (int i = 0; i < 3; ++i) {
         effects.push_back(
             sparks->AddChild("Effect" + std::to_string(i))->AddComponent<engine::ParticleSystem>());
