@@ -8,6 +8,7 @@
 #include "engine/Resources.h"
 #include "game/destinations/BuyerMapIndicatorCategoryBadge.h"
 #include "game/profile/ArtworkReference.h"
+#include "game/profile/LabelFit.h"
 #include "game/protocol/PlayerState.h"
 #include "game/protocol/RoomReference.h"
 
@@ -28,6 +29,9 @@ void SetShown(engine::Component* component, bool shown) {
 void ItemCellButton::Awake() {
     if (valueIndicator != nullptr) {
         _priceColour = valueIndicator->color;
+    }
+    if (itemNameIndicator != nullptr) {
+        _nameFontSize = itemNameIndicator->fontSize;
     }
 }
 
@@ -80,6 +84,7 @@ void ItemCellButton::SetupItem(std::string_view itemIdx) {
     }
     if (itemNameIndicator != nullptr) {
         itemNameIndicator->text = item.name;
+        FitLabelWidth(*itemNameIndicator, _nameFontSize, _nameFontSize * 0.7f);
     }
     if (categoryIndicator != nullptr) {
         categoryIndicator->SetCategory(item.category);

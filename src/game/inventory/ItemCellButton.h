@@ -73,6 +73,7 @@ protected:
 
 private:
     platform::Color _priceColour{}; // the label's own colour, for items without a buff
+    float _nameFontSize = 24.0f;    // the name label's own size; a long name is set smaller to fit
 };
 
 } // namespace Korvadel

@@ -9,6 +9,7 @@
 #include "engine/Resources.h"
 #include "game/players/FigurePose.h"
 #include "game/profile/AvatarList.h"
+#include "game/profile/LabelFit.h"
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/RoomReference.h"
 
@@ -70,17 +71,9 @@ void EnemyPlayerController::Subscribe() {
     }
 }
 
-// Sixteen wide letters must fit a figure's card: the name is set at nameFontSize and made smaller
-// until it fits the label's width (never below 55 % of it, where it would stop being readable).
+// Sixteen wide letters must fit a figure's card.
 void EnemyPlayerController::FitName() {
-    float size = nameFontSize;
-    enemyName->fontSize = size;
-    const float width = enemyName->gameObject()->transform.sizeDelta.x;
-    const float smallest = nameFontSize * 0.55f;
-    while (size > smallest && enemyName->PreferredSize().x > width) {
-        size -= 1.0f;
-        enemyName->fontSize = size;
-    }
+    FitLabelWidth(*enemyName, nameFontSize, nameFontSize * 0.55f);
 }
 
 void EnemyPlayerController::UpdateStatus() {

@@ -16,6 +16,14 @@
 #include "game/profile/ArtworkReference.h"
 #include "game/protocol/RoomReference.h"
 #include "game/scenes/GameArtwork.h"
+#include "game/scenes/GameAssets.h"
+#include "game/scenes/ItemCellTemplate.h"
+#include "platform/Backend.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
 
 #include <algorithm>
 #include <string>
@@ -219,6 +227,66 @@ TEST_F(ItemCellTest, LocalPlayerRedrawsItsCellsAtTheDecisionPhase) {
     const std::vector<std::string> infos = log.Infos();
     EXPECT_EQ(std::count(infos.begin(), infos.end(), "Item Count: vase : 2"), 1);
     EXPECT_EQ(std::count(infos.begin(), infos.end(), "Item Count: robot : 1"), 1);
+}
+
+// The scene's cell template, filled and drawn by the headless backend: one cell per look (a buffed
+// price, a plain one, empty, selected, hidden, offered for discard) in a PNG under the system's temporary
+// folder, korvadel-item-cells.png, to be looked at; the test checks the template's references and looks.
+TEST(ItemCellTemplateTest, FillsAndDrawsEveryLook) {
+    std::unique_ptr<platform::Backend> backend = platform::CreateHeadlessBackend(0.1);
+    engine::EngineConfig config;
+    config.backend = backend.get();
+    config.fixedStep = 0.1;
+    config.settingsDir = (std::filesystem::temp_directory_path() / "korvadel-item-cell-settings").string();
+    config.clearColor = {90, 110, 140, 255};
+    GameAssets assets;
+    ScriptedRoom room;
+    auto engine = std::make_unique<engine::Engine>(config);
+    {
+        std::ifstream file(std::string(KORVADEL_SOURCE_DIR) + "/server/catalogue.json");
+        const nlohmann::json catalogue = nlohmann::json::parse(file);
+        assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig::FromDocument(
+            {{"items", catalogue["items"]}, {"categories", catalogue["categories"]}});
+    }
+    assets.roomReference.room = &room;
+    room.AddPlayer({.id = "me", .name = "Ana", .clientId = room.ClientId(), .buffs = {{"antiques", 1}}});
+
+    engine::GameObject* canvas = engine::GameObject::Create("Canvas");
+    canvas->transform.Stretch();
+    const char* items[] = {"vase", "radio", "", "ring", "camera", "necklace"};
+    std::vector<ItemCellButton*> cells;
+    for (int i = 0; i < 6; ++i) {
+        engine::GameObject* object = engine::Instantiate(ItemCellTemplate(assets), canvas);
+        ASSERT_NE(object, nullptr);
+        object->transform.Place(
+            {0, 0}, {30.0f + 170.0f * static_cast<float>(i % 3), 200.0f + 200.0f * static_cast<float>(i / 3)},
+            {120, 150});
+        auto* cell = object->GetComponent<ItemCellButton>();
+        ASSERT_NE(cell, nullptr);
+        if (items[i][0] != '\0') {
+            cell->SetupItem(items[i]);
+        } else {
+            cell->ClearItem();
+        }
+        cells.push_back(cell);
+    }
+    cells[3]->Select();
+    cells[4]->SetHidden(true);
+    cells[5]->ActivateDumpItemState();
+    engine->RunFrames(5);
+
+    EXPECT_EQ(cells[0]->valueIndicator->text, "$190"); // 95 x 2: one antiques buff
+    EXPECT_NE(cells[1]->valueIndicator->text, "");
+    EXPECT_TRUE(cells[2]->emptyCellImage->activeSelf());
+    EXPECT_TRUE(cells[3]->selectedItemOverlay->activeSelf());
+    EXPECT_TRUE(cells[4]->hiddenCellImage->activeSelf());
+    EXPECT_TRUE(cells[5]->gameObject()->Find("Discard")->activeSelf());
+    EXPECT_EQ(cells[5]->gameObject()->GetComponent<engine::Animator>(), cells[5]->animator);
+
+    std::string error;
+    const std::string path = (std::filesystem::temp_directory_path() / "korvadel-item-cells.png").string();
+    EXPECT_TRUE(backend->SaveScreenshot(path, error)) << error;
+    engine.reset();
 }
 
 } // namespace
