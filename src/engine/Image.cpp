@@ -68,6 +68,20 @@ void DrawRadial(platform::Backend& backend, platform::TextureId texture, const R
     backend.DrawGeometry(texture, vertices, indices);
 }
 
+// A 4 x 4 magenta and black checker: nothing the game's art uses, so a picture that failed to load
+// stands out wherever it should have been.
+void DrawMissing(platform::Backend& backend, const Rect& rect, std::uint8_t alpha) {
+    backend.FillRect(rect, {255, 0, 220, alpha});
+    const float w = rect.w / 4.0f, h = rect.h / 4.0f;
+    for (int row = 0; row < 4; ++row) {
+        for (int column = (row % 2); column < 4; column += 2) {
+            backend.FillRect(
+                {rect.x + w * static_cast<float>(column), rect.y + h * static_cast<float>(row), w, h},
+                {20, 0, 30, alpha});
+        }
+    }
+}
+
 } // namespace
 
 platform::Color Image::EffectiveColor() const {
@@ -84,6 +98,10 @@ void Image::Draw(platform::Backend& backend, const RenderContext& context) {
     drawColor.a = Channel(static_cast<float>(drawColor.a) * context.alpha);
     const float amount = std::clamp(fillAmount, 0.0f, 1.0f);
     if (drawColor.a == 0 || (fillMethod != FillMethod::None && amount <= 0.0f)) {
+        return;
+    }
+    if (sprite.missing) {
+        DrawMissing(backend, context.rect, drawColor.a);
         return;
     }
     const platform::TextureId texture = sprite.texture;

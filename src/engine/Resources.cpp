@@ -64,6 +64,7 @@ Sprite Resources::LoadSprite(std::string_view path) {
         return cached->second; // an empty sprite is cached too, so the error is logged once
     }
     Sprite sprite;
+    sprite.missing = true; // until a file is found and loaded
     if (!SafePath(path)) {
         Log::Error("Resources: refused sprite path \"{0}\"", path);
     } else if (std::string file = FindFile(path, {".png", ".svg"}); file.empty()) {
@@ -73,10 +74,10 @@ Sprite Resources::LoadSprite(std::string_view path) {
         if (texture == 0) {
             Log::Error("Resources: cannot load sprite file {0}", file);
         } else {
-            sprite = Sprite{std::string(path), texture, backend->TextureSize(texture)};
+            sprite = Sprite{std::string(path), texture, backend->TextureSize(texture), false};
         }
     } else {
-        sprite = Sprite{std::string(path), 0, {}};
+        sprite = Sprite{std::string(path), 0, {}, false};
     }
     engine._sprites.emplace(std::string(path), sprite);
     return sprite;

@@ -16,7 +16,8 @@ namespace engine {
 class Resources {
 public:
     // assets/<path>.png, else assets/<path>.svg, loaded through the backend (cached by path). A missing
-    // or unloadable sprite logs one error per path and returns an empty Sprite.
+    // or unloadable sprite logs one error per path and returns an empty Sprite marked `missing` (an
+    // Image draws it as a placeholder).
     static Sprite LoadSprite(std::string_view path);
     // The whole text of assets/<path> (the path here includes its extension, "Config/rules.json");
     // nullopt with one error logged when it cannot be read.

@@ -7,6 +7,8 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Label.h"
+#include "engine/LogCapture.h"
+#include "engine/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -174,3 +176,28 @@ TEST_F(DrawFixture, ShrinkToFitDrawsATooWideLineSmallerAndLeavesOthersAlone) {
 }
 
 } // namespace
+
+// A picture that is not in the assets is never drawn as nothing: one error names it (however often it is
+// asked for) and the image shows the magenta checker placeholder over its whole rectangle.
+TEST_F(DrawFixture, AMissingPictureDrawsThePlaceholderAndLogsOnce) {
+    engine::LogCapture log;
+    auto* image = object->AddComponent<Image>();
+    image->sprite = engine::Resources::LoadSprite("Items/no_such_picture");
+    EXPECT_TRUE(image->sprite.missing);
+    EXPECT_TRUE(image->sprite.empty());
+    EXPECT_TRUE(engine::Resources::LoadSprite("Items/no_such_picture").missing);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("\"Items/no_such_picture\""), std::string::npos);
+
+    engine.RunFrame();
+    const auto rects = backend.DrawsOf("rect");
+    ASSERT_EQ(rects.size(), 9u); // the magenta ground and 8 dark squares of the 4 x 4 checker
+    EXPECT_EQ(rects[0].dst.x, 100.0f);
+    EXPECT_EQ(rects[0].dst.w, 200.0f);
+    EXPECT_EQ(rects[0].color.r, 255);
+    EXPECT_EQ(rects[0].color.b, 220);
+    EXPECT_TRUE(backend.DrawsOf("texture").empty());
+
+    // A found picture is no placeholder.
+    EXPECT_FALSE(engine::Resources::LoadSprite("Items/item_vase").missing);
+}

@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace Korvadel::Testing {
 
@@ -40,6 +41,22 @@ protected:
 
     // Runs frames until `seconds` of frame time have passed.
     void RunSeconds(double seconds) { engine->RunFrames(static_cast<int>(seconds / Step + 0.5)); }
+
+    // How many error lines contain `fragment`, and every error line (for failure messages).
+    int ErrorCount(std::string_view fragment) const {
+        int n = 0;
+        for (const std::string& line : log.Errors()) {
+            n += line.find(fragment) != std::string::npos ? 1 : 0;
+        }
+        return n;
+    }
+    std::string ErrorText() const {
+        std::string text;
+        for (const std::string& line : log.Errors()) {
+            text += line + "\n";
+        }
+        return text;
+    }
 
     std::filesystem::path settingsDir;
     engine::LogCapture log;

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
+#include "game/destinations/BuyerGroupMapIndicator.h"
 #include "game/players/EndGamePopup.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/protocol/CommandMessage.h"
@@ -123,7 +124,9 @@ void GameController::OnMatchStateChanged(net::schema::ChangeList changes) {
         if (change.field == "turnState") {
             ResolvePhase(change.value.AsText());
         }
-        // "buyersState" refreshes the buyer map indicator once it exists.
+        if (change.field == "buyersState" && buyerGroupMapIndicator != nullptr) {
+            buyerGroupMapIndicator->updateBuyerMap();
+        }
     }
 }
 
@@ -169,10 +172,14 @@ engine::Coroutine GameController::EndTurnAndStartNew() {
     } else {
         co_await engine::WaitForSeconds{0.1f};
     }
-    // The specialist badge and the buyer map are refreshed here once they exist.
+    // The specialist badge is refreshed here once it exists.
     isChangingTurn = false;
     if (localPlayer != nullptr) {
         localPlayer->isInventoryLocked = false;
+    }
+    buyerGroupMapIndicator = engine::FindObjectOfType<BuyerGroupMapIndicator>();
+    if (buyerGroupMapIndicator != nullptr) {
+        buyerGroupMapIndicator->updateBuyerMap();
     }
 }
 

@@ -32,6 +32,7 @@ class AnalyticsController;
 
 namespace Korvadel {
 
+class BuyerGroupMapIndicator;
 class EnemyPlayerController;
 class LocalPlayerController;
 
@@ -45,7 +46,8 @@ class LocalPlayerController;
 // "match_finished" before the end sequence.
 //
 // Not yet wired, because their components do not exist yet: the action popup dispatch (opened 1 s
-// into the action phase), the specialist badge and buyer map refreshes and the sounds. Each has its
+// into the action phase), the specialist badge and buyer map refreshes, the analytics events and the
+// sounds. Each has its
 // place marked below.
 class GameController : public engine::Component {
 public:
@@ -56,6 +58,8 @@ public:
     // Opponent figures, one per possible opponent; replaced in Start by the scene's own figures.
     std::vector<EnemyPlayerController*> enemies;
     LocalPlayerController* localPlayer = nullptr;
+    // The buyers on the map; looked up again at the end of every turn change.
+    BuyerGroupMapIndicator* buyerGroupMapIndicator = nullptr;
     engine::GameObject* gameSceneCanvas = nullptr; // parent of the popups created here
     engine::GameObject* blockGroup = nullptr;      // lock round components, activated at load
     engine::Animator* gameSceneAnimator = nullptr; // trigger "Exit" at the end of the match

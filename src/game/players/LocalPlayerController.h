@@ -1,15 +1,38 @@
-// LocalPlayerController: the local player's figure; the inventory HUD will grow from here.
+// LocalPlayerController: the local player's figure and bottom HUD: the figure of every player plus the
+// inventory drawer (open, close, lock) and the redraw of its item cells at every decision phase.
 #pragma once
 
 #include "game/players/EnemyPlayerController.h"
 
 namespace Korvadel {
 
+class ItemCellsGroup;
+
 class LocalPlayerController : public EnemyPlayerController {
 public:
-    // The inventory drawer refuses to open while set; the game controller clears it after every turn
+    static inline const int DiscardDumpster = engine::Animator::StringToHash("Discard_Dumpster");
+    static inline const int DiscardAuction = engine::Animator::StringToHash("Discard_Auction");
+    static inline const int ShowAuctionSliders = engine::Animator::StringToHash("Show_Auction_Sliders");
+
+    ItemCellsGroup* inventory = nullptr; // the drawer's item cells
+    bool isInventoryOpen = false;
+    // The drawer refuses to open or toggle while set; the game controller clears it after every turn
     // change.
     bool isInventoryLocked = false;
+
+    void OpenInventory();
+    void ToggleInventory();
+    void LockInventory() { isInventoryLocked = true; }
+    void UnlockInventory() { isInventoryLocked = false; }
+    ItemCellsGroup* GetInventory() const { return inventory; }
+    void ShowDumpsterDiscard();
+    void ShowAuctionDiscard();
+    void OpenBidSlider();
+    // Fills the cells in order from the owned item list (each id repeated by its count) and empties the
+    // rest; logs "Item Count: {0} : {1}" per item id.
+    void ResetInventory();
+    // The figure's decision set-up, then the inventory redraw.
+    void SetupDecisionState() override;
 };
 
 } // namespace Korvadel

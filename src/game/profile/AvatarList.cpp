@@ -22,7 +22,8 @@ AvatarList AvatarList::Default() {
     int index = 0;
     for (const char* name : names) {
         const std::string n = std::to_string(index++);
-        list.Avatars.push_back({"Avatars/avatar_" + n, "Avatars/ingame_avatar_" + n, name});
+        list.Avatars.push_back(
+            {"Avatars/avatar_" + n, "Avatars/ingame_avatar_" + n, name, "Figures/figure_" + n});
     }
     return list;
 }

@@ -2,7 +2,9 @@
 // the network settings, the catalogues and the event channels. One instance outlives every scene.
 #pragma once
 
+#include "game/destinations/BuyerCharactersConfig.h"
 #include "game/match/LobbyNotice.h"
+#include "game/profile/ArtworkReference.h"
 #include "game/profile/AvatarList.h"
 #include "game/profile/CharacterList.h"
 #include "game/protocol/GameEvent.h"
@@ -16,6 +18,7 @@
 namespace analytics {
 class AnalyticsClient;
 }
+#include "game/scenes/GameArtwork.h"
 
 namespace Korvadel {
 
@@ -27,6 +30,8 @@ struct GameAssets {
     std::string surveyUrl = SurveyController::DefaultSurveyUrl; // the survey the lobby offers
     LobbyNotice lobbyNotice; // why the last room was lost, for the next lobby to tell
     analytics::AnalyticsClient* analyticsClient = nullptr; // owned by the game session
+    ArtworkReference artworkReference = DefaultArtwork();
+    BuyerCharactersConfig buyerCharactersConfig = DefaultBuyerCharacters();
 
     // The connection handler's callbacks.
     Scripts::NotificationSystem::NetworkEvent onClientOpen{"onClientOpen"};

@@ -9,6 +9,9 @@
 #include "engine/Label.h"
 #include "engine/Resources.h"
 #include "game/destinations/ActionSelectionButton.h"
+#include "game/destinations/BuyerGroupMapIndicator.h"
+#include "game/destinations/BuyerMapIndicator.h"
+#include "game/destinations/BuyerMapIndicatorCategoryBadge.h"
 #include "game/destinations/LocationButton.h"
 #include "game/match/GameController.h"
 #include "game/match/LobbyLoader.h"
@@ -16,10 +19,12 @@
 #include "game/match/TurnIndicator.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/protocol/GameEventListener.h"
+#include "game/scenes/FigureCard.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/MapPlaces.h"
 #include "game/scenes/Ui.h"
 
+#include <fmt/format.h>
 #include <string>
 
 namespace Korvadel {
@@ -164,32 +169,53 @@ void BuildTurnDisplay(engine::GameObject* canvas, GameAssets& assets) {
         [selection] { selection->OpenPopup(); });
 }
 
-// --- Player figures (cards with name, money and gas for now) ---------------------------------------
+// --- The buyers and the player figures --------------------------------------------------------
 
-template <class Figure>
-Figure* BuildFigure(engine::GameObject* canvas, const char* name, engine::Vec2 position, engine::Vec2 size) {
-    engine::Image* card = Ui::Panel(canvas, name, position, size);
-    card->raycastTarget = false; // the places under a card stay pressable
-    engine::GameObject* object = card->gameObject();
-    auto* figure = object->AddComponent<Figure>();
-    const float inner = size.x - 16.0f;
-    figure->nameLabel = Ui::Text(object, "Name", "", {size.x / 2, 20}, {inner, 28}, 20, true);
-    figure->nameLabel->shrinkToFit = true;
-    figure->infoLabel = Ui::Text(object, "Info", "", {size.x / 2, size.y - 20}, {inner, 26}, 18);
-    return figure;
+// The buyers offered this turn, under the buyers' shop: a portrait per buyer and a badge per wanted
+// category. The server offers three buyers who want three items each.
+constexpr int BuyerSlots = 3;
+constexpr int BadgesPerBuyer = 3;
+
+void BuildBuyerIndicators(engine::GameObject* canvas, GameAssets& assets, GameController* controller) {
+    engine::GameObject* group = Ui::Box(canvas, "BuyerGroupMapIndicator", {404, 694}, {216, 76});
+    auto* groupIndicator = group->AddComponent<BuyerGroupMapIndicator>();
+    groupIndicator->RoomReference = &assets.roomReference;
+    for (int i = 0; i < BuyerSlots; ++i) {
+        engine::Image* frame = Ui::Panel(group, fmt::format("Buyer{0}", i),
+                                         {36.0f + 72.0f * static_cast<float>(i), 38}, {68, 76});
+        frame->raycastTarget = false;
+        engine::GameObject* slot = frame->gameObject();
+        auto* indicator = slot->AddComponent<BuyerMapIndicator>();
+        indicator->roomReference = &assets.roomReference;
+        indicator->buyerCharactersConfig = &assets.buyerCharactersConfig;
+        indicator->portrait = Ui::Box(slot, "Portrait", {34, 27}, {48, 48})->AddComponent<engine::Image>();
+        indicator->portrait->raycastTarget = false;
+        for (int k = 0; k < BadgesPerBuyer; ++k) {
+            engine::Image* icon = Ui::Box(slot, fmt::format("Badge{0}", k),
+                                          {14.0f + 20.0f * static_cast<float>(k), 63}, {19, 19})
+                                      ->AddComponent<engine::Image>();
+            icon->raycastTarget = false;
+            auto* badge = icon->gameObject()->AddComponent<BuyerMapIndicatorCategoryBadge>();
+            badge->artworkReference = &assets.artworkReference;
+            badge->categoryIndicator = icon;
+            indicator->categoryBadges.push_back(badge);
+        }
+        groupIndicator->BuyerMapIndicators.push_back(indicator);
+    }
+    controller->buyerGroupMapIndicator = groupIndicator;
 }
 
-// The opponents side by side under the turn display, over the skyline; the local player over the
-// pond in the lower right corner, clear of the auction house.
-void BuildFigures(engine::GameObject* canvas, GameController* controller) {
-    // The controller replaces `enemies` with the figures it finds walking the scene from the last to the
-    // first; the second opponent is built first so that walk gives the same list, {Opponent1,
-    // Opponent2}, and a player gets the same card whether the match loads before or after that.
-    auto* opponent2 = BuildFigure<EnemyPlayerController>(canvas, "Opponent2", {403, 138}, {250, 66});
-    auto* opponent1 = BuildFigure<EnemyPlayerController>(canvas, "Opponent1", {137, 138}, {250, 66});
+// The opponents side by side at the top, the local player on the street at the bottom. The popups come
+// later under the same canvas, so they are drawn over all three.
+// The controller replaces `enemies` with the figures it finds walking the scene from the last to the
+// first; the second opponent is built first so that walk gives the same list, {Opponent1, Opponent2},
+// and a player gets the same card whether the match loads before or after that.
+void BuildFigures(engine::GameObject* canvas, GameAssets& assets, GameController* controller) {
+    auto* opponent2 = BuildFigureCard<EnemyPlayerController>(canvas, "Opponent2", {403, 124}, assets);
+    auto* opponent1 = BuildFigureCard<EnemyPlayerController>(canvas, "Opponent1", {137, 124}, assets);
     controller->enemies = {opponent1, opponent2};
-    controller->localPlayer =
-        BuildFigure<LocalPlayerController>(canvas, "LocalPlayer", {456, 906}, {160, 66});
+    controller->localPlayer = BuildFigureCard<LocalPlayerController>(canvas, "LocalPlayer", {270, 922},
+                                                                     assets, FigureCardLayout::Bar);
 }
 
 } // namespace
@@ -219,7 +245,8 @@ void BuildGameScene(GameAssets& assets) {
 
     // Drawn in this order; the popups come later under the same canvas, so they cover all of it.
     BuildCityMap(canvas, controller, assets);
-    BuildFigures(canvas, controller);
+    BuildBuyerIndicators(canvas, assets, controller);
+    BuildFigures(canvas, assets, controller);
     BuildTurnDisplay(canvas, assets);
 
     engine::GameObject* blockGroup = Ui::Fill(canvas, "BlockGroup");

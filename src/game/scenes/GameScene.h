@@ -15,10 +15,12 @@ struct GameAssets;
 //     MapFigures/Spot_<LOCATION>, Spot_Crossroads   where figures stand
 //     MapIndicators/BuyerIndicatorAnchor, SpecialistIndicatorAnchor
 //     MapMessages/Refusal_<LOCATION>/Message         each place's refusal message
-//     Opponent1, Opponent2, LocalPlayer   player figures (cards for now)
 //     TurnPanel/TurnNumber                TURN caption and TurnIndicator; ActionSelectionButton
 //     DecisionTimer/Fill                  TurnDecisionTimer on a radial ring
 //     DestinationHint                     the popup the turn panel opens while a choice is open
+//     BuyerGroupMapIndicator              the offered buyers under the buyers' shop: Buyer0..2, each
+//                                         a Portrait and Badge0..2
+//     Opponent2, Opponent1, LocalPlayer   player figure cards (FigureCard.h)
 //     BlockGroup                          inactive until the match is loaded
 void BuildGameScene(GameAssets& assets);
 

@@ -9,6 +9,7 @@
 #include "game/players/PlayerInfoUIElement.h"
 #include "game/players/TurnEndPopup.h"
 #include "game/players/TurnItem.h"
+#include "game/scenes/FigureCard.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/RectMask.h"
@@ -125,14 +126,8 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
         }
 
         // The copy of the local player's HUD, laid out like the figure on the map.
-        engine::GameObject* hud =
-            Ui::Panel(&root, "LocalPlayerHud", {270, 720}, {440, 110}, Ui::CardColour)->gameObject();
-        auto* local = hud->AddComponent<LocalPlayerController>();
-        local->nameLabel = Ui::Text(hud, "Name", "", {220, 26}, {420, 36}, 24, true);
-        local->nameLabel->shrinkToFit = true;
-        local->infoLabel = Ui::Text(hud, "Info", "", {220, 77}, {420, 58}, 20);
-        local->infoLabel->wrap = true;
-        popup->localPlayerHud = local;
+        popup->localPlayerHud =
+            BuildFigureCard<LocalPlayerController>(&root, "LocalPlayerHud", {270, 720}, assets);
     });
 }
 
