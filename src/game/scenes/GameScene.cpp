@@ -60,7 +60,8 @@ LocationButton* BuildPlace(engine::GameObject* map, engine::GameObject* messages
     location->goCost = place.goCost;
     location->stayCost = place.stayCost;
 
-    const engine::Vec2 badgeCentre{PlaceSize.x / 2 + BadgeOffset.x, PlaceSize.y / 2 + BadgeOffset.y};
+    const engine::Vec2 badgeCentre{PlaceSize.x / 2 + place.badgeOffset.x,
+                                   PlaceSize.y / 2 + place.badgeOffset.y};
     engine::Image* gasCost =
         Ui::Picture(object, "GasCostBadge", "Map/badge_gas_cost", badgeCentre, BadgeSize);
     // The number goes right of the drop (x 36..66 of the badge).
@@ -141,22 +142,22 @@ engine::GameObject* BuildDestinationHint(engine::GameObject* canvas) {
 }
 
 void BuildTurnDisplay(engine::GameObject* canvas, GameAssets& assets) {
-    engine::Image* turnPanel = Ui::Panel(canvas, "TurnPanel", {72, 52}, {120, 84});
-    Ui::Caption(turnPanel->gameObject(), "TurnCaption", "TURN", {60, 20}, {110, 20});
-    engine::Label* number =
-        Ui::Text(turnPanel->gameObject(), "TurnNumber", "", {60, 54}, {110, 48}, 40, true);
+    // A strip above the opponents' cards: "TURN" and the number side by side, the timer at the right.
+    engine::Image* turnPanel = Ui::Panel(canvas, "TurnPanel", {66, 32}, {120, 52});
+    Ui::Caption(turnPanel->gameObject(), "TurnCaption", "TURN", {40, 26}, {70, 20});
+    engine::Label* number = Ui::Text(turnPanel->gameObject(), "TurnNumber", "", {94, 26}, {48, 44}, 34, true);
     number->color = Ui::AccentColour;
     auto* indicator = number->gameObject()->AddComponent<TurnIndicator>();
     indicator->roomReference = &assets.roomReference;
     indicator->text = number;
 
     engine::GameObject* timer =
-        Ui::Picture(canvas, "DecisionTimer", "UI/timer_ring_back", {476, 52}, {88, 88})->gameObject();
-    engine::Image* fill = Ui::Picture(timer, "Fill", "UI/timer_ring_fill", {44, 44}, {88, 88});
+        Ui::Picture(canvas, "DecisionTimer", "UI/timer_ring_back", {504, 32}, {56, 56})->gameObject();
+    engine::Image* fill = Ui::Picture(timer, "Fill", "UI/timer_ring_fill", {28, 28}, {56, 56});
     fill->fillMethod = engine::FillMethod::Radial360;
     fill->fillOrigin = 2; // from the top, clockwise
     fill->fillAmount = 0.0f;
-    Ui::Picture(timer, "Clock", "Icons/clock", {44, 44}, {40, 40});
+    Ui::Picture(timer, "Clock", "Icons/clock", {28, 28}, {26, 26});
     auto* decisionTimer = timer->AddComponent<TurnDecisionTimer>();
     decisionTimer->roomRef = &assets.roomReference;
     decisionTimer->timerImage = fill;

@@ -12,13 +12,14 @@
 namespace Korvadel {
 
 struct MapPlace {
-    std::string_view location;   // the destination's name on the wire ("GAS_STATION")
-    std::string_view objectName; // the place's object on the map ("Place_GAS_STATION")
-    std::string_view sprite;     // the place's picture
-    std::string_view words;      // how a player calls it ("the gas station")
-    engine::Vec2 centre;         // on the map art's plaza (540 x 960, y down)
-    std::int32_t goCost;         // gas to come here from another place
-    std::int32_t stayCost;       // gas when already here
+    std::string_view location;        // the destination's name on the wire ("GAS_STATION")
+    std::string_view objectName;      // the place's object on the map ("Place_GAS_STATION")
+    std::string_view sprite;          // the place's picture
+    std::string_view words;           // how a player calls it ("the gas station")
+    engine::Vec2 centre;              // on the map art's plaza (540 x 960, y down)
+    std::int32_t goCost;              // gas to come here from another place
+    std::int32_t stayCost;            // gas when already here
+    engine::Vec2 badgeOffset{66, 72}; // where its gas-cost and free badges sit, from the centre
 };
 
 inline constexpr std::array<MapPlace, 5> MapPlaces{{
@@ -26,13 +27,13 @@ inline constexpr std::array<MapPlace, 5> MapPlaces{{
     {"GAS_STATION", "Place_GAS_STATION", "Map/place_gas_station", "the gas station", {404, 300}, 0, 0},
     {"SPECIALIST", "Place_SPECIALIST", "Map/place_specialist", "the specialist", {136, 566}, 3, 2},
     {"BUYER", "Place_BUYER", "Map/place_buyers", "the buyers", {404, 566}, 2, 1},
-    {"AUCTION", "Place_AUCTION", "Map/place_auction", "the auction house", {270, 822}, 2, 1},
+    // The auction's badge goes beside the hall: below it runs the local player's bar.
+    {"AUCTION", "Place_AUCTION", "Map/place_auction", "the auction house", {270, 822}, 2, 1, {100, 24}},
 }};
 
-// The place sprite's size, and where its badges sit (from the place's centre).
+// The place sprite's size and its badges' size.
 inline constexpr engine::Vec2 PlaceSize{200, 176};
 inline constexpr engine::Vec2 BadgeSize{72, 44};
-inline constexpr engine::Vec2 BadgeOffset{66, 72};
 
 // The words of a place by its wire name; "nowhere" for a name that is no place.
 constexpr std::string_view PlaceWords(std::string_view location) {
