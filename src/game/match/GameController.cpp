@@ -11,6 +11,7 @@
 #include "engine/Screen.h"
 #include "game/players/EndGamePopup.h"
 #include "game/players/LocalPlayerController.h"
+#include "game/profile/SoundReference.h"
 #include "game/protocol/CommandMessage.h"
 #include "game/protocol/RoomStateController.h"
 
@@ -142,7 +143,9 @@ engine::Coroutine GameController::ExecuteAction() {
     }
     _didPlayerChoseAction = false;
     OnPlayerGoToAction.Invoke();
-    // The sound "gameplay_go_destiny" plays here once the sound reference exists.
+    if (soundReference != nullptr) {
+        soundReference->PlaySound("gameplay_go_destiny");
+    }
     co_await engine::WaitForSeconds{1.0f};
     // The action popup dispatch opens the local player's popup here once it exists.
 }

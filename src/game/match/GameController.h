@@ -30,6 +30,7 @@ namespace Korvadel {
 
 class EnemyPlayerController;
 class LocalPlayerController;
+struct SoundReference;
 
 // Lifecycle: OnEnable keeps the screen awake and runs the match load at once when the room is already
 // in Loading; Start creates the matchmaking popup, subscribes to the `game` record and collects the
@@ -37,14 +38,15 @@ class LocalPlayerController;
 // onGameStatePlaying through listeners the scene sets up.
 //
 // Not yet wired, because their components do not exist yet: the action popup dispatch (opened 1 s
-// into the action phase), the specialist badge and buyer map refreshes, the analytics events and the
-// sounds. Each has its place marked below.
+// into the action phase), the specialist badge and buyer map refreshes and the analytics events. Each
+// has its place marked below.
 class GameController : public engine::Component {
 public:
     static constexpr std::string_view DecisionState = "DECISION";
     static constexpr std::string_view ActionState = "ACTION";
 
     Scripts::Networking::RoomReference* roomRef = nullptr;
+    SoundReference* soundReference = nullptr; // optional: "gameplay_go_destiny" at the action phase
     // Opponent figures, one per possible opponent; replaced in Start by the scene's own figures.
     std::vector<EnemyPlayerController*> enemies;
     LocalPlayerController* localPlayer = nullptr;

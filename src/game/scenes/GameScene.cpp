@@ -11,6 +11,7 @@
 #include "game/players/LocalPlayerController.h"
 #include "game/protocol/GameEventListener.h"
 #include "game/scenes/GameAssets.h"
+#include "game/scenes/SoundSettings.h"
 #include "game/scenes/Ui.h"
 
 namespace Korvadel {
@@ -34,6 +35,11 @@ Figure* BuildFigure(engine::GameObject* canvas, const char* name, engine::Vec2 p
     return figure;
 }
 
+// The gear in the top right corner and the settings popup it opens, over everything of the map.
+void BuildMapSettings(engine::GameObject* canvas, GameAssets& assets) {
+    BuildSettings(canvas, canvas, {500, 40}, assets);
+}
+
 } // namespace
 
 void BuildGameScene(GameAssets& assets) {
@@ -46,6 +52,7 @@ void BuildGameScene(GameAssets& assets) {
 
     auto* controller = canvas->AddComponent<GameController>();
     controller->roomRef = &assets.roomReference;
+    controller->soundReference = &assets.soundReference;
     controller->gameSceneCanvas = canvas;
     controller->gameSceneAnimator = animator;
     controller->matchmakingPopupTemplate = MatchmakingPopupTemplate(assets);
@@ -73,6 +80,8 @@ void BuildGameScene(GameAssets& assets) {
     engine::GameObject* blockGroup = Ui::Fill(canvas, "BlockGroup");
     blockGroup->SetActive(false);
     controller->blockGroup = blockGroup;
+
+    BuildMapSettings(canvas, assets);
 }
 
 } // namespace Korvadel
