@@ -21,18 +21,21 @@ namespace Korvadel {
 namespace {
 
 constexpr float RowHeight = 96.0f; // logical units
+// The icons are drawn in dark outlines: they sit on light tiles to read on the dark cards.
+constexpr platform::Color TileColour{255, 244, 220, 255};
 
-// One row of the popup: the channel's icon and name, and its toggle. The toggle's graphic, shown while
-// the channel is muted, is the "on" switch and the crossed-out icon on a patch of the row's colour that
-// hides the plain one.
+// One row of the popup: the channel's icon, "Mute ..." and the toggle (on: muted). The toggle's graphic,
+// shown while the channel is muted, is the "on" switch and the crossed-out icon on a tile that hides
+// the plain one.
 engine::Toggle* ToggleRow(engine::GameObject* panel, const std::string& toggleName,
                           const std::string& caption, const std::string& icon, const std::string& mutedIcon,
                           float y) {
     engine::GameObject* row =
         Ui::Panel(panel, toggleName + "Row", {230, y}, {420, RowHeight}, Ui::CardColour)->gameObject();
     row->GetComponent<engine::Image>()->raycastTarget = false;
-    Ui::Picture(row, "Icon", icon, {52, RowHeight / 2}, {64, 64});
-    engine::Label* label = Ui::Text(row, "Caption", caption, {190, RowHeight / 2}, {190, 44}, 26, true);
+    Ui::Panel(row, "Tile", {52, RowHeight / 2}, {68, 68}, TileColour)->raycastTarget = false;
+    Ui::Picture(row, "Icon", icon, {52, RowHeight / 2}, {56, 56});
+    engine::Label* label = Ui::Text(row, "Caption", caption, {196, RowHeight / 2}, {180, 44}, 24, true);
     label->alignment = platform::TextAlign::Left;
     label->shrinkToFit = true;
 
@@ -41,8 +44,8 @@ engine::Toggle* ToggleRow(engine::GameObject* panel, const std::string& toggleNa
     auto* toggle = back->gameObject()->AddComponent<engine::Toggle>();
 
     engine::GameObject* muted = Ui::Fill(row, "Muted");
-    Ui::Panel(muted, "Cover", {52, RowHeight / 2}, {68, 68}, Ui::CardColour)->raycastTarget = false;
-    Ui::Picture(muted, "Icon", mutedIcon, {52, RowHeight / 2}, {64, 64});
+    Ui::Panel(muted, "Cover", {52, RowHeight / 2}, {68, 68}, TileColour)->raycastTarget = false;
+    Ui::Picture(muted, "Icon", mutedIcon, {52, RowHeight / 2}, {56, 56});
     Ui::Picture(muted, "Switch", "UI/toggle_on", {348, RowHeight / 2}, {104, 56});
     muted->SetActive(false);
     toggle->graphic = muted;
@@ -63,14 +66,13 @@ engine::GameObject* BuildSettingsPopup(engine::GameObject* canvas, GameAssets& a
     auto* popup = panel->AddComponent<PopupSettings>();
     popup->soundReference = &assets.soundReference;
     popup->soundToggle =
-        ToggleRow(panel, WidgetNames::SoundToggle, "Sound effects", "Icons/sound_on", "Icons/sound_off", 150);
+        ToggleRow(panel, WidgetNames::SoundToggle, "Mute sounds", "Icons/sound_on", "Icons/sound_off", 160);
     popup->musicToggle =
-        ToggleRow(panel, WidgetNames::MusicToggle, "Music", "Icons/music_on", "Icons/music_off", 262);
+        ToggleRow(panel, WidgetNames::MusicToggle, "Mute music", "Icons/music_on", "Icons/music_off", 272);
     popup->soundToggle->onValueChanged.AddListener([popup](bool state) { popup->OnSoundToggle(state); });
     popup->musicToggle->onValueChanged.AddListener([popup](bool state) { popup->OnMusicToggle(state); });
-    Ui::Caption(panel, "Hint", "Switch on to mute", {230, 330}, {400, 24})->fontSize = 18;
 
-    Ui::MakeButton(panel, "SettingsOkButton", "OK", {230, 388}, {200, 64},
+    Ui::MakeButton(panel, "SettingsOkButton", "OK", {230, 375}, {200, 64},
                    [root] { root->SetActive(false); });
     root->SetActive(false);
     return root;
@@ -98,12 +100,14 @@ SoundPlayer* BuildSoundPlayer(GameAssets& assets) {
 
 engine::GameObject* BuildSettings(engine::GameObject* canvas, engine::GameObject* buttonParent,
                                   engine::Vec2 buttonPosition, GameAssets& assets) {
-    engine::GameObject* popup = BuildSettingsPopup(canvas, assets);
+    // The button first: built after the popup under the same parent, it would be drawn over it.
     engine::GameObject* button =
-        Ui::Panel(buttonParent, WidgetNames::SettingsButton, buttonPosition, {64, 64}, Ui::PanelColour)
+        Ui::Panel(buttonParent, WidgetNames::SettingsButton, buttonPosition, {60, 60}, TileColour)
             ->gameObject();
-    button->AddComponent<engine::Button>()->onClick.AddListener([popup] { popup->SetActive(true); });
-    Ui::Picture(button, "Icon", "Icons/settings", {32, 32}, {48, 48});
+    auto* open = button->AddComponent<engine::Button>();
+    Ui::Picture(button, "Icon", "Icons/settings", {30, 30}, {48, 48});
+    engine::GameObject* popup = BuildSettingsPopup(canvas, assets);
+    open->onClick.AddListener([popup] { popup->SetActive(true); });
     return popup;
 }
 

@@ -4,6 +4,7 @@
 #include "game/profile/SoundPlayer.h"
 
 #include "GameTestEngine.h"
+#include "PngImage.h"
 #include "ScriptedRoom.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -12,8 +13,10 @@
 #include "engine/StoredSettings.h"
 #include "engine/Toggle.h"
 #include "game/match/GameController.h"
+#include "game/match/LobbyController.h"
 #include "game/profile/SettingsKeys.h"
 #include "game/profile/SoundReference.h"
+#include "game/protocol/NetworkHandler.h"
 #include "game/protocol/SceneController.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameScene.h"
@@ -22,6 +25,7 @@
 #include "game/scenes/WidgetNames.h"
 #include "platform/HeadlessBackend.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -116,6 +120,20 @@ protected:
         canvas->transform.Stretch();
         BuildSettings(canvas, canvas, {44, 50}, *assets);
         engine->RunFrame();
+    }
+
+    // Saves the last frame as `name` in $KORVADEL_SCREENSHOTS (else beside the stored settings) and reads
+    // it back.
+    platformtest::PngImage Screenshot(const std::string& name) {
+        const char* dir = std::getenv("KORVADEL_SCREENSHOTS");
+        const std::filesystem::path path =
+            std::filesystem::path(dir != nullptr ? dir : settingsDir.string()) / name;
+        std::string error;
+        EXPECT_TRUE(backend->SaveScreenshot(path.string(), error)) << error;
+        return platformtest::PngImage::Read(path.string());
+    }
+    static bool Near(platform::Color a, platform::Color b) {
+        return std::abs(a.r - b.r) < 8 && std::abs(a.g - b.g) < 8 && std::abs(a.b - b.b) < 8;
     }
 
     std::unique_ptr<GameAssets> assets = std::make_unique<GameAssets>();
@@ -268,6 +286,33 @@ TEST_F(SoundTest, SoundsRequestedWithoutASoundPlayerPlayNothingAndMutesAreStillS
     EXPECT_TRUE(log.Errors().empty());
 }
 
+TEST_F(SoundTest, TheLobbysSettingsPopupCoversTheLobbyAndTakesEveryPressBehindIt) {
+    StoredSettings::SetString(SettingsKeys::PlayerNickName, "Ana");
+    StoredSettings::SetInt(SettingsKeys::Tutorial, 1);
+    BuildLobbyScene(*assets);
+    // No game server here: the lobby is shown as once connected.
+    engine::Destroy(engine::FindObjectOfType<Scripts::Networking::NetworkHandler>()->gameObject());
+    engine->RunFrame();
+    auto* lobby = engine::FindObjectOfType<LobbyController>();
+    ASSERT_NE(lobby, nullptr);
+    lobby->networkHandler = nullptr;
+    lobby->ConnectedToServer();
+    engine->RunFrame();
+    EXPECT_TRUE(MusicHeard());
+
+    Click(WidgetNames::SettingsButton);
+    Click(WidgetNames::SoundToggle);
+    const int joinsBefore = StoredSettings::GetInt(SettingsKeys::SurveyAvailable);
+    Click(WidgetNames::JoinButton); // under the popup's backdrop: nothing happens
+    EXPECT_EQ(StoredSettings::GetInt(SettingsKeys::SurveyAvailable), joinsBefore);
+    EXPECT_NE(FindActive(WidgetNames::LobbyUi), nullptr);
+    engine->RunFrames(3);
+    const platformtest::PngImage shot = Screenshot("settings_lobby.png");
+    ASSERT_EQ(shot.width, 540);
+    EXPECT_TRUE(Near(shot.At(45, 470), {28, 38, 60, 255})) << "the popup's card is drawn over the lobby";
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
 // The game scene against a scripted room, with the lobby's sound player kept from before.
 class MatchSoundTest : public SoundTest {
 protected:
@@ -334,8 +379,15 @@ TEST_F(MatchSoundTest, TheMatchmakingPopupSoundsAtItsStartAndForTheSecondAndThir
 
 TEST_F(MatchSoundTest, TheSettingsOfTheMapMuteTheSameSoundPlayer) {
     AddPlayer("p1", room.ClientId());
+    AddPlayer("p2", "client-2");
+    AddPlayer("p3", "client-3");
     engine::SceneManager::LoadScene("GameScene");
     engine->RunFrame();
+    engine::FindObjectOfType<GameController>()->onGameStateLoading();
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
     // The matchmaking popup covers the map until the match plays.
     if (engine::GameObject* popup = FindActive("MatchmakingPopup")) {
         popup->SetActive(false);
@@ -343,6 +395,10 @@ TEST_F(MatchSoundTest, TheSettingsOfTheMapMuteTheSameSoundPlayer) {
     Click(WidgetNames::SettingsButton);
     Click(WidgetNames::SoundToggle);
     Click(WidgetNames::MusicToggle);
+    engine->RunFrames(3);
+    const platformtest::PngImage shot = Screenshot("settings_map.png");
+    ASSERT_EQ(shot.width, 540);
+    EXPECT_TRUE(Near(shot.At(45, 470), {28, 38, 60, 255})) << "the popup's card is drawn over the map";
     EXPECT_EQ(StoredSettings::GetInt(SettingsKeys::SoundMute), 1);
     EXPECT_EQ(StoredSettings::GetInt(SettingsKeys::MusicMute), 1);
     EXPECT_FALSE(MusicHeard());
