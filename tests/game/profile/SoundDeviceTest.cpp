@@ -76,7 +76,7 @@ protected:
         return peak;
     }
     // The fewest bytes a second the device writes: 16-bit stereo at no less than 22.05 kHz.
-    static constexpr std::uintmax_t BytesPerSecondAtLeast = 22050 * 2 * 2;
+    static constexpr std::uintmax_t BytesPerSecondAtLeast = std::uintmax_t{22050} * 2 * 2;
 
     fs::path dir;
     fs::path samples;
