@@ -20,6 +20,7 @@ struct AppOptions {
     double headlessStep = 1.0 / 60.0;  // seconds per frame of the headless clock
     std::string logFile;               // --log FILE: the engine log goes to FILE (not the terminal)
     bool verbose = false;              // --verbose: the engine log also goes to stderr with --log
+    std::string soundLog;              // --sound-log FILE: headless, one line per sound played or changed
 
     // --- game flags (parsed in main.cpp, read by the game's scene registration) ---
     bool demo = false;               // --demo: the engine demo scene instead of the game

@@ -6,6 +6,7 @@
 #include "engine/SceneManager.h"
 #include "game/profile/SettingsKeys.h"
 #include "platform/Backend.h"
+#include "platform/HeadlessBackend.h"
 
 #include <CLI/CLI.hpp>
 
@@ -54,11 +55,40 @@ struct LogOutput {
 // How long a Ctrl+C waits for the room's leave to be answered before quitting anyway.
 constexpr std::chrono::seconds LeaveTimeout{4};
 
+// What the headless backend would have played, one line each, written as it happens.
+struct SoundLogFile {
+    std::FILE* file = nullptr;
+    ~SoundLogFile() {
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
+};
+
 int Run(const app::AppOptions& options) {
     std::unique_ptr<platform::Backend> backend;
+    SoundLogFile soundLog;
     try {
-        backend = options.headless ? platform::CreateHeadlessBackend(options.headlessStep)
-                                   : platform::CreateSdlBackend("Korvadel");
+        if (options.headless) {
+            auto headless = std::make_unique<platform::HeadlessBackend>(options.headlessStep);
+            if (!options.soundLog.empty()) {
+                soundLog.file = std::fopen(options.soundLog.c_str(), "w");
+                if (soundLog.file == nullptr) {
+                    std::fprintf(stderr, "korvadel: cannot write the sound log %s\n",
+                                 options.soundLog.c_str());
+                    return 2;
+                }
+                headless->soundRecord().SetObserver(
+                    [file = soundLog.file](const platform::SoundEvent& event) {
+                        const std::string line = event.ToLine() + "\n";
+                        std::fwrite(line.data(), 1, line.size(), file);
+                        std::fflush(file);
+                    });
+            }
+            backend = std::move(headless);
+        } else {
+            backend = platform::CreateSdlBackend("Korvadel");
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvadel: %s%s\n", e.what(),
                      options.headless ? "" : " (without a display, run with --headless)");
@@ -176,6 +206,9 @@ int main(int argc, char** argv) {
                 return !phase.empty() && turnOk ? std::string() : std::string("expected PHASE or PHASE:TURN");
             },
             "PHASE[:TURN]"));
+    cli.add_option("--sound-log", options.soundLog,
+                   "With --headless, write every sound played, stopped or changed to FILE, one line each")
+        ->needs("--headless");
 
     CLI11_PARSE(cli, argc, argv);
     if (!screenshotAt.empty()) {

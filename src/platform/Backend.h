@@ -120,7 +120,8 @@ public:
     virtual Vec2 TextureSize(TextureId texture) = 0; // pixels; {0,0} for an unknown id
 
     // --- audio ---------------------------------------------------------------------------------
-    // Loads a WAV or OGG file; 0 when it cannot. The headless backend loads nothing and plays silently.
+    // Loads a WAV or OGG file; 0 when it cannot. The headless backend only checks the file and plays
+    // nothing: it records each play, stop and volume change instead (SoundRecord.h).
     virtual SoundId LoadSound(const std::string& filePath) = 0;
     // One-shot effects may overlap; `loop` plays until stopped. Volume 0..1.
     virtual ChannelId PlaySound(SoundId sound, bool loop, float volume) = 0;

@@ -95,8 +95,18 @@ SoundId HeadlessBackend::LoadSound(const std::string& filePath) {
     SoundId id = _audio.Load(filePath);
     if (id == 0) {
         _lastLoadError = _audio.LastLoadError();
+    } else {
+        _soundFiles.emplace(id, filePath);
     }
     return id;
+}
+
+ChannelId HeadlessBackend::PlaySound(SoundId sound, bool loop, float volume) {
+    auto file = _soundFiles.find(sound);
+    if (file == _soundFiles.end()) {
+        return -1;
+    }
+    return _sounds.Play(file->second, loop, volume);
 }
 
 std::unique_ptr<WebView> HeadlessBackend::CreateWebView(WebViewEvents events,

@@ -5,11 +5,13 @@
 #include "platform/SdlAudio.h"
 #include "platform/SdlLibraries.h"
 #include "platform/SdlRenderer.h"
+#include "platform/SoundRecord.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 struct SDL_Surface;
 
@@ -17,7 +19,8 @@ namespace platform {
 
 // Draws with SDL's software renderer into a 540 x 960 surface, so every frame can be saved as a PNG on a
 // machine with no display. The clock advances by exactly one fixed step per EndFrame, so a run with the
-// same input is the same run. Sounds are checked when loaded and never played (PlaySound returns -1).
+// same input is the same run. Sounds are checked when loaded and never heard: each play, stop and volume
+// change goes into soundRecord() instead, stamped with the clock.
 // Input comes from QueueEvent; Ctrl-C (SIGINT) or SIGTERM arrive as a Quit event.
 class HeadlessBackend final : public Backend {
 public:
@@ -55,11 +58,10 @@ public:
     Vec2 TextureSize(TextureId texture) override { return _renderer->TextureSize(texture); }
 
     SoundId LoadSound(const std::string& filePath) override;
-    ChannelId PlaySound(SoundId sound, bool loop, float volume) override {
-        return _audio.Play(sound, loop, volume);
-    }
-    void StopChannel(ChannelId channel) override { _audio.Stop(channel); }
-    void SetChannelVolume(ChannelId channel, float volume) override { _audio.SetVolume(channel, volume); }
+    // A channel id for a sound loaded before (-1 for an unknown one, as a device would refuse it).
+    ChannelId PlaySound(SoundId sound, bool loop, float volume) override;
+    void StopChannel(ChannelId channel) override { _sounds.Stop(channel); }
+    void SetChannelVolume(ChannelId channel, float volume) override { _sounds.SetVolume(channel, volume); }
 
     void SetScreenSleepAllowed(bool allowed) override { _screenSleepAllowed = allowed; }
     void SetTextInputActive(bool active) override { _textInputActive = active; }
@@ -79,6 +81,9 @@ public:
     bool ScreenSleepAllowed() const { return _screenSleepAllowed; }
     bool TextInputActive() const { return _textInputActive; }
     std::size_t CachedTextCount() const { return _renderer->CachedTextCount(); }
+    // Every sound started, stopped or changed in volume, in order.
+    SoundRecord& soundRecord() { return _sounds; }
+    const SoundRecord& soundRecord() const { return _sounds; }
 
 private:
     void Report(const std::string& message);
@@ -89,6 +94,8 @@ private:
     SDL_Surface* _surface = nullptr;
     std::unique_ptr<SdlRenderer> _renderer;
     SdlAudio _audio;
+    SoundRecord _sounds{[this] { return Now(); }};
+    std::unordered_map<SoundId, std::string> _soundFiles;
     std::deque<InputEvent> _queued;
     std::vector<std::function<void()>> _posted; // web view answers, run by the next PollEvents
     std::uint64_t _frames = 0;

@@ -2,13 +2,14 @@
 // --autoplay against the real reference server (two bots, high speed, a short match) on a free local
 // port, and both logs are checked in order: among them a destination pressed on the map in every
 // decision phase and accepted by the server, and the analytics events the server's collector got. Then
-// the roads that go wrong: no server, Ctrl+C, and the server lost in the middle of a match.
+// the roads that go wrong: no server, Ctrl+C, and the server lost in the middle of a match. Last, what the player hears of a match.
 #include "ChildProcess.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -402,4 +404,54 @@ TEST(EndToEnd, AutoplayStopsRejoiningARoomThatKeepsFailing) {
     if (failed != nullptr) {
         EXPECT_TRUE(Contains(failed->text, "gave up after 4 join attempts")) << failed->text;
     }
+}
+
+// What a player hears through a whole match, read from the headless client's --sound-log: the music
+// from the first frame, the matchmaking popup's join sound, then every turn's "gameplay_go_destiny" at
+// its action phase, with the turn end popup's "ranking_item_collect" before it from the second turn on.
+TEST(EndToEnd, TheSoundLogHoldsEverySoundOfAMatchInTurnOrder) {
+    Server server;
+    ASSERT_FALSE(server.endpoint.empty()) << Dump(server.process.Lines());
+    TempDir settings;
+    const auto soundLog = settings.path / "sounds.log";
+    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--server",
+                         server.endpoint, "--settings", settings.path.string(), "--sound-log",
+                         soundLog.string()});
+    const std::optional<int> exitCode = client.WaitForExit(240s); // hang guard only
+    ASSERT_TRUE(exitCode.has_value()) << Dump(client.Lines());
+    EXPECT_EQ(*exitCode, 0) << Dump(client.Lines());
+
+    const std::string text = ReadFile(soundLog);
+    std::vector<std::string> keys; // the sounds started, in order
+    std::istringstream lines(text);
+    const std::regex play(
+        R"(^[0-9.]+ play channel=[0-9]+ volume=([0-9.]+) loop=([01]) .*/Sounds/([a-z_]+)\.ogg$)");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, play)) {
+            EXPECT_GT(std::stod(match[1].str()), 0.0) << "nothing is muted on a fresh install: " << line;
+            EXPECT_EQ(match[2].str() == "1", match[3].str() == "music") << "only the music loops: " << line;
+            keys.push_back(match[3].str());
+        }
+    }
+    ASSERT_GE(keys.size(), 3u) << text;
+    EXPECT_EQ(keys[0], "music") << text;
+    // The join sound when the popup opens, and again for each opponent who arrives after it.
+    std::size_t next = 1;
+    while (next < keys.size() && keys[next] == "gameplay_earn_item") {
+        ++next;
+    }
+    EXPECT_GE(next, 2u) << text;
+    EXPECT_LE(next, 4u) << text;
+    const std::vector<std::string> turns(keys.begin() + static_cast<std::ptrdiff_t>(next), keys.end());
+    const auto actions = std::count(turns.begin(), turns.end(), "gameplay_go_destiny");
+    ASSERT_GE(actions, 1) << text;
+    std::vector<std::string> expected;
+    for (std::ptrdiff_t turn = 0; turn < actions; ++turn) {
+        if (turn > 0) {
+            expected.emplace_back("ranking_item_collect");
+        }
+        expected.emplace_back("gameplay_go_destiny");
+    }
+    EXPECT_EQ(turns, expected) << text;
 }

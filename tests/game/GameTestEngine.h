@@ -1,6 +1,6 @@
-// GameTestEngine: an engine without a backend, a fixed step of 0.1 s and stored settings in a fresh
-// temporary folder, for tests of the game's components; exceptions of state listeners go to the log as
-// errors, as in the game session.
+// GameTestEngine: an engine without a backend (or on one the test gives), a fixed step of 0.1 s and
+// stored settings in a fresh temporary folder, for tests of the game's components; exceptions of state
+// listeners go to the log as errors, as in the game session.
 #pragma once
 
 #include "engine/Engine.h"
@@ -21,13 +21,21 @@ class GameTestEngine : public ::testing::Test {
 protected:
     static constexpr double Step = 0.1; // seconds per frame
 
-    GameTestEngine() : settingsDir(MakeSettingsDir()) {
+    // `backend` (not owned) must outlive the engine; null: none.
+    explicit GameTestEngine(platform::Backend* backend = nullptr) : settingsDir(MakeSettingsDir()) {
+        StartEngine(backend);
+        Scripts::Networking::ListenerErrorLog::Install();
+    }
+
+    // Ends the engine there is and starts a new one on the same stored settings (a restart of the game).
+    void StartEngine(platform::Backend* backend = nullptr) {
+        engine.reset();
         engine::EngineConfig config;
+        config.backend = backend;
         config.fixedStep = Step;
         config.settingsDir = settingsDir.string();
         config.seed = 1;
         engine = std::make_unique<engine::Engine>(config);
-        Scripts::Networking::ListenerErrorLog::Install();
     }
     // The engine goes first: its objects' last hooks still reach what the test fixture holds (channels,
     // the room reference), which the fixture destroys after this.

@@ -246,7 +246,7 @@ TEST_F(HeadlessBackendTest, LoadsPngAndSvgOnceAndDrawsThemTinted) {
     EXPECT_EQ(image.At(225, 35).g, 200);
 }
 
-TEST_F(HeadlessBackendTest, SoundsAreCheckedButSilent) {
+TEST_F(HeadlessBackendTest, SoundsAreCheckedThenRecordedInsteadOfHeard) {
     platformtest::WriteWav(Path("beep.wav"), 0.1);
     WriteFile("fake.wav", "not a sound at all");
     SoundId beep = backend.LoadSound(Path("beep.wav"));
@@ -254,9 +254,40 @@ TEST_F(HeadlessBackendTest, SoundsAreCheckedButSilent) {
     EXPECT_EQ(backend.LoadSound(Path("fake.wav")), 0);
     EXPECT_NE(backend.LastLoadError().find("fake.wav"), std::string::npos);
     EXPECT_EQ(backend.LoadSound(Path("none.ogg")), 0);
-    EXPECT_EQ(backend.PlaySound(beep, true, 1.0f), -1);
+    EXPECT_EQ(backend.PlaySound(0, false, 1.0f), -1);
+    EXPECT_EQ(backend.PlaySound(99, false, 1.0f), -1);
+
+    std::vector<std::string> lines;
+    backend.soundRecord().SetObserver([&](const SoundEvent& event) { lines.push_back(event.ToLine()); });
+    ChannelId music = backend.PlaySound(beep, true, 0.5f);
+    backend.EndFrame(); // the clock moves on one step
+    ChannelId effect = backend.PlaySound(beep, false, 2.0f);
+    EXPECT_NE(music, effect);
+    EXPECT_GT(music, 0);
+    backend.SetChannelVolume(music, 0.0f);
+    backend.StopChannel(effect);
+    backend.StopChannel(effect); // stopped already: not recorded again
     backend.StopChannel(-1);
-    backend.SetChannelVolume(42, 0.5f);
+    backend.SetChannelVolume(42, 0.5f); // never started
+
+    const auto& events = backend.soundRecord().Events();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].kind, SoundEvent::Kind::Play);
+    EXPECT_EQ(events[0].file, Path("beep.wav"));
+    EXPECT_TRUE(events[0].loop);
+    EXPECT_FLOAT_EQ(events[0].volume, 0.5f);
+    EXPECT_DOUBLE_EQ(events[0].time, 0.0);
+    EXPECT_DOUBLE_EQ(events[1].time, backend.FixedStep());
+    EXPECT_FALSE(events[1].loop);
+    EXPECT_FLOAT_EQ(events[1].volume, 1.0f); // clamped
+    EXPECT_EQ(events[2].kind, SoundEvent::Kind::Volume);
+    EXPECT_EQ(events[2].channel, music);
+    EXPECT_FLOAT_EQ(events[2].volume, 0.0f);
+    EXPECT_EQ(events[3].kind, SoundEvent::Kind::Stop);
+    EXPECT_EQ(events[3].channel, effect);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0],
+              "0.000 play channel=" + std::to_string(music) + " volume=0.500 loop=1 " + Path("beep.wav"));
 }
 
 } // namespace

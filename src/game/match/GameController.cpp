@@ -13,6 +13,7 @@
 #include "game/destinations/BuyerGroupMapIndicator.h"
 #include "game/players/EndGamePopup.h"
 #include "game/players/LocalPlayerController.h"
+#include "game/profile/SoundReference.h"
 #include "game/protocol/CommandMessage.h"
 #include "game/protocol/RoomStateController.h"
 
@@ -148,7 +149,9 @@ engine::Coroutine GameController::ExecuteAction() {
     }
     _didPlayerChoseAction = false;
     OnPlayerGoToAction.Invoke();
-    // The sound "gameplay_go_destiny" plays here once the sound reference exists.
+    if (soundReference != nullptr) {
+        soundReference->PlaySound("gameplay_go_destiny");
+    }
     co_await engine::WaitForSeconds{1.0f};
     // The action popup dispatch opens the local player's popup here once it exists.
 }

@@ -35,6 +35,7 @@ namespace Korvadel {
 class BuyerGroupMapIndicator;
 class EnemyPlayerController;
 class LocalPlayerController;
+struct SoundReference;
 
 // Lifecycle: OnEnable keeps the screen awake and runs the match load at once when the room is already
 // in Loading; Start creates the matchmaking popup, subscribes to the `game` record and collects the
@@ -55,6 +56,7 @@ public:
     static constexpr std::string_view ActionState = "ACTION";
 
     Scripts::Networking::RoomReference* roomRef = nullptr;
+    SoundReference* soundReference = nullptr; // optional: "gameplay_go_destiny" at the action phase
     // Opponent figures, one per possible opponent; replaced in Start by the scene's own figures.
     std::vector<EnemyPlayerController*> enemies;
     LocalPlayerController* localPlayer = nullptr;

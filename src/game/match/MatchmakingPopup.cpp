@@ -8,11 +8,14 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "game/players/PlayerInfoUIElement.h"
+#include "game/profile/SoundReference.h"
 #include "game/protocol/GameEventListener.h"
 
 namespace Korvadel::Networking {
 
 void MatchmakingPopup::Start() {
+    _playerJoinSoundString = "gameplay_earn_item";
+    PlayJoinSound();
     animator = GetComponent<engine::Animator>();
     if (animator != nullptr) {
         animator->SetTrigger("Show");
@@ -75,11 +78,18 @@ void MatchmakingPopup::OnAddPlayers(PlayerState& added) {
     if (added.clientId == ownId || opponent >= 2) {
         return;
     }
+    PlayJoinSound();
     if (animator != nullptr) {
         animator->SetTrigger(opponent == 0 ? "SecondPlayer" : "ThirdPlayer");
     }
     if (opponent < remotePlayersElements.size() && remotePlayersElements[opponent] != nullptr) {
         remotePlayersElements[opponent]->Setup(added, 1);
+    }
+}
+
+void MatchmakingPopup::PlayJoinSound() const {
+    if (soundReference != nullptr) {
+        soundReference->PlaySound(_playerJoinSoundString);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "net/schema/Record.h"
 #include "net/schema/Signal.h"
 
+#include <string>
 #include <vector>
 
 class PlayerState;
@@ -21,7 +22,8 @@ class Animator;
 
 namespace Korvadel {
 class PlayerInfoUIElement;
-}
+struct SoundReference;
+} // namespace Korvadel
 
 namespace Korvadel::Scripts::NotificationSystem {
 class GameEventListener;
@@ -29,8 +31,8 @@ class GameEventListener;
 
 namespace Korvadel::Networking {
 
-// Triggers: "Show", "SecondPlayer", "ThirdPlayer", "Exit". The join sound ("gameplay_earn_item") is not
-// played yet: the sound reference does not exist yet.
+// Triggers: "Show", "SecondPlayer", "ThirdPlayer", "Exit". The join sound plays when the popup starts
+// and when the second and the third player arrive.
 class MatchmakingPopup : public engine::Component {
 public:
     Scripts::Networking::RoomReference* roomReference = nullptr;
@@ -39,6 +41,7 @@ public:
     PlayerInfoUIElement* localPlayerElement = nullptr;
     std::vector<PlayerInfoUIElement*> remotePlayersElements; // first and second opponent
     float destroyDelay = 0.5f;                               // seconds from "Exit" to removal
+    SoundReference* soundReference = nullptr;                // optional
 
     // A player was added to the room's players.
     void OnAddPlayers(PlayerState& added);
@@ -50,6 +53,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    void PlayJoinSound() const;
+
+    std::string _playerJoinSoundString; // set at start: "gameplay_earn_item"
     Scripts::NotificationSystem::GameEventListener* _playingListener = nullptr;
     net::schema::Subscription _playersSubscription;
 };

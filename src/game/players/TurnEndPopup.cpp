@@ -11,6 +11,7 @@
 #include "engine/Tween.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/players/TurnItem.h"
+#include "game/profile/SoundReference.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -22,7 +23,9 @@ void TurnEndPopup::Start() {
     if (animator != nullptr) {
         animator->SetTrigger("Show");
     }
-    // The sound "ranking_item_collect" plays here once the sound reference exists.
+    if (soundReference != nullptr) {
+        soundReference->PlaySound("ranking_item_collect");
+    }
     std::int32_t n = 0;
     if (roomReference != nullptr && roomReference->room != nullptr) {
         n = roomReference->room->State().matchState.turnNumber;

@@ -19,6 +19,8 @@ class Label;
 
 namespace Korvadel {
 
+struct SoundReference;
+
 class LocalPlayerController;
 class TurnItem;
 
@@ -26,6 +28,7 @@ class TurnEndPopup : public engine::Component {
 public:
     engine::Animator* animator = nullptr; // looked up on the popup's object at start
     Scripts::Networking::RoomReference* roomReference = nullptr;
+    SoundReference* soundReference = nullptr; // optional: "ranking_item_collect" when it opens
     engine::Label* turnNumber = nullptr;
     engine::GameObject* turnScrollRoot = nullptr; // its anchored position is moved
     std::int32_t turnHeightIncrement = 110;       // layout units of one turn row

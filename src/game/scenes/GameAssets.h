@@ -1,5 +1,6 @@
 // GameAssets: the shared assets of the game (what an editor keeps as asset files): the room reference,
-// the network settings, the catalogues and the event channels. One instance outlives every scene.
+// the network settings, the catalogues, the sound table and the event channels. One instance outlives every
+// scene.
 #pragma once
 
 #include "game/destinations/BuyerCharactersConfig.h"
@@ -7,6 +8,7 @@
 #include "game/profile/ArtworkReference.h"
 #include "game/profile/AvatarList.h"
 #include "game/profile/CharacterList.h"
+#include "game/profile/SoundReference.h"
 #include "game/protocol/GameEvent.h"
 #include "game/protocol/NetworkEvent.h"
 #include "game/protocol/NetworkInfo.h"
@@ -27,6 +29,7 @@ struct GameAssets {
     Scripts::Networking::NetworkInfo networkInfo;
     Lobby::AvatarList avatarList = Lobby::AvatarList::Default();
     Lobby::CharacterList characterList = Lobby::CharacterList::Default();
+    SoundReference soundReference; // every sound key of the game, and the live sound player
     std::string surveyUrl = SurveyController::DefaultSurveyUrl; // the survey the lobby offers
     LobbyNotice lobbyNotice; // why the last room was lost, for the next lobby to tell
     analytics::AnalyticsClient* analyticsClient = nullptr; // owned by the game session

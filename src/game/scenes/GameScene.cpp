@@ -22,6 +22,7 @@
 #include "game/scenes/FigureCard.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/MapPlaces.h"
+#include "game/scenes/SoundSettings.h"
 #include "game/scenes/Ui.h"
 
 #include <fmt/format.h>
@@ -219,6 +220,11 @@ void BuildFigures(engine::GameObject* canvas, GameAssets& assets, GameController
                                                                      assets, FigureCardLayout::Bar);
 }
 
+// The gear in the top right corner and the settings popup it opens, over everything of the map.
+void BuildMapSettings(engine::GameObject* canvas, GameAssets& assets) {
+    BuildSettings(canvas, canvas, {500, 40}, assets);
+}
+
 } // namespace
 
 void BuildGameScene(GameAssets& assets) {
@@ -231,6 +237,7 @@ void BuildGameScene(GameAssets& assets) {
 
     auto* controller = canvas->AddComponent<GameController>();
     controller->roomRef = &assets.roomReference;
+    controller->soundReference = &assets.soundReference;
     controller->gameSceneCanvas = canvas;
     controller->gameSceneAnimator = animator;
     controller->matchmakingPopupTemplate = MatchmakingPopupTemplate(assets);
@@ -253,6 +260,8 @@ void BuildGameScene(GameAssets& assets) {
     engine::GameObject* blockGroup = Ui::Fill(canvas, "BlockGroup");
     blockGroup->SetActive(false);
     controller->blockGroup = blockGroup;
+
+    BuildMapSettings(canvas, assets);
 }
 
 } // namespace Korvadel

@@ -81,6 +81,7 @@ engine::Template MatchmakingPopupTemplate(GameAssets& assets) {
         auto* popup = root.AddComponent<Networking::MatchmakingPopup>();
         popup->roomReference = &assets.roomReference;
         popup->enterPlayingEvent = &assets.enterPlayingState;
+        popup->soundReference = &assets.soundReference;
         popup->localPlayerElement = PlayerRow(&root, "LocalPlayerRow", 290, assets);
         popup->remotePlayersElements = {PlayerRow(&root, "FirstOpponentRow", 410, assets),
                                         PlayerRow(&root, "SecondOpponentRow", 530, assets)};
@@ -92,6 +93,7 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
         PopupRoot(root);
         auto* popup = root.AddComponent<TurnEndPopup>();
         popup->roomReference = &assets.roomReference;
+        popup->soundReference = &assets.soundReference;
         Ui::Caption(&root, "Title", "TURN", {270, 110}, {300, 40})->fontSize = 28;
         popup->turnNumber = Ui::Text(&root, "TurnNumber", "", {270, 175}, {300, 90}, 72, true);
 

@@ -18,6 +18,7 @@
 #include "game/protocol/RoomStateController.h"
 #include "game/protocol/SceneController.h"
 #include "game/scenes/GameAssets.h"
+#include "game/scenes/SoundSettings.h"
 #include "game/scenes/SurveyPopup.h"
 #include "game/scenes/Ui.h"
 #include "game/scenes/WidgetNames.h"
@@ -120,6 +121,8 @@ void BuildLobbyScene(GameAssets& assets) {
     Scripts::Networking::NetworkHandler* handler = BuildNetworkHandler(assets);
     BuildRoomStateController(assets);
     BuildSceneController(assets);
+    // The first lobby's sound player plays for the whole run; the next lobbies' ones remove themselves.
+    BuildSoundPlayer(assets);
 
     engine::GameObject* canvas = engine::GameObject::Create("LobbyCanvas");
     canvas->transform.Stretch();
@@ -179,6 +182,7 @@ void BuildLobbyScene(GameAssets& assets) {
     Ui::MakeButton(
         ui, WidgetNames::JoinButton, "PLAY", {270, 830}, {220, 90}, [lobby] { lobby->JoinRoom(); }, 36);
     BuildSurvey(canvas, ui, assets.surveyUrl);
+    BuildSettings(canvas, ui, {44, 50}, assets);
 
     // Why the lobby is back (a refused join, a lost match): shown over the characters until PLAY.
     engine::GameObject* message =

@@ -18,5 +18,10 @@ inline constexpr const char* LobbyUi = "LobbyUi";
 inline constexpr const char* LobbyMessage = "LobbyMessage";
 inline constexpr const char* JoinButton = "JoinButton";
 inline constexpr const char* EndGamePopup = "EndGamePopup";
+inline constexpr const char* SettingsButton = "SettingsButton";
+inline constexpr const char* SettingsPopup = "SettingsPopup";
+inline constexpr const char* SoundToggle = "SoundToggle";
+inline constexpr const char* MusicToggle = "MusicToggle";
+inline constexpr const char* SettingsCloseButton = "SettingsCloseButton";
 
 } // namespace Korvadel::WidgetNames
