@@ -538,13 +538,15 @@ int main(int argc, char** argv) {
             }
             ok = ok && agree;
         }
-        // Every pass allocates alike (a fresh tree each time): the second pass is the figure.
+        // The first room of this stream (above) may still fill the thread's recycled memory; a room
+        // after it is what a client playing match after match sees: that is the figure.
         const PassResult counted = DecodePass(stream, false);
         allocationsPerPatch.push_back(static_cast<double>(counted.patchAllocations) /
                                       static_cast<double>(stream.patches.size()));
         std::printf("  heap allocations in the patch loop (every malloc, listener set-up included): %llu, "
-                    "%.2f per patch\n",
-                    static_cast<unsigned long long>(counted.patchAllocations), allocationsPerPatch.back());
+                    "%.2f per patch (the stream's first room: %llu)\n",
+                    static_cast<unsigned long long>(counted.patchAllocations), allocationsPerPatch.back(),
+                    static_cast<unsigned long long>(check.patchAllocations));
     }
     if (!ok) {
         std::printf("the decoder's results differ: no timing\n");
