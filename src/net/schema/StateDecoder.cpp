@@ -447,9 +447,18 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
     }
     const auto fields = type.Fields();
     std::uint64_t& assigned = TreeAccess::Assigned(record);
-    if (!fresh) {
-        Log(Undo::Kind::Assigned, &record).bits = assigned;
-    }
+    // The assigned bits are logged before their first change only: in play most frames change
+    // fields that are set already.
+    bool assignedLogged = fresh;
+    auto setAssigned = [&](std::uint64_t bits) {
+        if (bits != assigned) {
+            if (!assignedLogged) {
+                Log(Undo::Kind::Assigned, &record).bits = assigned;
+                assignedLogged = true;
+            }
+            assigned = bits;
+        }
+    };
     std::uint64_t seen = 0;
     ReusableList<Change>& ownChanges = changes[static_cast<std::size_t>(depth)];
     const std::size_t changesBase = ownChanges.Size();
@@ -499,7 +508,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
                     SetNone(change.previousValue);
                 }
                 resets.push_back(child); // nothing else in this frame can reach the child
-                assigned &= ~bit;
+                setAssigned(assigned & ~bit);
                 continue;
             }
             if (!in.AtEnd() && in.Peek() == detail::TypeId) {
@@ -516,7 +525,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
             } else {
                 SetNone(change.previousValue);
             }
-            assigned |= bit;
+            setAssigned(assigned | bit);
         } else if (field.type == WireType::Map) {
             std::uint64_t count = 0;
             if (!in.ReadCount(count)) {
@@ -536,7 +545,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
                     SetNone(change.previousValue);
                 }
             }
-            assigned |= bit;
+            setAssigned(assigned | bit);
         } else {
             Scalar scalar;
             const std::size_t valueOffset = in.Position();
@@ -572,7 +581,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
                 change.value.text = {};
                 detail::ReadScalarMember(field.type, member, change.value);
             }
-            assigned |= bit;
+            setAssigned(assigned | bit);
         }
     }
     if (ownChanges.Size() > changesBase) {
