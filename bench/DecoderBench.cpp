@@ -37,6 +37,7 @@
 
 // The allocation counter: every malloc-family call while `counting` is set. Calls go on to glibc's
 // own allocator.
+// NOLINTBEGIN(bugprone-reserved-identifier): glibc's names for its allocator
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -44,6 +45,7 @@ void* __libc_realloc(void* p, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* p);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 std::atomic<bool> counting{false};

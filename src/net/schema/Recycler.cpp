@@ -21,8 +21,8 @@ namespace net::schema::detail {
 void* RecycledAllocate(std::size_t size) {
     return ::operator new(size);
 }
-void RecycledFree(void* block, std::size_t size) noexcept {
-    ::operator delete(block, size);
+void RecycledFree(void* block, std::size_t) noexcept {
+    ::operator delete(block);
 }
 void RecycledReserve(std::size_t) {}
 
@@ -35,7 +35,7 @@ constexpr std::size_t SmallLimit = 1024;  // larger ones: powers of two up to La
 constexpr std::size_t LargeLimit = 32768; // past it: the system allocator
 constexpr std::size_t SmallClasses = SmallLimit / Step;
 constexpr std::size_t LargeClasses = 5; // 2k, 4k, 8k, 16k, 32k
-constexpr std::size_t SlabSize = 64 * 1024;
+constexpr std::size_t SlabSize = std::size_t{64} * 1024;
 static_assert(Step >= alignof(std::max_align_t) && SmallLimit << LargeClasses == LargeLimit);
 
 struct FreeBlock {
@@ -124,7 +124,7 @@ void RecycledFree(void* block, std::size_t size) noexcept {
         return;
     }
     if (size > LargeLimit) {
-        ::operator delete(block, size);
+        ::operator delete(block);
         return;
     }
     const std::size_t cls = ClassOf(size);

@@ -26,7 +26,7 @@ using Entry = TreeAccess::Entry;
 
 constexpr int MaxDepth = 64;
 constexpr int MaxReadings = 64; // attempts at reading a frame with ambiguous c0 bytes
-constexpr std::size_t ReservedTreeBytes = 64 * 1024;
+constexpr std::size_t ReservedTreeBytes = std::size_t{64} * 1024;
 
 // Copies of text for notifications, in blocks that never move while a frame is applied and fired
 // (views stay valid) and are kept for the next frames.
