@@ -629,9 +629,11 @@ int main(int argc, char** argv) {
         const double ratio = best / ours;
         const bool met = ratio >= 50;
         goals = goals && met;
-        std::printf(
-            "  ours is %.1fx the faster reference mode (%s; per round %.1fx..%.1fx): goal >= 50x %s\n", ratio,
-            decodeFaster ? "decode" : "colyseus.js", Min(ratios), Max(ratios), met ? "met" : "NOT MET");
+        std::printf("  ours is %.1fx the faster reference mode (%s; ratio of the medians; per round "
+                    "%.1fx..%.1fx, median "
+                    "%.1fx): goal >= 50x %s\n",
+                    ratio, decodeFaster ? "decode" : "colyseus.js", Min(ratios), Max(ratios), Median(ratios),
+                    met ? "met" : "NOT MET");
     }
     std::printf("goals: %s\n", goals ? "all met" : "NOT all met");
     return 0;
