@@ -627,7 +627,9 @@ int main(int argc, char** argv) {
                     "decode mode\n",
                     browser, Min(f.browser), Max(f.browser), decode, Min(f.decode), Max(f.decode));
         const double ratio = best / ours;
-        const bool met = ratio >= 50;
+        // The machine's speed drifts over a run: the two sides' medians may come from different
+        // stretches of it, so the goal also asks it of the runs paired round by round.
+        const bool met = std::min(ratio, Median(ratios)) >= 50;
         goals = goals && met;
         std::printf("  ours is %.1fx the faster reference mode (%s; ratio of the medians; per round "
                     "%.1fx..%.1fx, median "
