@@ -60,11 +60,11 @@ constexpr std::size_t MemberWidth(WireType type) {
 // `member` points at the C++ member that holds a field of wire type `type`. Texts, refs and maps
 // are left to the caller (the decoder reports texts without copying them); for those the result
 // has kind None. Inline: the decoder calls it for every primitive change it reports.
-inline FieldValue ScalarMemberValue(WireType type, const void* member) {
-    FieldValue value;
+inline void ReadScalarMember(WireType type, const void* member, FieldValue& value) {
     switch (StorageFor(type)) {
     case Storage::Boolean:
         value.kind = FieldValue::Kind::Boolean;
+        value.integer = 0;
         value.boolean = *static_cast<const bool*>(member);
         break;
     case Storage::Int32:
@@ -88,8 +88,14 @@ inline FieldValue ScalarMemberValue(WireType type, const void* member) {
         value.real = *static_cast<const double*>(member);
         break;
     default:
+        value.kind = FieldValue::Kind::None;
+        value.integer = 0;
         break;
     }
+}
+inline FieldValue ScalarMemberValue(WireType type, const void* member) {
+    FieldValue value;
+    ReadScalarMember(type, member, value);
     return value;
 }
 

@@ -109,7 +109,7 @@ std::ptrdiff_t MapBase::FindHashed(std::string_view key, std::size_t hash) const
 
 MapBase::Entry& MapBase::AppendEntry(std::string_view key, std::size_t hash) {
     if (_spare.empty()) {
-        _entries.push_back(std::make_unique<Entry>());
+        _entries.push_back(EntryPtr(detail::MakeRecycled<Entry>()));
     } else {
         _entries.push_back(std::move(_spare.back()));
         _spare.pop_back();

@@ -36,6 +36,7 @@
 #pragma once
 
 #include "FieldValue.h"
+#include "Recycler.h"
 #include "Signal.h"
 #include "WireType.h"
 
@@ -81,8 +82,9 @@ public:
     // Builds the type of record class T. Fields must be listed by index, 0 to n-1 (at most 64).
     template <class T>
     static RecordType Make(std::string_view name, std::vector<FieldInfo> fields) {
-        return RecordType(name, std::move(fields),
-                          []() -> std::shared_ptr<Record> { return std::make_shared<T>(); });
+        return RecordType(name, std::move(fields), []() -> std::shared_ptr<Record> {
+            return std::allocate_shared<T>(detail::RecyclingAllocator<T>{});
+        });
     }
 
     std::string_view Name() const { return _name; }
@@ -193,6 +195,8 @@ protected:
         std::uint64_t keyStamp = 0;
         std::uint64_t recordStamp = 0;
     };
+    using EntryPtr = std::unique_ptr<Entry, detail::RecycledDelete<Entry>>;
+    using EntryVector = std::vector<EntryPtr, detail::RecyclingAllocator<EntryPtr>>;
     std::ptrdiff_t FindIndex(std::string_view key) const;
     const Entry& EntryAt(std::size_t position) const { return *_entries[position]; }
 
@@ -210,11 +214,11 @@ private:
 
     // Each entry on its own, so that removing one shifts pointers rather than whole entries, and a
     // reference to an entry stays valid while others are added.
-    std::vector<std::unique_ptr<Entry>> _entries;
-    std::vector<std::unique_ptr<Entry>> _spare; // removed entries, for reuse
+    EntryVector _entries;
+    EntryVector _spare; // removed entries, for reuse
     // Open addressing over the entries' hashes (1 + the entry's position, 0 for a free slot), at
     // least twice as many slots as entries; empty while the map is small.
-    std::vector<std::uint32_t> _slots;
+    std::vector<std::uint32_t, detail::RecyclingAllocator<std::uint32_t>> _slots;
     WireType _valueType;
     const RecordType& (*_recordType)();
     const Record* _owner = nullptr;

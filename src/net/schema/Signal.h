@@ -1,6 +1,8 @@
 // Listener lists for state notifications, with subscriptions that are safe to drop at any time.
 #pragma once
 
+#include "Recycler.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -320,7 +322,8 @@ public:
     // Adds a listener that stays until RemoveListener(id) or RemoveAllListeners().
     ListenerId AddListener(Handler handler) {
         if (!_core) {
-            _core = std::make_shared<List>(); // only signals with listeners cost memory
+            // Only signals with listeners cost memory, recycled as the tree's objects are.
+            _core = std::allocate_shared<List>(detail::RecyclingAllocator<List>{});
         }
         return _core->Add(std::move(handler));
     }

@@ -26,6 +26,7 @@ using Entry = TreeAccess::Entry;
 
 constexpr int MaxDepth = 64;
 constexpr int MaxReadings = 64; // attempts at reading a frame with ambiguous c0 bytes
+constexpr std::size_t ReservedTreeBytes = std::size_t{64} * 1024;
 
 // Copies of text for notifications, in blocks that never move while a frame is applied and fired
 // (views stay valid) and are kept for the next frames.
@@ -76,10 +77,11 @@ private:
 template <class T>
 class ReusableList {
 public:
-    explicit ReusableList(std::size_t capacity) : _items(capacity) {}
+    explicit ReusableList(std::size_t capacity) : _items(capacity), _capacity(capacity) {}
     T& Push() {
-        if (_used == _items.size()) [[unlikely]] {
+        if (_used == _capacity) [[unlikely]] {
             _items.emplace_back();
+            _capacity = _items.size();
         }
         return _items[_used++];
     }
@@ -91,6 +93,7 @@ public:
 
 private:
     std::vector<T> _items;
+    std::size_t _capacity = 0; // _items.size()
     std::size_t _used = 0;
 };
 
@@ -211,11 +214,20 @@ private:
     bool _hashed = false;
 };
 
-// A fresh mark for every reading of every frame, unique across decoders (a tree may be decoded by
-// a second decoder after the first), so that marks left in map entries never need clearing.
+// A fresh mark for every reading of every frame, unique across decoders and threads (a tree may
+// be decoded by a second decoder after the first), so that marks left in map entries never need
+// clearing. Each thread takes its marks from a range of 2^32 of its own, so that a frame costs no
+// atomic operation.
 std::uint64_t NextStamp() {
-    static std::atomic<std::uint64_t> last{0};
-    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+    constexpr std::uint64_t Range = std::uint64_t{1} << 32;
+    static std::atomic<std::uint64_t> ranges{0};
+    thread_local std::uint64_t next = 0;
+    thread_local std::uint64_t end = 0;
+    if (next == end) [[unlikely]] {
+        next = ranges.fetch_add(1, std::memory_order_relaxed) * Range + 1;
+        end = next + Range - 1;
+    }
+    return next++;
 }
 
 void StoreEntry(WireType type, Entry& entry, const Scalar& scalar) {
@@ -242,18 +254,28 @@ void StoreEntry(WireType type, Entry& entry, const Scalar& scalar) {
     }
 }
 
-FieldValue RecordValue(const Record* record) {
-    FieldValue value;
+// Values are written member by member where they are kept (a change, an event): a FieldValue
+// made on the stack and copied costs a stalled load for every copy, the store of its kind byte
+// not being forwarded to the wide load that moves it.
+void SetNone(FieldValue& value) {
+    value.kind = FieldValue::Kind::None;
+    value.integer = 0;
+    value.text = {};
+}
+void SetRecord(FieldValue& value, const Record* record) {
     value.kind = FieldValue::Kind::Record;
     value.record = record;
-    return value;
+    value.text = {};
 }
-
-FieldValue TextValue(std::string_view text) {
-    FieldValue value;
+void SetMap(FieldValue& value, const MapBase* map) {
+    value.kind = FieldValue::Kind::Map;
+    value.map = map;
+    value.text = {};
+}
+void SetTextValue(FieldValue& value, std::string_view text) {
     value.kind = FieldValue::Kind::Text;
+    value.integer = 0;
     value.text = text;
-    return value;
 }
 
 std::string FailureText(const WireReader& in, std::string_view expected) {
@@ -282,8 +304,8 @@ struct StateDecoder::Impl {
     // records of one depth are decoded one after the other (their children go one level deeper).
     std::vector<ReusableList<Change>> changes;
     std::size_t deepestChange = 0;
-    ReusableList<Event> events{256};
-    ReusableList<Undo> undo{256};
+    ReusableList<Event> events{64};
+    ReusableList<Undo> undo{64};
     std::vector<std::shared_ptr<Record>> undoRecords;    // records replaced through d4
     std::vector<MapBase*> removals;                      // maps with entries marked removed
     std::vector<std::pair<MapBase*, std::size_t>> moves; // maps with entries marked moved, key count before
@@ -303,7 +325,7 @@ struct StateDecoder::Impl {
     // state do not allocate while the decoder warms up.
     explicit Impl(Record& rootRecord) : root(rootRecord) {
         constexpr std::size_t TypicalDepth = 8;
-        constexpr std::size_t TypicalItems = 64;
+        constexpr std::size_t TypicalItems = 16;
         changes.reserve(MaxDepth + 2);
         for (std::size_t level = 0; level < MaxDepth + 2; ++level) {
             changes.emplace_back(level < TypicalDepth ? TypicalItems : 0);
@@ -340,22 +362,25 @@ struct StateDecoder::Impl {
         event.record = nullptr;
         event.map = nullptr;
         event.key = nullptr;
-        event.value = FieldValue{};
+        SetNone(event.value);
         return event;
     }
-    void MapEvent(Notification::Kind kind, MapBase& map, const Entry& entry, const FieldValue& value) {
-        Event& event = PushEvent(kind);
+    // The caller sets the event's value.
+    Event& MapEvent(Notification::Kind kind, MapBase& map, const Entry& entry) {
+        Event& event = events.Push();
+        event.kind = kind;
+        event.record = nullptr;
         event.map = &map;
         event.key = &entry.key;
-        event.value = value;
+        return event;
     }
-    void PushChange(const FieldInfo& field, int depth, const FieldValue& value, const FieldValue& previous) {
+    // The caller sets the change's value and previous value.
+    Change& PushChange(const FieldInfo& field, int depth) {
         deepestChange = std::max(deepestChange, static_cast<std::size_t>(depth));
         Change& change = changes[static_cast<std::size_t>(depth)].Push();
         change.field = field.name;
         change.index = field.index;
-        change.value = value;
-        change.previousValue = previous;
+        return change;
     }
     Undo& Log(Undo::Kind kind, void* target) {
         Undo& entry = undo.Push();
@@ -422,9 +447,18 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
     }
     const auto fields = type.Fields();
     std::uint64_t& assigned = TreeAccess::Assigned(record);
-    if (!fresh) {
-        Log(Undo::Kind::Assigned, &record).bits = assigned;
-    }
+    // The assigned bits are logged before their first change only: in play most frames change
+    // fields that are set already.
+    bool assignedLogged = fresh;
+    auto setAssigned = [&](std::uint64_t bits) {
+        if (bits != assigned) {
+            if (!assignedLogged) {
+                Log(Undo::Kind::Assigned, &record).bits = assigned;
+                assignedLogged = true;
+            }
+            assigned = bits;
+        }
+    };
     std::uint64_t seen = 0;
     ReusableList<Change>& ownChanges = changes[static_cast<std::size_t>(depth)];
     const std::size_t changesBase = ownChanges.Size();
@@ -466,9 +500,15 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
             auto* child = static_cast<Record*>(member);
             if (!in.AtEnd() && in.Peek() == detail::Nil) {
                 in.Skip(1);
-                PushChange(field, depth, FieldValue{}, wasAssigned ? RecordValue(child) : FieldValue{});
+                Change& change = PushChange(field, depth);
+                SetNone(change.value);
+                if (wasAssigned) {
+                    SetRecord(change.previousValue, child);
+                } else {
+                    SetNone(change.previousValue);
+                }
                 resets.push_back(child); // nothing else in this frame can reach the child
-                assigned &= ~bit;
+                setAssigned(assigned & ~bit);
                 continue;
             }
             if (!in.AtEnd() && in.Peek() == detail::TypeId) {
@@ -478,9 +518,14 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
             if (!DecodeStruct(field.childType(), *child, in, depth + 1, false, fresh)) {
                 return false;
             }
-            const FieldValue value = RecordValue(child);
-            PushChange(field, depth, value, wasAssigned ? value : FieldValue{});
-            assigned |= bit;
+            Change& change = PushChange(field, depth);
+            SetRecord(change.value, child);
+            if (wasAssigned) {
+                SetRecord(change.previousValue, child);
+            } else {
+                SetNone(change.previousValue);
+            }
+            setAssigned(assigned | bit);
         } else if (field.type == WireType::Map) {
             std::uint64_t count = 0;
             if (!in.ReadCount(count)) {
@@ -492,12 +537,15 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
                 return false;
             }
             if (count > 0) {
-                FieldValue value;
-                value.kind = FieldValue::Kind::Map;
-                value.map = map;
-                PushChange(field, depth, value, wasAssigned ? value : FieldValue{});
+                Change& change = PushChange(field, depth);
+                SetMap(change.value, map);
+                if (wasAssigned) {
+                    SetMap(change.previousValue, map);
+                } else {
+                    SetNone(change.previousValue);
+                }
             }
-            assigned |= bit;
+            setAssigned(assigned | bit);
         } else {
             Scalar scalar;
             const std::size_t valueOffset = in.Position();
@@ -507,30 +555,33 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
             }
             if (field.type == WireType::String) {
                 auto* text = static_cast<std::string*>(member);
-                FieldValue previous;
+                Change& change = PushChange(field, depth);
+                SetNone(change.previousValue);
                 if (!fresh) {
                     const std::string_view old = arena.Copy(*text);
                     Log(Undo::Kind::Text, text).text = old;
                     if (wasAssigned) {
-                        previous = TextValue(old);
+                        SetTextValue(change.previousValue, old);
                     }
                 }
                 SetText(*text, scalar.text);
-                PushChange(field, depth, TextValue(scalar.text), previous); // the frame outlives the firing
+                SetTextValue(change.value, scalar.text); // the frame outlives the firing
             } else {
-                FieldValue previous;
+                Change& change = PushChange(field, depth);
+                SetNone(change.previousValue);
                 if (!fresh) {
                     Undo& entry = Log(Undo::Kind::Bytes, member);
                     entry.width = static_cast<std::uint8_t>(detail::MemberWidth(field.type));
                     std::memcpy(&entry.bits, member, entry.width);
                     if (wasAssigned) {
-                        previous = detail::ScalarMemberValue(field.type, member);
+                        detail::ReadScalarMember(field.type, member, change.previousValue);
                     }
                 }
                 StoreScalarMember(field.type, member, scalar);
-                PushChange(field, depth, detail::ScalarMemberValue(field.type, member), previous);
+                change.value.text = {};
+                detail::ReadScalarMember(field.type, member, change.value);
             }
-            assigned |= bit;
+            setAssigned(assigned | bit);
         }
     }
     if (ownChanges.Size() > changesBase) {
@@ -665,8 +716,8 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
             if (recordValues) {
                 PushEvent(Notification::Kind::Remove).record = entry->record.get();
             }
-            MapEvent(Notification::Kind::MapRemove, map, *entry,
-                     TreeAccess::EntryValue(field.valueType, *entry));
+            TreeAccess::ReadEntryValue(field.valueType, *entry,
+                                       MapEvent(Notification::Kind::MapRemove, map, *entry).value);
             continue;
         }
 
@@ -697,7 +748,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                 }
                 Entry& added = append(key, hash);
                 added.record = std::move(created);
-                MapEvent(Notification::Kind::MapAdd, map, added, RecordValue(added.record.get()));
+                SetRecord(MapEvent(Notification::Kind::MapAdd, map, added).value, added.record.get());
                 continue;
             }
             if (source->recordStamp == stamp) {
@@ -712,16 +763,16 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                 return false;
             }
             if (source == entry) {
-                MapEvent(Notification::Kind::MapChange, map, *entry, RecordValue(record));
+                SetRecord(MapEvent(Notification::Kind::MapChange, map, *entry).value, record);
             } else if (entry != nullptr) { // d4 onto a key the map holds: the old record leaves
                 Log(Undo::Kind::EntryRecord, entry).bits = undoRecords.size();
                 undoRecords.push_back(std::move(entry->record));
                 entry->record = source->record;
-                MapEvent(Notification::Kind::MapChange, map, *entry, RecordValue(record));
+                SetRecord(MapEvent(Notification::Kind::MapChange, map, *entry).value, record);
             } else {
                 Entry& added = append(key, hash);
                 added.record = source->record;
-                MapEvent(Notification::Kind::MapChange, map, added, RecordValue(record));
+                SetRecord(MapEvent(Notification::Kind::MapChange, map, added).value, record);
             }
         } else {
             Scalar scalar;
@@ -744,9 +795,9 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
                 kind = Notification::Kind::MapAdd;
             }
             StoreEntry(field.valueType, *entry, scalar);
-            FieldValue value = TreeAccess::EntryValue(field.valueType, *entry);
+            FieldValue& value = MapEvent(kind, map, *entry).value;
+            TreeAccess::ReadEntryValue(field.valueType, *entry, value);
             value.text = scalar.text; // the frame outlives the firing
-            MapEvent(kind, map, *entry, value);
         }
     }
     return true;
@@ -941,6 +992,9 @@ void StateDecoder::Impl::Fire() {
 }
 
 StateDecoder::StateDecoder(Record& root) : _root(root), _impl(std::make_unique<Impl>(root)) {
+    // Room for the records, entries and listener lists a room's first patches add (a few turns'
+    // worth in a typical match), so that they do not wait on the system allocator.
+    detail::RecycledReserve(ReservedTreeBytes);
     TreeAccess::LinkTree(root);
     for (const FieldInfo& field : root.Type().Fields()) {
         if (field.type == WireType::Ref || field.type == WireType::Map) {

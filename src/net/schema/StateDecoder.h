@@ -26,8 +26,8 @@
 //   throws on the server). If the whole frame does not then decode, the other reading is tried,
 //   depth first over all such bytes of the frame (at most 64 readings, each taken back before the
 //   next), and the frame is refused only when no reading decodes. In 1-byte maps (int8, uint8) c0
-//   is always a removal, as in the reference: both readings take one byte, so the bytes cannot tell
-//   (an int8 of -64 cannot be sent).
+//   is always the value (-64 or 192): both readings take one byte, so the bytes cannot tell, and a
+//   0.4.57+ server cannot send a removal there (the reference decoder reads a removal).
 // - A frame that names the same field twice in one record, or the same key (or the same record
 //   through d4) twice in one map, is refused: no server emits one, and it could not be applied
 //   unambiguously.

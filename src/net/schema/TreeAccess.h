@@ -24,7 +24,7 @@ struct TreeAccess {
     }
 
     static std::uint64_t& Assigned(Record& record) { return record._assigned; }
-    using EntryList = std::vector<std::unique_ptr<Entry>>;
+    using EntryList = MapBase::EntryVector;
     static EntryList& Entries(MapBase& map) { return map._entries; }
     static const EntryList& Entries(const MapBase& map) { return map._entries; }
 
@@ -43,7 +43,7 @@ struct TreeAccess {
                 map._spare.push_back(std::move(entry));
             }
         }
-        std::erase_if(map._entries, [](const std::unique_ptr<Entry>& entry) { return entry == nullptr; });
+        std::erase_if(map._entries, [](const MapBase::EntryPtr& entry) { return entry == nullptr; });
         map.Reindex();
     }
 
@@ -71,11 +71,10 @@ struct TreeAccess {
         auto& entries = map._entries;
         const auto added = entries.begin() + static_cast<std::ptrdiff_t>(count);
         const auto tail = std::stable_partition(entries.begin(), added,
-                                                [](const std::unique_ptr<Entry>& e) { return !e->moved; });
-        std::stable_sort(tail, entries.end(),
-                         [](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) {
-                             return a->order < b->order;
-                         });
+                                                [](const MapBase::EntryPtr& e) { return !e->moved; });
+        std::stable_sort(tail, entries.end(), [](const MapBase::EntryPtr& a, const MapBase::EntryPtr& b) {
+            return a->order < b->order;
+        });
         for (auto it = tail; it != entries.end(); ++it) {
             (*it)->moved = false;
         }
@@ -85,6 +84,12 @@ struct TreeAccess {
     // The entry's value as the map's value type reads it (text as a view of the entry's own text).
     static FieldValue EntryValue(WireType valueType, const Entry& entry) {
         FieldValue value;
+        ReadEntryValue(valueType, entry, value);
+        return value;
+    }
+    // The same, written into `value` member by member.
+    static void ReadEntryValue(WireType valueType, const Entry& entry, FieldValue& value) {
+        value.text = {};
         switch (valueType) {
         case WireType::Ref:
             value.kind = FieldValue::Kind::Record;
@@ -113,7 +118,6 @@ struct TreeAccess {
             value.integer = entry.integer;
             break;
         }
-        return value;
     }
 
     // Map keys are short (session ids, item names): eight bytes at a time through a multiply-xor

@@ -1,0 +1,63 @@
+// Recycled memory for a state tree's small objects: map entries and their lists, records made by
+// maps, listener lists.
+//
+// A room's tree keeps adding and dropping the same few kinds of objects (a lock state each turn,
+// an item entry, the listeners a game attaches to them). Their memory comes from per-thread free
+// lists of a few block sizes, filled from large slabs, and goes back to them when the object dies,
+// so that a tree in play allocates nothing once its thread has seen one like it, and a decoder
+// reserves room up front for the objects its first patches add. Blocks may be freed on another
+// thread than the one that handed them out (they join that thread's lists). Slabs are kept for the
+// life of the process; what a thread's lists hold stays for that thread's next trees.
+//
+// Under AddressSanitizer every block is a plain new/delete, so that the sanitizer still sees each
+// object's lifetime.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace net::schema::detail {
+
+// A block of at least `size` bytes, aligned for any object; never null (throws std::bad_alloc).
+void* RecycledAllocate(std::size_t size);
+// Gives back a block from RecycledAllocate(size), with the same size.
+void RecycledFree(void* block, std::size_t size) noexcept;
+// Makes sure this thread can hand out `bytes` more without asking the system for memory.
+void RecycledReserve(std::size_t bytes);
+
+// A standard allocator over the recycled blocks (for containers and std::allocate_shared).
+template <class T>
+struct RecyclingAllocator {
+    using value_type = T;
+    RecyclingAllocator() = default;
+    template <class U>
+    RecyclingAllocator(const RecyclingAllocator<U>&) noexcept {} // NOLINT(google-explicit-constructor)
+    T* allocate(std::size_t n) { return static_cast<T*>(RecycledAllocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { RecycledFree(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const RecyclingAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+// unique_ptr's deleter for an object made with MakeRecycled.
+template <class T>
+struct RecycledDelete {
+    void operator()(T* object) const noexcept {
+        object->~T();
+        RecycledFree(object, sizeof(T));
+    }
+};
+
+template <class T>
+T* MakeRecycled() {
+    void* block = RecycledAllocate(sizeof(T));
+    try {
+        return ::new (block) T();
+    } catch (...) {
+        RecycledFree(block, sizeof(T));
+        throw;
+    }
+}
+
+} // namespace net::schema::detail
