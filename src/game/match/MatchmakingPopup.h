@@ -7,6 +7,7 @@
 #include "net/schema/Record.h"
 #include "net/schema/Signal.h"
 
+#include <string>
 #include <vector>
 
 class PlayerState;
@@ -21,7 +22,8 @@ class Animator;
 
 namespace Korvadel {
 class PlayerInfoUIElement;
-}
+class SoundReference;
+} // namespace Korvadel
 
 namespace Korvadel::Scripts::NotificationSystem {
 class GameEventListener;
@@ -29,8 +31,8 @@ class GameEventListener;
 
 namespace Korvadel::Networking {
 
-// Triggers: "Show", "SecondPlayer", "ThirdPlayer", "Exit". The join sound ("gameplay_earn_item") is not
-// played yet: the sound reference does not exist yet.
+// Triggers: "Show", "SecondPlayer" (the first opponent's row comes in), "ThirdPlayer" (the second's),
+// "Exit". Rows of seats nobody has taken show as waiting (PlayerInfoUIElement's empty seat).
 class MatchmakingPopup : public engine::Component {
 public:
     Scripts::Networking::RoomReference* roomReference = nullptr;
@@ -39,9 +41,12 @@ public:
     PlayerInfoUIElement* localPlayerElement = nullptr;
     std::vector<PlayerInfoUIElement*> remotePlayersElements; // first and second opponent
     float destroyDelay = 0.5f;                               // seconds from "Exit" to removal
+    SoundReference* soundReference = nullptr;                // optional: no sound without it
 
     // A player was added to the room's players.
     void OnAddPlayers(PlayerState& added);
+    // A player left before the match began: the opponents behind it move up a row, the freed seat waits.
+    void OnRemovePlayers(const PlayerState& removed);
     // The match plays: "Exit", then the popup goes destroyDelay seconds later.
     void OnEnterPlayingState();
 
@@ -50,8 +55,14 @@ protected:
     void OnDestroy() override;
 
 private:
+    void PlayJoinSound();
+    // The added player's place among the opponents in map order; -1 for the local player.
+    int OpponentIndexOf(const PlayerState& player) const;
+
+    std::string _playerJoinSoundString;
     Scripts::NotificationSystem::GameEventListener* _playingListener = nullptr;
     net::schema::Subscription _playersSubscription;
+    net::schema::Subscription _removalSubscription;
 };
 
 } // namespace Korvadel::Networking

@@ -20,6 +20,7 @@ class Label;
 namespace Korvadel {
 
 class LocalPlayerController;
+class SoundReference;
 class TurnItem;
 
 class TurnEndPopup : public engine::Component {
@@ -31,6 +32,7 @@ public:
     std::int32_t turnHeightIncrement = 110;       // layout units of one turn row
     std::vector<TurnItem*> turnItems;             // one row per turn, as laid out (reversed at start)
     LocalPlayerController* localPlayerHud = nullptr;
+    SoundReference* soundReference = nullptr; // optional: no sound without it
 
     // Reverses turnItems, hides every marker and marks each configured auction turn t that has a row
     // (1 <= t <= the number of rows); any other t logs "Invalid auction turn number {0}".

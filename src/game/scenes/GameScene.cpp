@@ -70,6 +70,8 @@ void BuildGameScene(GameAssets& assets) {
     controller->localPlayer =
         BuildFigure<LocalPlayerController>(canvas, "LocalPlayer", {270, 880}, {440, 110});
 
+    BuildWaitPlayersScreen(canvas, assets);
+
     engine::GameObject* blockGroup = Ui::Fill(canvas, "BlockGroup");
     blockGroup->SetActive(false);
     controller->blockGroup = blockGroup;

@@ -18,5 +18,8 @@ inline constexpr const char* LobbyUi = "LobbyUi";
 inline constexpr const char* LobbyMessage = "LobbyMessage";
 inline constexpr const char* JoinButton = "JoinButton";
 inline constexpr const char* EndGamePopup = "EndGamePopup";
+inline constexpr const char* MatchmakingPopup = "MatchmakingPopup";
+inline constexpr const char* TurnEndPopup = "TurnEndPopup";
+inline constexpr const char* WaitPlayersScreen = "WaitPlayersScreen";
 
 } // namespace Korvadel::WidgetNames
