@@ -12,6 +12,8 @@
 namespace Korvadel {
 
 void CarTurnRankingIndicator::PopulateCell(const PlayerInfos& playerInfo) {
+    // A layout may keep its cells hidden until a player fills them (fewer players than cells).
+    gameObject()->SetActive(true);
     if (playerName != nullptr) {
         playerName->text = playerInfo.name;
     }

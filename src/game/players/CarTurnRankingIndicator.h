@@ -29,6 +29,7 @@ public:
     engine::Label* playerPosition = nullptr;      // "#1"
     const Lobby::AvatarList* AvatarList = nullptr;
 
+    // Fills the cell and shows its object.
     void PopulateCell(const PlayerInfos& playerInfo);
 };
 

@@ -29,6 +29,9 @@ namespace Korvadel {
 
 namespace {
 
+// A frame on the popup's backdrop: just lighter than it, darker than the cards inside.
+constexpr platform::Color FrameColour{32, 44, 70, 255};
+
 // The root of a popup: an opaque backdrop over the whole screen that takes every click. "Show" pops it
 // in, "Exit" fades it out, "Result" brings in its ResultScreen child (when it has one), and
 // "SecondPlayer" / "ThirdPlayer" pop the matchmaking popup's opponent rows as they fill.
@@ -60,7 +63,7 @@ engine::Label* LeftText(engine::GameObject* parent, const std::string& name, eng
 // A screen title on the ribbon art.
 void Title(engine::GameObject* parent, const std::string& text, float y) {
     Ui::Picture(parent, "Ribbon", "UI/ribbon", {270, y}, {420, 90});
-    engine::Label* title = Ui::Text(parent, "Title", text, {270, y - 6}, {340, 56}, 32, true);
+    engine::Label* title = Ui::Text(parent, "Title", text, {270, y - 6}, {300, 56}, 30, true);
     title->shrinkToFit = true;
 }
 
@@ -119,7 +122,7 @@ PlayerInfoUIElement* PlayerRow(engine::GameObject* parent, const std::string& na
 // over gas, lock-token badge.
 CarTurnRankingIndicator* RankingCell(engine::GameObject* parent, const std::string& name, float y,
                                      GameAssets& assets) {
-    engine::GameObject* cell = Ui::Panel(parent, name, {270, y}, {500, 84}, Ui::CardColour)->gameObject();
+    engine::GameObject* cell = Ui::Panel(parent, name, {250, y}, {500, 84}, Ui::CardColour)->gameObject();
     auto* indicator = cell->AddComponent<CarTurnRankingIndicator>();
     indicator->AvatarList = &assets.avatarList;
     indicator->playerPosition = Ui::Text(cell, "Position", "", {36, 42}, {56, 44}, 26, true);
@@ -173,7 +176,7 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
         // slot (marked), the turn before above it and the next one below.
         const int turns = std::max(1, assets.roomReference.ServerGameConfig.gameParameters.finalTurn);
         const auto row = static_cast<float>(popup->turnHeightIncrement);
-        Ui::Panel(&root, "TurnFrame", {270, 325}, {340, 3 * row + 14}, Ui::PanelColour);
+        Ui::Panel(&root, "TurnFrame", {270, 325}, {340, 3 * row + 14}, FrameColour);
         engine::GameObject* window = Ui::Box(&root, "TurnWindow", {270, 325}, {320, 3 * row});
         window->AddComponent<RectMask>();
         Ui::Panel(window, "CurrentTurnMark", {160, 1.5f * row}, {320, row - 6}, {46, 134, 193, 110})
@@ -185,7 +188,7 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
             engine::GameObject* item =
                 Ui::Box(list, fmt::format("Turn{0}", k), {150, row / 2 + row * static_cast<float>(k - 1)},
                         {300, row - 10});
-            Ui::Text(item, "Label", fmt::format("Turn {0}", k), {100, 50}, {180, 60}, 30, true);
+            Ui::Text(item, "Label", fmt::format("Turn {0}", k), {100, 50}, {160, 60}, 30, true);
             auto* turnItem = item->AddComponent<TurnItem>();
             turnItem->auctionIcon = Ui::Picture(item, "AuctionIcon", "Auction/gavel", {240, 36}, {40, 40})
                                         ->gameObject();
@@ -207,7 +210,7 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
 
         // The copy of the local player's HUD, laid out like the figure on the map.
         engine::GameObject* hud =
-            Ui::Panel(&root, "LocalPlayerHud", {270, 873}, {440, 100}, Ui::PanelColour)->gameObject();
+            Ui::Panel(&root, "LocalPlayerHud", {270, 873}, {440, 100}, FrameColour)->gameObject();
         auto* local = hud->AddComponent<LocalPlayerController>();
         local->nameLabel = Ui::Text(hud, "Name", "", {220, 26}, {420, 36}, 24, true);
         local->nameLabel->shrinkToFit = true;
@@ -235,10 +238,11 @@ engine::Template EndGamePopupTemplate(GameAssets& assets) {
         engine::GameObject* result = Ui::Fill(&root, "ResultScreen");
         result->AddComponent<engine::Image>(Ui::BackdropColour)->raycastTarget = false;
         result->AddComponent<engine::CanvasGroup>();
-        Ui::Picture(result, "Rays", "Winner/rays", {270, 400}, {540, 540});
-        Ui::Picture(result, "Trophy", "Winner/trophy", {270, 400}, {256, 256});
+        // The confetti falls behind the trophy and the words.
+        Ui::Picture(result, "Rays", "Winner/rays", {270, 360}, {540, 540});
         Ui::Picture(result, "Confetti", "Winner/confetti", {270, 480}, {540, 960});
-        engine::Label* win = Ui::Text(result, "Text", "YOU WIN!", {270, 700}, {500, 90}, 64, true);
+        Ui::Picture(result, "Trophy", "Winner/trophy", {270, 360}, {256, 256});
+        engine::Label* win = Ui::Text(result, "Text", "YOU WIN!", {270, 712}, {500, 90}, 64, true);
         win->color = Ui::AccentColour;
         engine::Label* resultHint =
             Ui::Text(result, "Hint", "Touch the screen to go on", {270, 880}, {500, 40}, 22);
