@@ -18,7 +18,6 @@ constexpr const char* RowTriggers[] = {"SecondPlayer", "ThirdPlayer"};
 
 void MatchmakingPopup::Start() {
     _playerJoinSoundString = "gameplay_earn_item";
-    PlayJoinSound();
     animator = GetComponent<engine::Animator>();
     if (animator != nullptr) {
         animator->SetTrigger("Show");
@@ -67,12 +66,6 @@ void MatchmakingPopup::Start() {
     }
 }
 
-void MatchmakingPopup::PlayJoinSound() {
-    // The sound table plays the key once the shared sound reference is wired in (see the report of
-    // this branch): until then the popup runs silent.
-    (void)soundReference;
-}
-
 int MatchmakingPopup::OpponentIndexOf(const PlayerState& player) const {
     const std::string_view ownId = roomReference->ClientId();
     if (player.clientId == ownId) {
@@ -103,7 +96,6 @@ void MatchmakingPopup::OnAddPlayers(PlayerState& added) {
     if (opponent < 0 || opponent >= static_cast<int>(std::size(RowTriggers))) {
         return;
     }
-    PlayJoinSound();
     if (animator != nullptr) {
         animator->SetTrigger(RowTriggers[opponent]);
     }

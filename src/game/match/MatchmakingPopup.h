@@ -41,7 +41,9 @@ public:
     PlayerInfoUIElement* localPlayerElement = nullptr;
     std::vector<PlayerInfoUIElement*> remotePlayersElements; // first and second opponent
     float destroyDelay = 0.5f;                               // seconds from "Exit" to removal
-    SoundReference* soundReference = nullptr;                // optional: no sound without it
+    // Plays _playerJoinSoundString at the start and for every opponent row that fills; unset (the sound
+    // table is not part of this build yet), the popup is silent.
+    SoundReference* soundReference = nullptr;
 
     // A player was added to the room's players.
     void OnAddPlayers(PlayerState& added);
@@ -55,11 +57,10 @@ protected:
     void OnDestroy() override;
 
 private:
-    void PlayJoinSound();
     // The added player's place among the opponents in map order; -1 for the local player.
     int OpponentIndexOf(const PlayerState& player) const;
 
-    std::string _playerJoinSoundString;
+    std::string _playerJoinSoundString; // "gameplay_earn_item"
     Scripts::NotificationSystem::GameEventListener* _playingListener = nullptr;
     net::schema::Subscription _playersSubscription;
     net::schema::Subscription _removalSubscription;

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "engine/Component.h"
-#include "platform/Backend.h"
 #include "net/schema/Record.h"
 #include "net/schema/Signal.h"
+#include "platform/Backend.h"
 
 #include <string>
 #include <vector>

@@ -18,7 +18,8 @@ void CarTurnRankingIndicator::PopulateCell(const PlayerInfos& playerInfo) {
         playerName->text = playerInfo.name;
     }
     if (AvatarSprite != nullptr && AvatarList != nullptr) {
-        AvatarSprite->sprite = engine::Resources::LoadSprite(AvatarList->GetAvatar(playerInfo.avatar).avatarImage);
+        AvatarSprite->sprite =
+            engine::Resources::LoadSprite(AvatarList->GetAvatar(playerInfo.avatar).avatarImage);
     }
     if (lastLocalization != nullptr) {
         lastLocalization->text = playerInfo.lastLocalization;

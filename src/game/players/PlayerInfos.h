@@ -13,7 +13,7 @@ struct PlayerInfos {
     std::int32_t avatar = 0;      // avatar index
     std::string lastLocalization; // the label of the place visited last
     std::int32_t gas = 0;
-    bool hasBlock = false;      // holds at least one lock token
+    bool hasBlock = false;     // holds at least one lock token
     std::int32_t position = 0; // rank from 1, set when the ranking is ordered
 };
 

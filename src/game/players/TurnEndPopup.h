@@ -32,7 +32,9 @@ public:
     std::int32_t turnHeightIncrement = 110;       // layout units of one turn row
     std::vector<TurnItem*> turnItems;             // one row per turn, as laid out (reversed at start)
     LocalPlayerController* localPlayerHud = nullptr;
-    SoundReference* soundReference = nullptr; // optional: no sound without it
+    // Plays "ranking_item_collect" as the popup opens; unset (the sound table is not part of this build
+    // yet), the popup is silent.
+    SoundReference* soundReference = nullptr;
 
     // Reverses turnItems, hides every marker and marks each configured auction turn t that has a row
     // (1 <= t <= the number of rows); any other t logs "Invalid auction turn number {0}".

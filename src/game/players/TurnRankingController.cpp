@@ -34,7 +34,8 @@ std::string TurnRankingController::GetLocalizationString(const PlayerState& play
     return place;
 }
 
-std::vector<PlayerInfos> TurnRankingController::Rank(const std::vector<const PlayerState*>& playersInMapOrder) {
+std::vector<PlayerInfos>
+TurnRankingController::Rank(const std::vector<const PlayerState*>& playersInMapOrder) {
     std::vector<PlayerInfos> infos;
     infos.reserve(playersInMapOrder.size());
     for (const PlayerState* player : playersInMapOrder) {

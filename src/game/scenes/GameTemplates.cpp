@@ -69,8 +69,8 @@ void Title(engine::GameObject* parent, const std::string& text, float y) {
 
 // The lock-token badge of a row, hidden until a player with a token fills it.
 engine::GameObject* LockBadge(engine::GameObject* parent, engine::Vec2 position, float size) {
-    engine::GameObject* badge = Ui::Picture(parent, "LockToken", "Icons/lock_badge", position, {size, size})
-                                    ->gameObject();
+    engine::GameObject* badge =
+        Ui::Picture(parent, "LockToken", "Icons/lock_badge", position, {size, size})->gameObject();
     badge->SetActive(false);
     return badge;
 }
@@ -190,8 +190,8 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
                         {300, row - 10});
             Ui::Text(item, "Label", fmt::format("Turn {0}", k), {100, 50}, {160, 60}, 30, true);
             auto* turnItem = item->AddComponent<TurnItem>();
-            turnItem->auctionIcon = Ui::Picture(item, "AuctionIcon", "Auction/gavel", {240, 36}, {40, 40})
-                                        ->gameObject();
+            turnItem->auctionIcon =
+                Ui::Picture(item, "AuctionIcon", "Auction/gavel", {240, 36}, {40, 40})->gameObject();
             engine::Label* text = Ui::Text(item, "AuctionText", "AUCTION", {240, 72}, {110, 22}, 15, true);
             text->color = Ui::AccentColour;
             turnItem->auctionText = text->gameObject();
@@ -204,8 +204,9 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
         rankingController->roomRef = &assets.roomReference;
         Ui::Caption(ranking, "Caption", "RANKING", {250, 14}, {200, 24})->fontSize = 18;
         for (int place = 0; place < 3; ++place) {
-            rankingController->ListCarTurnRankingIndicator.push_back(RankingCell(
-                ranking, fmt::format("Cell{0}", place + 1), 76.0f + 92.0f * static_cast<float>(place), assets));
+            rankingController->ListCarTurnRankingIndicator.push_back(
+                RankingCell(ranking, fmt::format("Cell{0}", place + 1),
+                            76.0f + 92.0f * static_cast<float>(place), assets));
         }
 
         // The copy of the local player's HUD, laid out like the figure on the map.
@@ -229,8 +230,7 @@ engine::Template EndGamePopupTemplate(GameAssets& assets) {
         popup->playerInfos = {PlayerRow(&root, "FirstRow", 300, assets, Seat::Hidden),
                               PlayerRow(&root, "SecondRow", 420, assets, Seat::Hidden),
                               PlayerRow(&root, "ThirdRow", 540, assets, Seat::Hidden)};
-        engine::Label* hint =
-            Ui::Text(&root, "Hint", "Touch the screen to go on", {270, 880}, {500, 40}, 22);
+        engine::Label* hint = Ui::Text(&root, "Hint", "Touch the screen to go on", {270, 880}, {500, 40}, 22);
         hint->color = Ui::MutedTextColour;
 
         // The winner's result screen, shown by the "Result" trigger: a screen of its own over the
@@ -261,9 +261,11 @@ void BuildWaitPlayersScreen(engine::GameObject* canvas, GameAssets& assets) {
     engine::GameObject* overlay = Ui::Fill(object, "WaitForPlayers");
     overlay->AddComponent<engine::Image>(platform::Color{8, 12, 22, 150})->raycastTarget = false;
     screen->waitForPlayersScreen = overlay;
-    engine::GameObject* card = Ui::Panel(overlay, "Card", {270, 470}, {440, 250}, Ui::PanelColour)->gameObject();
+    engine::GameObject* card =
+        Ui::Panel(overlay, "Card", {270, 470}, {440, 250}, Ui::PanelColour)->gameObject();
     card->GetComponent<engine::Image>()->raycastTarget = false;
-    Ui::Text(card, "Title", "Waiting for the other players", {220, 36}, {400, 40}, 24, true)->shrinkToFit = true;
+    Ui::Text(card, "Title", "Waiting for the other players", {220, 36}, {400, 40}, 24, true)->shrinkToFit =
+        true;
     auto* status = overlay->AddComponent<WaitingPlayersStatus>();
     status->roomReference = &assets.roomReference;
     status->actingColour = Ui::AccentColour;
@@ -271,7 +273,8 @@ void BuildWaitPlayersScreen(engine::GameObject* canvas, GameAssets& assets) {
     for (int i = 0; i < 3; ++i) {
         const float y = 96.0f + 56.0f * static_cast<float>(i);
         engine::GameObject* row =
-            Ui::Panel(card, fmt::format("Player{0}", i + 1), {220, y}, {400, 48}, Ui::CardColour)->gameObject();
+            Ui::Panel(card, fmt::format("Player{0}", i + 1), {220, y}, {400, 48}, Ui::CardColour)
+                ->gameObject();
         row->GetComponent<engine::Image>()->raycastTarget = false;
         engine::Label* name = LeftText(row, "Name", {135, 24}, {240, 36}, 22, true);
         name->shrinkToFit = true;

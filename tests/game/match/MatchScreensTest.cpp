@@ -149,13 +149,15 @@ TEST_F(MatchScreensTest, MatchmakingRowsForTwoArrivingInOnePatchAndForTheThirdTo
              });
          },
          full},
-        {"arriving third", [&] {
+        {"arriving third",
+         [&] {
              Player("b", "Bo");
              Player("c", "Cy");
              Player("local", "Ana");
          },
          [] {}, full},
-        {"the local player between the opponents", [&] {
+        {"the local player between the opponents",
+         [&] {
              Player("b", "Bo");
              Player("local", "Ana");
          },
@@ -182,7 +184,8 @@ TEST_F(MatchScreensTest, APlayerLeavingTheMatchmakingFreesTheLastSeat) {
     Player("c", "Cy");
     LoadScene();
     room.RemovePlayer("b");
-    EXPECT_EQ(MatchmakingRows(), (std::vector<std::string>{"#1 Ana $1000 gas 10", "#1 Cy $1000 gas 10", "waiting"}));
+    EXPECT_EQ(MatchmakingRows(),
+              (std::vector<std::string>{"#1 Ana $1000 gas 10", "#1 Cy $1000 gas 10", "waiting"}));
     Player("d", "Di");
     EXPECT_EQ(MatchmakingRows(),
               (std::vector<std::string>{"#1 Ana $1000 gas 10", "#1 Cy $1000 gas 10", "#1 Di $1000 gas 10"}));
@@ -208,7 +211,8 @@ protected:
     std::string Statuses() const {
         std::string all;
         for (int i = 1; i <= 3; ++i) {
-            const engine::GameObject* row = screen->waitForPlayersScreen->Find(fmt::format("Card/Player{0}", i));
+            const engine::GameObject* row =
+                screen->waitForPlayersScreen->Find(fmt::format("Card/Player{0}", i));
             all += (all.empty() ? "" : ", ") + row->Find("Name")->GetComponent<engine::Label>()->text + " " +
                    row->Find("Status")->GetComponent<engine::Label>()->text;
         }
@@ -228,7 +232,8 @@ TEST_F(WaitingScreenTest, FollowsTheFourTurnEventsAndShowsWhoIsStillActing) {
         std::string statuses; // empty: not checked (hidden)
     };
     const std::vector<Step> steps = {
-        {"decision", [&] {
+        {"decision",
+         [&] {
              room.Patch([&] {
                  room.Set("matchState.turnNumber", 1);
                  room.Set("matchState.turnState", "DECISION");
@@ -236,7 +241,8 @@ TEST_F(WaitingScreenTest, FollowsTheFourTurnEventsAndShowsWhoIsStillActing) {
              RunSeconds(0.2);
          },
          false, ""},
-        {"chose", [&] {
+        {"chose",
+         [&] {
              controller->GoToAction("DUMPSTER");
              room.SetPlayerField("local", "action", "DUMPSTER");
          },
@@ -334,7 +340,8 @@ protected:
 
 TEST_F(EndOfMatchTest, TheWinnerSeesTheResultAfterTheFirstTouchAndLeavesAfterTheSecond) {
     End(room.ClientId());
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"#1 B $1200 gas 10", "#2 C $1200 gas 10", "#3 A $800 gas 10"}));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"#1 B $1200 gas 10", "#2 C $1200 gas 10", "#3 A $800 gas 10"}));
     RunSeconds(1.0);
     engine::Input::InjectClick({270, 480});
     RunSeconds(0.4);
@@ -351,7 +358,8 @@ TEST_F(EndOfMatchTest, TheWinnerSeesTheResultAfterTheFirstTouchAndLeavesAfterThe
 
 TEST_F(EndOfMatchTest, APlayerWhoDidNotWinLeavesHalfASecondAfterTheTouchWithNoResult) {
     End("client-c"); // C ties with the local player for money; only `winner` decides
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"#1 B $1200 gas 10", "#2 C $1200 gas 10", "#3 A $800 gas 10"}));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"#1 B $1200 gas 10", "#2 C $1200 gas 10", "#3 A $800 gas 10"}));
     RunSeconds(2.0);
     EXPECT_TRUE(room.Leaves().empty());
     engine::Input::InjectClick({270, 480});

@@ -43,20 +43,21 @@ TEST_P(TurnRankingOrder, HighestMoneyFirstEqualMoneyInMapOrder) {
     EXPECT_EQ(names, c.expected) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TurnRankingOrder,
-    ::testing::Values(OrderCase{"two tied above one", {500, 900, 900}, "BCA"},
-                      OrderCase{"all tied", {300, 300, 300}, "ABC"},
-                      OrderCase{"tie below the leader", {800, 1200, 800}, "BAC"},
-                      OrderCase{"negative money last", {-50, 0, 10}, "CBA"},
-                      OrderCase{"already ordered", {30, 20, 10}, "ABC"},
-                      OrderCase{"one player", {0}, "A"}, OrderCase{"nobody", {}, ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, TurnRankingOrder,
+                         ::testing::Values(OrderCase{"two tied above one", {500, 900, 900}, "BCA"},
+                                           OrderCase{"all tied", {300, 300, 300}, "ABC"},
+                                           OrderCase{"tie below the leader", {800, 1200, 800}, "BAC"},
+                                           OrderCase{"negative money last", {-50, 0, 10}, "CBA"},
+                                           OrderCase{"already ordered", {30, 20, 10}, "ABC"},
+                                           OrderCase{"one player", {0}, "A"}, OrderCase{"nobody", {}, ""}));
 
 TEST(TurnRankingLabels, EveryPlaceHasItsLabelAndAnyOtherIsShownAsItIs) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"GAS_STATION", "REFUEL"}, {"DUMPSTER", "DUMPSTER"}, {"BUYER", "SELL ITEMS"},
-        {"SPECIALIST", "EXPERT"},  {"AUCTION", "AUCTION"},   {"", ""},
-        {"buyer", "buyer"},        {" ", " "},               {"HARBOUR", "HARBOUR"}};
+        {"GAS_STATION", "REFUEL"}, {"DUMPSTER", "DUMPSTER"},
+        {"BUYER", "SELL ITEMS"},   {"SPECIALIST", "EXPERT"},
+        {"AUCTION", "AUCTION"},    {"", ""},
+        {"buyer", "buyer"},        {" ", " "},
+        {"HARBOUR", "HARBOUR"}};
     for (const auto& [place, label] : cases) {
         PlayerState player;
         player.lastPlace = place;
@@ -75,7 +76,9 @@ protected:
         for (int i = 1; i <= 4; ++i) {
             engine::GameObject* cell = panel->AddChild(fmt::format("Cell{0}", i));
             auto* indicator = cell->AddComponent<CarTurnRankingIndicator>();
-            auto label = [&](const char* name) { return cell->AddChild(name)->AddComponent<engine::Label>("-"); };
+            auto label = [&](const char* name) {
+                return cell->AddChild(name)->AddComponent<engine::Label>("-");
+            };
             indicator->playerName = label("Name");
             indicator->playerMoney = label("Money");
             indicator->playerGas = label("Gas");
@@ -102,8 +105,13 @@ protected:
 
 TEST_F(TurnRankingPanelTest, FillsOnEveryActivationAsASnapshot) {
     room.AddPlayer({.id = "a", .name = "A", .clientId = "x", .money = 500, .gas = 3, .lastPlace = "BUYER"});
-    room.AddPlayer({.id = "b", .name = "B", .clientId = room.ClientId(), .money = 900, .gas = 7,
-                    .lastPlace = "GAS_STATION", .lockTokens = 1});
+    room.AddPlayer({.id = "b",
+                    .name = "B",
+                    .clientId = room.ClientId(),
+                    .money = 900,
+                    .gas = 7,
+                    .lastPlace = "GAS_STATION",
+                    .lockTokens = 1});
     room.AddPlayer({.id = "c", .name = "C", .clientId = "y", .money = 900, .gas = 0});
     panel->SetActive(true);
     EXPECT_EQ(Row(0), "#1 B REFUEL $900 gas 7 LOCK");

@@ -90,7 +90,8 @@ protected:
                 continue;
             }
             engine::Rect drawn = label->gameObject()->WorldRect();
-            for (const engine::GameObject* up = label->gameObject()->parent(); up != nullptr; up = up->parent()) {
+            for (const engine::GameObject* up = label->gameObject()->parent(); up != nullptr;
+                 up = up->parent()) {
                 if (up->GetComponent<RectMask>() != nullptr) {
                     drawn = Intersection(drawn, up->WorldRect());
                 }
@@ -103,7 +104,8 @@ protected:
         for (std::size_t i = 0; i < labels.size(); ++i) {
             for (std::size_t j = i + 1; j < labels.size(); ++j) {
                 if (Overlap(labels[i].second, labels[j].second)) {
-                    overlaps.push_back("\"" + labels[i].first->text + "\" and \"" + labels[j].first->text + "\"");
+                    overlaps.push_back("\"" + labels[i].first->text + "\" and \"" + labels[j].first->text +
+                                       "\"");
                 }
             }
         }
@@ -129,10 +131,19 @@ protected:
 };
 
 TEST_F(GameScreensTest, EveryScreenOfTheMatchDrawsWithNoTextOverText) {
-    room.AddPlayer({.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10,
-                    .lockTokens = 1, .avatar = 2});
-    room.AddPlayer({.id = "p2", .name = "Bo the Magnificent", .clientId = "client-2", .money = 1000,
-                    .gas = 10, .avatar = 4});
+    room.AddPlayer({.id = "p1",
+                    .name = "Ana",
+                    .clientId = room.ClientId(),
+                    .money = 1000,
+                    .gas = 10,
+                    .lockTokens = 1,
+                    .avatar = 2});
+    room.AddPlayer({.id = "p2",
+                    .name = "Bo the Magnificent",
+                    .clientId = "client-2",
+                    .money = 1000,
+                    .gas = 10,
+                    .avatar = 4});
     SceneManager::LoadScene("GameScene");
     RunSeconds(1.0);
     engine::GameObject* matchmaking = Active(WidgetNames::MatchmakingPopup);
@@ -140,8 +151,13 @@ TEST_F(GameScreensTest, EveryScreenOfTheMatchDrawsWithNoTextOverText) {
     EXPECT_EQ(OverlappingTexts(*matchmaking), std::vector<std::string>{});
     Save("matchmaking_half");
 
-    room.AddPlayer({.id = "p3", .name = "Cy", .clientId = "client-3", .money = 1000, .gas = 10,
-                    .avatar = 1, .isBot = true});
+    room.AddPlayer({.id = "p3",
+                    .name = "Cy",
+                    .clientId = "client-3",
+                    .money = 1000,
+                    .gas = 10,
+                    .avatar = 1,
+                    .isBot = true});
     RunSeconds(1.0);
     EXPECT_EQ(OverlappingTexts(*matchmaking), std::vector<std::string>{});
     Save("matchmaking_full");
