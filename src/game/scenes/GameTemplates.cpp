@@ -182,7 +182,8 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
         Ui::Panel(window, "CurrentTurnMark", {160, 1.5f * row}, {320, row - 6}, {46, 134, 193, 110})
             ->raycastTarget = false;
         engine::GameObject* list =
-            Ui::Box(window, "TurnList", {160, row + row * static_cast<float>(turns) / 2}, {300, row * turns});
+            Ui::Box(window, "TurnList", {160, row + row * static_cast<float>(turns) / 2},
+                    {300, row * static_cast<float>(turns)});
         popup->turnScrollRoot = list;
         for (int k = turns; k >= 1; --k) {
             engine::GameObject* item =

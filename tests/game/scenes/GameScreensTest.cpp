@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -63,7 +64,7 @@ protected:
         std::filesystem::remove_all(settingsDir, ignored);
     }
 
-    void RunSeconds(double seconds) { eng->RunFrames(static_cast<int>(seconds / Step + 0.5)); }
+    void RunSeconds(double seconds) { eng->RunFrames(static_cast<int>(std::lround(seconds / Step))); }
 
     void Save(const std::string& name) {
         std::string error;
