@@ -279,7 +279,8 @@ void BuildWaitPlayersScreen(engine::GameObject* canvas, GameAssets& assets) {
         row->GetComponent<engine::Image>()->raycastTarget = false;
         engine::Label* name = LeftText(row, "Name", {135, 24}, {240, 36}, 22, true);
         name->shrinkToFit = true;
-        engine::Label* state = Ui::Text(row, "Status", "", {330, 24}, {120, 36}, 20, true);
+        engine::Label* state = Ui::Text(row, "Status", "", {332, 24}, {112, 36}, 20, true);
+        state->shrinkToFit = true;
         status->rows.push_back({row, name, state});
     }
     overlay->SetActive(false);
