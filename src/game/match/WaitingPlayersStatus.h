@@ -3,9 +3,9 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Label.h" // platform::Color, what a label is drawn in
 #include "net/schema/Record.h"
 #include "net/schema/Signal.h"
-#include "platform/Backend.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +18,6 @@ struct RoomReference;
 
 namespace engine {
 class GameObject;
-class Label;
 } // namespace engine
 
 namespace Korvadel {
