@@ -31,8 +31,9 @@ class GameEventListener;
 
 namespace Korvadel::Networking {
 
-// Triggers: "Show", "SecondPlayer", "ThirdPlayer", "Exit". The join sound plays when the popup starts
-// and when the second and the third player arrive.
+// Triggers: "Show", "SecondPlayer" (the first opponent's row comes in), "ThirdPlayer" (the second's),
+// "Exit". Rows of seats nobody has taken show as waiting (PlayerInfoUIElement's empty seat). The join
+// sound plays when the popup starts and when the second and the third player arrive.
 class MatchmakingPopup : public engine::Component {
 public:
     Scripts::Networking::RoomReference* roomReference = nullptr;
@@ -45,6 +46,8 @@ public:
 
     // A player was added to the room's players.
     void OnAddPlayers(PlayerState& added);
+    // A player left before the match began: the opponents behind it move up a row, the freed seat waits.
+    void OnRemovePlayers(const PlayerState& removed);
     // The match plays: "Exit", then the popup goes destroyDelay seconds later.
     void OnEnterPlayingState();
 
@@ -55,9 +58,13 @@ protected:
 private:
     void PlayJoinSound() const;
 
+    // The added player's place among the opponents in map order; -1 for the local player.
+    int OpponentIndexOf(const PlayerState& player) const;
+
     std::string _playerJoinSoundString; // set at start: "gameplay_earn_item"
     Scripts::NotificationSystem::GameEventListener* _playingListener = nullptr;
     net::schema::Subscription _playersSubscription;
+    net::schema::Subscription _removalSubscription;
 };
 
 } // namespace Korvadel::Networking

@@ -30,6 +30,21 @@ void PlayerInfoUIElement::Setup(const PlayerState& state, std::int32_t position)
     if (positionIndicator != nullptr) {
         positionIndicator->text = fmt::format("#{0}", position);
     }
+    if (emptySeat != nullptr) {
+        emptySeat->SetActive(false);
+    }
+    if (filledSeat != nullptr) {
+        filledSeat->SetActive(true);
+    }
+}
+
+void PlayerInfoUIElement::Clear() {
+    if (filledSeat != nullptr) {
+        filledSeat->SetActive(false);
+    }
+    if (emptySeat != nullptr) {
+        emptySeat->SetActive(true);
+    }
 }
 
 } // namespace Korvadel

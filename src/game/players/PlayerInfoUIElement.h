@@ -26,8 +26,14 @@ public:
     engine::GameObject* lockTokenIndicator = nullptr; // shown iff lockTokens > 0
     const Lobby::AvatarList* avatarList = nullptr;
     engine::Label* positionIndicator = nullptr; // "#{0}"
+    // A row that may stand for a seat nobody has taken yet (the matchmaking popup): `emptySeat` is shown
+    // and `filledSeat` hidden until Setup fills the row, and again after Clear.
+    engine::GameObject* emptySeat = nullptr;
+    engine::GameObject* filledSeat = nullptr;
 
     void Setup(const PlayerState& state, std::int32_t position);
+    // The seat is free again: the player it showed left before the match began.
+    void Clear();
 };
 
 } // namespace Korvadel

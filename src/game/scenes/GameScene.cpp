@@ -257,6 +257,8 @@ void BuildGameScene(GameAssets& assets) {
     BuildFigures(canvas, assets, controller);
     BuildTurnDisplay(canvas, assets);
 
+    BuildWaitPlayersScreen(canvas, assets);
+
     engine::GameObject* blockGroup = Ui::Fill(canvas, "BlockGroup");
     blockGroup->SetActive(false);
     controller->blockGroup = blockGroup;

@@ -4,6 +4,10 @@
 
 #include "engine/Template.h"
 
+namespace engine {
+class GameObject;
+}
+
 namespace Korvadel {
 
 struct GameAssets;
@@ -21,6 +25,7 @@ struct GameAssets;
 //     BuyerGroupMapIndicator              the offered buyers under the buyers' shop: Buyer0..2, each
 //                                         a Portrait and Badge0..2
 //     Opponent2, Opponent1, LocalPlayer   player figure cards (FigureCard.h)
+//     WaitPlayersScreen                   the waiting overlay (BuildWaitPlayersScreen)
 //     BlockGroup                          inactive until the match is loaded
 void BuildGameScene(GameAssets& assets);
 
@@ -28,5 +33,8 @@ void BuildGameScene(GameAssets& assets);
 engine::Template MatchmakingPopupTemplate(GameAssets& assets); // root "MatchmakingPopup"
 engine::Template TurnEndPopupTemplate(GameAssets& assets);     // root "TurnEndPopup"
 engine::Template EndGamePopupTemplate(GameAssets& assets);     // root "EndGamePopup"
+// The waiting overlay over the map ("WaitPlayersScreen", a Canvas with WaitPlayersScreen, and its
+// overlay "WaitForPlayers"), built under `canvas` where it is called: above what is built before it.
+void BuildWaitPlayersScreen(engine::GameObject* canvas, GameAssets& assets);
 
 } // namespace Korvadel

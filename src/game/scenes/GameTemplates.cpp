@@ -1,14 +1,21 @@
-// GameTemplates: the matchmaking, turn end and end-of-match popups of the game scene.
+// GameTemplates: the matchmaking, turn end and end-of-match popups of the game scene, and the waiting
+// overlay over the map.
 #include "engine/Animator.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "game/match/MatchmakingPopup.h"
+#include "game/match/WaitPlayersScreen.h"
+#include "game/match/WaitingPlayersStatus.h"
+#include "game/players/CarTurnRankingIndicator.h"
 #include "game/players/EndGamePopup.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/players/PlayerInfoUIElement.h"
 #include "game/players/TurnEndPopup.h"
 #include "game/players/TurnItem.h"
+#include "game/players/TurnRankingController.h"
 #include "game/scenes/FigureCard.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameScene.h"
@@ -23,15 +30,24 @@ namespace Korvadel {
 
 namespace {
 
-// The root of a popup: an opaque backdrop over the whole screen that takes every click; "Show" pops it
-// in, "Exit" fades it out, "Result" shows its ResultScreen child (when it has one).
+// A frame on the popup's backdrop: just lighter than it, darker than the cards inside.
+constexpr platform::Color FrameColour{32, 44, 70, 255};
+
+// The root of a popup: an opaque backdrop over the whole screen that takes every click. "Show" pops it
+// in, "Exit" fades it out, "Result" brings in its ResultScreen child (when it has one), and
+// "SecondPlayer" / "ThirdPlayer" pop the matchmaking popup's opponent rows as they fill.
 void PopupRoot(engine::GameObject& root) {
     static const auto controller = [] {
         auto c = std::make_shared<engine::AnimatorController>();
         c->Trigger("Show", engine::AnimationClip().ScalePop("", 1.05f, 0.3f))
             .Trigger("Exit", engine::AnimationClip().Fade("", 0.0f, 0.3f))
-            .Trigger("Result",
-                     engine::AnimationClip().Show("ResultScreen").ScalePop("ResultScreen", 1.1f, 0.4f));
+            .Trigger("Result", engine::AnimationClip()
+                                   .Show("ResultScreen")
+                                   .Fade("ResultScreen", 1.0f, 0.3f, 0.0f)
+                                   .Join()
+                                   .ScalePop("ResultScreen/Trophy", 1.15f, 0.5f))
+            .Trigger("SecondPlayer", engine::AnimationClip().ScalePop("FirstOpponentRow", 1.06f, 0.3f))
+            .Trigger("ThirdPlayer", engine::AnimationClip().ScalePop("SecondOpponentRow", 1.06f, 0.3f));
         return c;
     }();
     Ui::MakePopupRoot(root, Ui::BackdropColour);
@@ -45,66 +61,126 @@ engine::Label* LeftText(engine::GameObject* parent, const std::string& name, eng
     return label;
 }
 
-// One player row, 500 x 100: position, avatar, name over money and gas, lock-token badge.
+// A screen title on the ribbon art.
+void Title(engine::GameObject* parent, const std::string& text, float y) {
+    Ui::Picture(parent, "Ribbon", "UI/ribbon", {270, y}, {420, 90});
+    engine::Label* title = Ui::Text(parent, "Title", text, {270, y - 6}, {300, 56}, 30, true);
+    title->shrinkToFit = true;
+}
+
+// The lock-token badge of a row, hidden until a player with a token fills it.
+engine::GameObject* LockBadge(engine::GameObject* parent, engine::Vec2 position, float size) {
+    engine::GameObject* badge =
+        Ui::Picture(parent, "LockToken", "Icons/lock_badge", position, {size, size})->gameObject();
+    badge->SetActive(false);
+    return badge;
+}
+
+// One player row, 500 x 100: position, avatar, name over money and gas, lock-token badge. A row of the
+// matchmaking popup (`Seat::Waits`) shows, until a player takes its seat, a blank face and a waiting
+// line, so a free seat never reads as a player with no money; any other row stays hidden until filled.
+enum class Seat { Waits, Hidden };
+
 PlayerInfoUIElement* PlayerRow(engine::GameObject* parent, const std::string& name, float y,
-                               GameAssets& assets) {
+                               GameAssets& assets, Seat empty) {
     engine::GameObject* row = Ui::Panel(parent, name, {270, y}, {500, 100}, Ui::CardColour)->gameObject();
     auto* element = row->AddComponent<PlayerInfoUIElement>();
     element->avatarList = &assets.avatarList;
-    element->positionIndicator = Ui::Text(row, "Position", "", {42, 50}, {64, 50}, 30, true);
+
+    engine::GameObject* seat = Ui::Fill(row, "Seat");
+    element->filledSeat = seat;
+    element->positionIndicator = Ui::Text(seat, "Position", "", {38, 50}, {60, 50}, 28, true);
     element->positionIndicator->color = Ui::AccentColour;
     element->playerAvatar =
-        Ui::Picture(row, "Avatar", assets.avatarList.GetAvatar(0).avatarImage, {114, 50}, {76, 76});
-    element->text = LeftText(row, "Name", {284, 28}, {228, 36}, 22, true);
+        Ui::Picture(seat, "Avatar", assets.avatarList.GetAvatar(0).avatarImage, {110, 50}, {76, 76});
+    element->text = LeftText(seat, "Name", {290, 30}, {260, 36}, 24, true);
     element->text->shrinkToFit = true;
-    Ui::Caption(row, "MoneyCaption", "MONEY", {230, 58}, {120, 18})->alignment = platform::TextAlign::Left;
-    element->playerMoney = LeftText(row, "Money", {230, 80}, {120, 28}, 22);
-    Ui::Caption(row, "GasCaption", "GAS", {340, 58}, {80, 18})->alignment = platform::TextAlign::Left;
-    element->fuelText = LeftText(row, "Gas", {340, 80}, {80, 28}, 22);
-    engine::GameObject* badge =
-        Ui::Panel(row, "LockToken", {446, 50}, {84, 34}, Ui::LockColour)->gameObject();
-    badge->GetComponent<engine::Image>()->raycastTarget = false;
-    auto* lock = Ui::Fill(badge, "Label")->AddComponent<engine::Label>("LOCK");
-    lock->fontSize = 18.0f;
-    lock->bold = true;
-    badge->SetActive(false);
-    element->lockTokenIndicator = badge;
+    Ui::Picture(seat, "MoneyIcon", "Icons/money", {174, 72}, {26, 26});
+    element->playerMoney = LeftText(seat, "Money", {238, 72}, {88, 28}, 22);
+    element->playerMoney->shrinkToFit = true;
+    Ui::Picture(seat, "GasIcon", "Icons/gas", {302, 72}, {26, 26});
+    element->fuelText = LeftText(seat, "Gas", {362, 72}, {80, 28}, 22);
+    element->fuelText->shrinkToFit = true;
+    element->lockTokenIndicator = LockBadge(seat, {460, 50}, 44);
+
+    if (empty == Seat::Hidden) {
+        element->filledSeat = row;
+        row->SetActive(false);
+        return element;
+    }
+    engine::GameObject* waiting = Ui::Fill(row, "WaitingSeat");
+    Ui::Panel(waiting, "Face", {110, 50}, {76, 76}, Ui::PanelColour)->raycastTarget = false;
+    Ui::Text(waiting, "Mark", "?", {110, 50}, {76, 76}, 40, true)->color = Ui::MutedTextColour;
+    engine::Label* line = LeftText(waiting, "Text", {310, 50}, {300, 40}, 22);
+    line->text = "Waiting for a player...";
+    line->color = Ui::MutedTextColour;
+    element->emptySeat = waiting;
+    waiting->SetActive(false);
     return element;
+}
+
+// One cell of the turn ranking, 500 x 84: position, avatar, name over the last place's label, money
+// over gas, lock-token badge.
+CarTurnRankingIndicator* RankingCell(engine::GameObject* parent, const std::string& name, float y,
+                                     GameAssets& assets) {
+    engine::GameObject* cell = Ui::Panel(parent, name, {250, y}, {500, 84}, Ui::CardColour)->gameObject();
+    auto* indicator = cell->AddComponent<CarTurnRankingIndicator>();
+    indicator->AvatarList = &assets.avatarList;
+    indicator->playerPosition = Ui::Text(cell, "Position", "", {36, 42}, {56, 44}, 26, true);
+    indicator->playerPosition->color = Ui::AccentColour;
+    indicator->AvatarSprite =
+        Ui::Picture(cell, "Avatar", assets.avatarList.GetAvatar(0).avatarImage, {100, 42}, {64, 64});
+    indicator->playerName = LeftText(cell, "Name", {238, 27}, {196, 32}, 22, true);
+    indicator->playerName->shrinkToFit = true;
+    indicator->lastLocalization = LeftText(cell, "LastPlace", {238, 60}, {196, 24}, 16, true);
+    indicator->lastLocalization->color = Ui::MutedTextColour;
+    Ui::Picture(cell, "MoneyIcon", "Icons/money", {356, 27}, {24, 24});
+    indicator->playerMoney = LeftText(cell, "Money", {410, 27}, {72, 28}, 20);
+    indicator->playerMoney->shrinkToFit = true;
+    Ui::Picture(cell, "GasIcon", "Icons/gas", {356, 60}, {24, 24});
+    indicator->playerGas = LeftText(cell, "Gas", {410, 60}, {72, 28}, 20);
+    indicator->playerGas->shrinkToFit = true;
+    indicator->playerHasBlock = LockBadge(cell, {470, 42}, 38);
+    cell->SetActive(false); // shown once a player fills it
+    return indicator;
 }
 
 } // namespace
 
 engine::Template MatchmakingPopupTemplate(GameAssets& assets) {
-    return engine::Template("MatchmakingPopup", [&assets](engine::GameObject& root) {
+    return engine::Template(WidgetNames::MatchmakingPopup, [&assets](engine::GameObject& root) {
         PopupRoot(root);
-        Ui::Text(&root, "Title", "Waiting for players", {270, 170}, {500, 60}, 36, true);
+        Title(&root, "Waiting for players", 170);
         auto* popup = root.AddComponent<Networking::MatchmakingPopup>();
         popup->roomReference = &assets.roomReference;
         popup->enterPlayingEvent = &assets.enterPlayingState;
         popup->soundReference = &assets.soundReference;
-        popup->localPlayerElement = PlayerRow(&root, "LocalPlayerRow", 290, assets);
-        popup->remotePlayersElements = {PlayerRow(&root, "FirstOpponentRow", 410, assets),
-                                        PlayerRow(&root, "SecondOpponentRow", 530, assets)};
+        popup->localPlayerElement = PlayerRow(&root, "LocalPlayerRow", 300, assets, Seat::Waits);
+        popup->remotePlayersElements = {PlayerRow(&root, "FirstOpponentRow", 420, assets, Seat::Waits),
+                                        PlayerRow(&root, "SecondOpponentRow", 540, assets, Seat::Waits)};
+        engine::Label* hint =
+            Ui::Text(&root, "Hint", "The match starts once every seat is taken", {270, 650}, {480, 40}, 20);
+        hint->color = Ui::MutedTextColour;
     });
 }
 
 engine::Template TurnEndPopupTemplate(GameAssets& assets) {
-    return engine::Template("TurnEndPopup", [&assets](engine::GameObject& root) {
+    return engine::Template(WidgetNames::TurnEndPopup, [&assets](engine::GameObject& root) {
         PopupRoot(root);
         auto* popup = root.AddComponent<TurnEndPopup>();
         popup->roomReference = &assets.roomReference;
         popup->soundReference = &assets.soundReference;
-        Ui::Caption(&root, "Title", "TURN", {270, 110}, {300, 40})->fontSize = 28;
-        popup->turnNumber = Ui::Text(&root, "TurnNumber", "", {270, 175}, {300, 90}, 72, true);
+        Ui::Caption(&root, "TurnCaption", "TURN", {270, 52}, {300, 34})->fontSize = 26;
+        popup->turnNumber = Ui::Text(&root, "TurnNumber", "", {270, 108}, {300, 78}, 64, true);
 
-        // The turn list: one 110-unit row per turn of the match, laid out first turn at the top, inside a
-        // window three rows high that clips it. The list starts with turn 1 in the middle slot and the
-        // popup moves it up one row per turn gone, so once it has slid the current turn sits in the
-        // middle slot (marked), the turn before above it and the next one below.
+        // The turn list: one row per turn of the match, laid out first turn at the top, inside a window
+        // three rows high that clips it. The list starts with turn 1 in the middle slot and the popup
+        // moves it up one row per turn gone, so once it has slid the current turn sits in the middle
+        // slot (marked), the turn before above it and the next one below.
         const int turns = std::max(1, assets.roomReference.ServerGameConfig.gameParameters.finalTurn);
-        const float row = 110.0f;
-        Ui::Panel(&root, "TurnFrame", {270, 430}, {340, 350}, Ui::CardColour);
-        engine::GameObject* window = Ui::Box(&root, "TurnWindow", {270, 430}, {320, 3 * row});
+        const auto row = static_cast<float>(popup->turnHeightIncrement);
+        Ui::Panel(&root, "TurnFrame", {270, 325}, {340, 3 * row + 14}, FrameColour);
+        engine::GameObject* window = Ui::Box(&root, "TurnWindow", {270, 325}, {320, 3 * row});
         window->AddComponent<RectMask>();
         Ui::Panel(window, "CurrentTurnMark", {160, 1.5f * row}, {320, row - 6}, {46, 134, 193, 110})
             ->raycastTarget = false;
@@ -116,40 +192,95 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
             engine::GameObject* item =
                 Ui::Box(list, fmt::format("Turn{0}", k), {150, row / 2 + row * static_cast<float>(k - 1)},
                         {300, row - 10});
-            Ui::Text(item, "Label", fmt::format("Turn {0}", k), {105, 50}, {180, 60}, 30, true);
+            Ui::Text(item, "Label", fmt::format("Turn {0}", k), {100, 50}, {160, 60}, 30, true);
             auto* turnItem = item->AddComponent<TurnItem>();
-            engine::Image* icon = Ui::Panel(item, "AuctionIcon", {242, 38}, {28, 28}, Ui::AccentColour);
-            icon->raycastTarget = false;
-            turnItem->auctionIcon = icon->gameObject();
-            engine::Label* text = Ui::Text(item, "AuctionText", "AUCTION", {242, 68}, {110, 22}, 15, true);
+            turnItem->auctionIcon =
+                Ui::Picture(item, "AuctionIcon", "Auction/gavel", {240, 36}, {40, 40})->gameObject();
+            engine::Label* text = Ui::Text(item, "AuctionText", "AUCTION", {240, 72}, {110, 22}, 15, true);
             text->color = Ui::AccentColour;
             turnItem->auctionText = text->gameObject();
             popup->turnItems.push_back(turnItem);
         }
 
+        // Where everybody stands: the turn ranking, filled when the popup comes in.
+        engine::GameObject* ranking = Ui::Box(&root, "TurnRanking", {270, 655}, {500, 290});
+        auto* rankingController = ranking->AddComponent<TurnRankingController>();
+        rankingController->roomRef = &assets.roomReference;
+        Ui::Caption(ranking, "Caption", "RANKING", {250, 14}, {200, 24})->fontSize = 18;
+        for (int place = 0; place < 3; ++place) {
+            rankingController->ListCarTurnRankingIndicator.push_back(
+                RankingCell(ranking, fmt::format("Cell{0}", place + 1),
+                            76.0f + 92.0f * static_cast<float>(place), assets));
+        }
+
         // The copy of the local player's HUD, laid out like the figure on the map.
-        popup->localPlayerHud =
-            BuildFigureCard<LocalPlayerController>(&root, "LocalPlayerHud", {270, 720}, assets);
+        popup->localPlayerHud = BuildFigureCard<LocalPlayerController>(&root, "LocalPlayerHud", {270, 884},
+                                                                       assets, FigureCardLayout::Bar);
     });
 }
 
 engine::Template EndGamePopupTemplate(GameAssets& assets) {
     return engine::Template(WidgetNames::EndGamePopup, [&assets](engine::GameObject& root) {
         PopupRoot(root);
-        Ui::Text(&root, "Title", "Final ranking", {270, 160}, {500, 60}, 38, true);
+        Title(&root, "Final ranking", 170);
         auto* popup = root.AddComponent<EndGamePopup>();
         popup->roomReference = &assets.roomReference;
-        popup->playerInfos = {PlayerRow(&root, "FirstRow", 290, assets),
-                              PlayerRow(&root, "SecondRow", 410, assets),
-                              PlayerRow(&root, "ThirdRow", 530, assets)};
-        Ui::Caption(&root, "Hint", "Touch the screen to go on", {270, 860}, {500, 40})->fontSize = 22;
-        // The winner's result screen, shown by the "Result" trigger.
-        engine::GameObject* result =
-            Ui::Panel(&root, "ResultScreen", {270, 470}, {500, 320}, Ui::AccentColour)->gameObject();
-        engine::Label* win = Ui::Text(result, "Text", "YOU WIN!", {250, 160}, {480, 100}, 64, true);
-        win->color = Ui::BackdropColour;
+        popup->playerInfos = {PlayerRow(&root, "FirstRow", 300, assets, Seat::Hidden),
+                              PlayerRow(&root, "SecondRow", 420, assets, Seat::Hidden),
+                              PlayerRow(&root, "ThirdRow", 540, assets, Seat::Hidden)};
+        engine::Label* hint = Ui::Text(&root, "Hint", "Touch the screen to go on", {270, 880}, {500, 40}, 22);
+        hint->color = Ui::MutedTextColour;
+
+        // The winner's result screen, shown by the "Result" trigger: a screen of its own over the
+        // ranking, which it replaces whole.
+        engine::GameObject* result = Ui::Fill(&root, "ResultScreen");
+        result->AddComponent<engine::Image>(Ui::BackdropColour)->raycastTarget = false;
+        result->AddComponent<engine::CanvasGroup>();
+        // The confetti falls behind the trophy and the words.
+        Ui::Picture(result, "Rays", "Winner/rays", {270, 360}, {540, 540});
+        Ui::Picture(result, "Confetti", "Winner/confetti", {270, 480}, {540, 960});
+        Ui::Picture(result, "Trophy", "Winner/trophy", {270, 360}, {256, 256});
+        engine::Label* win = Ui::Text(result, "Text", "YOU WIN!", {270, 712}, {500, 90}, 64, true);
+        win->color = Ui::AccentColour;
+        engine::Label* resultHint =
+            Ui::Text(result, "Hint", "Touch the screen to go on", {270, 880}, {500, 40}, 22);
+        resultHint->color = Ui::MutedTextColour;
         result->SetActive(false);
     });
+}
+
+void BuildWaitPlayersScreen(engine::GameObject* canvas, GameAssets& assets) {
+    engine::GameObject* object = Ui::Fill(canvas, WidgetNames::WaitPlayersScreen);
+    object->AddComponent<engine::Canvas>();
+    auto* screen = object->AddComponent<WaitPlayersScreen>();
+
+    // The map stays visible under a dim that takes no press, so whatever the turn brings up on top (the
+    // lock offer, a popup) still gets its touches.
+    engine::GameObject* overlay = Ui::Fill(object, "WaitForPlayers");
+    overlay->AddComponent<engine::Image>(platform::Color{8, 12, 22, 150})->raycastTarget = false;
+    screen->waitForPlayersScreen = overlay;
+    engine::GameObject* card =
+        Ui::Panel(overlay, "Card", {270, 470}, {440, 250}, Ui::PanelColour)->gameObject();
+    card->GetComponent<engine::Image>()->raycastTarget = false;
+    Ui::Text(card, "Title", "Waiting for the other players", {220, 36}, {400, 40}, 24, true)->shrinkToFit =
+        true;
+    auto* status = overlay->AddComponent<WaitingPlayersStatus>();
+    status->roomReference = &assets.roomReference;
+    status->actingColour = Ui::AccentColour;
+    status->doneColour = Ui::MutedTextColour;
+    for (int i = 0; i < 3; ++i) {
+        const float y = 96.0f + 56.0f * static_cast<float>(i);
+        engine::GameObject* row =
+            Ui::Panel(card, fmt::format("Player{0}", i + 1), {220, y}, {400, 48}, Ui::CardColour)
+                ->gameObject();
+        row->GetComponent<engine::Image>()->raycastTarget = false;
+        engine::Label* name = LeftText(row, "Name", {135, 24}, {240, 36}, 22, true);
+        name->shrinkToFit = true;
+        engine::Label* state = Ui::Text(row, "Status", "", {332, 24}, {112, 36}, 20, true);
+        state->shrinkToFit = true;
+        status->rows.push_back({row, name, state});
+    }
+    overlay->SetActive(false);
 }
 
 } // namespace Korvadel

@@ -1,0 +1,391 @@
+// The match's overlays in the real game scene against a scripted room: the matchmaking popup's rows
+// as players arrive one by one, two in one patch, beyond the rows and leave again; the waiting screen
+// following the game controller's four turn events; the turn end summary's ranking; the end of the
+// match for the winner and for a player who did not win.
+#include "GameTestEngine.h"
+#include "ScriptedRoom.h"
+#include "engine/Animator.h"
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Label.h"
+#include "engine/SceneManager.h"
+#include "game/match/GameController.h"
+#include "game/match/MatchmakingPopup.h"
+#include "game/match/WaitPlayersScreen.h"
+#include "game/players/CarTurnRankingIndicator.h"
+#include "game/players/EndGamePopup.h"
+#include "game/players/PlayerInfoUIElement.h"
+#include "game/players/TurnRankingController.h"
+#include "game/protocol/SceneController.h"
+#include "game/scenes/GameAssets.h"
+#include "game/scenes/GameScene.h"
+#include "game/scenes/WidgetNames.h"
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Korvadel::Testing {
+namespace {
+
+using engine::SceneManager;
+
+class MatchScreensTest : public GameTestEngine {
+protected:
+    MatchScreensTest() {
+        assets.roomReference.room = &room;
+        SceneManager::Register("GameScene", [this] { BuildGameScene(assets); });
+        SceneManager::Register("LobbyScene", [this] { ++lobbyLoads; });
+        engine::GameObject::Create("SceneController")->AddComponent<Scripts::Networking::SceneController>();
+    }
+
+    void Player(const std::string& id, const std::string& name, std::int32_t money = 1000,
+                std::int32_t lockTokens = 0) {
+        room.AddPlayer({.id = id,
+                        .name = name,
+                        .clientId = id == "local" ? room.ClientId() : "client-" + id,
+                        .money = money,
+                        .gas = 10,
+                        .lockTokens = lockTokens});
+    }
+
+    GameController* LoadScene() {
+        SceneManager::LoadScene("GameScene");
+        engine->RunFrames(2); // the popup, made in the controller's first frame, starts in the next
+        return engine::FindObjectOfType<GameController>();
+    }
+
+    // What a row shows: "waiting" for a free seat, else "#1 Ana $1000 gas 10" (+ " LOCK").
+    static std::string Row(const PlayerInfoUIElement* row) {
+        if (row->emptySeat != nullptr && row->emptySeat->activeSelf()) {
+            EXPECT_FALSE(row->filledSeat->activeSelf());
+            return "waiting";
+        }
+        if (row->filledSeat != nullptr && !row->filledSeat->activeSelf()) {
+            return "hidden";
+        }
+        return fmt::format("{0} {1} ${2} gas {3}{4}", row->positionIndicator->text, row->text->text,
+                           row->playerMoney->text, row->fuelText->text,
+                           row->lockTokenIndicator->activeSelf() ? " LOCK" : "");
+    }
+
+    Networking::MatchmakingPopup* Matchmaking() const {
+        return engine::FindObjectOfType<Networking::MatchmakingPopup>();
+    }
+
+    std::vector<std::string> MatchmakingRows() const {
+        Networking::MatchmakingPopup* popup = Matchmaking();
+        std::vector<std::string> rows{Row(popup->localPlayerElement)};
+        for (const PlayerInfoUIElement* row : popup->remotePlayersElements) {
+            rows.push_back(Row(row));
+        }
+        return rows;
+    }
+
+    std::vector<std::string> MatchmakingTriggers() const {
+        return Matchmaking()->gameObject()->GetComponent<engine::Animator>()->triggerHistory();
+    }
+
+    static void Touch(bool down) {
+        platform::InputEvent event;
+        event.kind = down ? platform::InputEvent::Kind::PointerDown : platform::InputEvent::Kind::PointerUp;
+        event.position = {270, 480};
+        event.pointer = 1;
+        event.touch = true;
+        engine::Input::Inject(event);
+    }
+
+    ScriptedRoom room;
+    GameAssets assets;
+    int lobbyLoads = 0;
+};
+
+TEST_F(MatchScreensTest, MatchmakingRowsFillAsPlayersArriveOneByOne) {
+    Player("local", "Ana");
+    LoadScene();
+    ASSERT_NE(Matchmaking(), nullptr);
+    EXPECT_EQ(MatchmakingRows(), (std::vector<std::string>{"#1 Ana $1000 gas 10", "waiting", "waiting"}));
+    EXPECT_EQ(MatchmakingTriggers(), std::vector<std::string>{"Show"});
+
+    Player("b", "Bo", 1000, 1);
+    EXPECT_EQ(MatchmakingRows(),
+              (std::vector<std::string>{"#1 Ana $1000 gas 10", "#1 Bo $1000 gas 10 LOCK", "waiting"}));
+    EXPECT_TRUE(log.Contains("Connected Players: %2"));
+    Player("c", "Cy");
+    EXPECT_EQ(MatchmakingRows(), (std::vector<std::string>{"#1 Ana $1000 gas 10", "#1 Bo $1000 gas 10 LOCK",
+                                                           "#1 Cy $1000 gas 10"}));
+    EXPECT_EQ(MatchmakingTriggers(), (std::vector<std::string>{"Show", "SecondPlayer", "ThirdPlayer"}));
+
+    // A fourth player has no row: only the log tells.
+    Player("d", "Di");
+    EXPECT_TRUE(log.Contains("Connected Players: %4"));
+    EXPECT_EQ(MatchmakingRows()[2], "#1 Cy $1000 gas 10");
+    EXPECT_EQ(MatchmakingTriggers().size(), 3u);
+
+    // Playing: "Exit", and the popup is gone destroyDelay later.
+    assets.enterPlayingState.Raise();
+    EXPECT_EQ(MatchmakingTriggers().back(), "Exit");
+    RunSeconds(0.7);
+    EXPECT_EQ(Matchmaking(), nullptr);
+}
+
+TEST_F(MatchScreensTest, MatchmakingRowsForTwoArrivingInOnePatchAndForTheThirdToArrive) {
+    struct Case {
+        const char* what;
+        std::function<void()> before; // players present when the scene comes
+        std::function<void()> after;  // what arrives then
+        std::vector<std::string> rows;
+    };
+    const std::vector<std::string> full{"#1 Ana $1000 gas 10", "#1 Bo $1000 gas 10", "#1 Cy $1000 gas 10"};
+    const std::vector<Case> cases = {
+        {"two in one patch", [&] { Player("local", "Ana"); },
+         [&] {
+             room.Patch([&] {
+                 Player("b", "Bo");
+                 Player("c", "Cy");
+             });
+         },
+         full},
+        {"arriving third",
+         [&] {
+             Player("b", "Bo");
+             Player("c", "Cy");
+             Player("local", "Ana");
+         },
+         [] {}, full},
+        {"the local player between the opponents",
+         [&] {
+             Player("b", "Bo");
+             Player("local", "Ana");
+         },
+         [&] { Player("c", "Cy"); }, full},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* id : {"local", "b", "c"}) {
+            if (room.State().players.Get(id) != nullptr) {
+                room.RemovePlayer(id);
+            }
+        }
+        c.before();
+        LoadScene();
+        c.after();
+        EXPECT_EQ(MatchmakingRows(), c.rows);
+        EXPECT_EQ(MatchmakingTriggers(), (std::vector<std::string>{"Show", "SecondPlayer", "ThirdPlayer"}));
+    }
+}
+
+TEST_F(MatchScreensTest, APlayerLeavingTheMatchmakingFreesTheLastSeat) {
+    Player("local", "Ana");
+    Player("b", "Bo");
+    Player("c", "Cy");
+    LoadScene();
+    room.RemovePlayer("b");
+    EXPECT_EQ(MatchmakingRows(),
+              (std::vector<std::string>{"#1 Ana $1000 gas 10", "#1 Cy $1000 gas 10", "waiting"}));
+    Player("d", "Di");
+    EXPECT_EQ(MatchmakingRows(),
+              (std::vector<std::string>{"#1 Ana $1000 gas 10", "#1 Cy $1000 gas 10", "#1 Di $1000 gas 10"}));
+}
+
+class WaitingScreenTest : public MatchScreensTest {
+protected:
+    void SetUp() override {
+        Player("b", "Bo");
+        Player("local", "Ana");
+        Player("c", "Cy");
+        controller = LoadScene();
+        ASSERT_NE(controller, nullptr);
+        assets.enterLoadingState.Raise();
+        screen = engine::FindObjectOfType<WaitPlayersScreen>();
+        ASSERT_NE(screen, nullptr);
+        canvas = screen->canvas;
+        ASSERT_NE(canvas, nullptr);
+    }
+    bool Shown() const { return screen->waitForPlayersScreen->activeSelf(); }
+
+    // The status column of the overlay's rows, in map order.
+    std::string Statuses() const {
+        std::string all;
+        for (int i = 1; i <= 3; ++i) {
+            const engine::GameObject* row =
+                screen->waitForPlayersScreen->Find(fmt::format("Card/Player{0}", i));
+            all += (all.empty() ? "" : ", ") + row->Find("Name")->GetComponent<engine::Label>()->text + " " +
+                   row->Find("Status")->GetComponent<engine::Label>()->text;
+        }
+        return all;
+    }
+
+    GameController* controller = nullptr;
+    WaitPlayersScreen* screen = nullptr;
+    engine::Canvas* canvas = nullptr;
+};
+
+TEST_F(WaitingScreenTest, FollowsTheFourTurnEventsAndShowsWhoIsStillActing) {
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool shown;
+        std::string statuses; // empty: not checked (hidden)
+    };
+    const std::vector<Step> steps = {
+        {"decision",
+         [&] {
+             room.Patch([&] {
+                 room.Set("matchState.turnNumber", 1);
+                 room.Set("matchState.turnState", "DECISION");
+             });
+             RunSeconds(0.2);
+         },
+         false, ""},
+        {"chose",
+         [&] {
+             controller->GoToAction("DUMPSTER");
+             room.SetPlayerField("local", "action", "DUMPSTER");
+         },
+         true, "Bo CHOOSING, Ana (you) READY, Cy CHOOSING"},
+        {"another chose", [&] { room.SetPlayerField("c", "action", "BUYER"); }, true,
+         "Bo CHOOSING, Ana (you) READY, Cy READY"},
+        {"go to action", [&] { room.Set("matchState.turnState", "ACTION"); }, false, ""},
+        {"finished", [&] { room.SetPlayerField("local", "actionEnded", true); }, true,
+         "Bo ACTING, Ana (you) DONE, Cy ACTING"},
+        {"another finished", [&] { room.SetPlayerField("b", "actionEnded", true); }, true,
+         "Bo DONE, Ana (you) DONE, Cy ACTING"},
+        {"next decision", [&] { room.Set("matchState.turnState", "DECISION"); }, false, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(Shown(), step.shown);
+        if (step.shown) {
+            EXPECT_EQ(Statuses(), step.statuses);
+        }
+    }
+}
+
+TEST_F(WaitingScreenTest, ShowDrawsFromTheNextFrameAndAHideInTheSameFrameWins) {
+    screen->Show();
+    EXPECT_TRUE(Shown());
+    EXPECT_FALSE(canvas->enabled()); // the frame the overlay fills in is not drawn
+    engine->RunFrame();
+    EXPECT_TRUE(canvas->enabled());
+
+    screen->Hide();
+    screen->Show();
+    screen->Hide();
+    EXPECT_FALSE(Shown());
+    engine->RunFrame();
+    EXPECT_FALSE(Shown());
+    EXPECT_TRUE(canvas->enabled());
+}
+
+TEST_F(MatchScreensTest, TheTurnEndSummaryRanksThePlayersWithTiesInMapOrder) {
+    Player("a", "A", 500);
+    Player("local", "B", 900, 2);
+    Player("c", "C", 900);
+    LoadScene();
+    assets.enterLoadingState.Raise();
+    room.Patch([&] {
+        room.SetPlayerField("a", "lastPlace", "SPECIALIST");
+        room.SetPlayerField("local", "lastPlace", "DUMPSTER");
+        room.Set("matchState.turnNumber", 2);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(0.5);
+    auto* ranking = engine::FindObjectOfType<TurnRankingController>();
+    ASSERT_NE(ranking, nullptr);
+    std::vector<std::string> cells;
+    for (const CarTurnRankingIndicator* cell : ranking->ListCarTurnRankingIndicator) {
+        cells.push_back(fmt::format("{0} {1} {2} ${3}{4}", cell->playerPosition->text, cell->playerName->text,
+                                    cell->lastLocalization->text, cell->playerMoney->text,
+                                    cell->playerHasBlock->activeSelf() ? " LOCK" : ""));
+    }
+    EXPECT_EQ(cells, (std::vector<std::string>{"#1 B DUMPSTER $900 LOCK", "#2 C  $900", "#3 A EXPERT $500"}));
+    EXPECT_EQ(ranking->gameObject()->GetComponent<engine::Animator>(), nullptr);
+}
+
+class EndOfMatchTest : public MatchScreensTest {
+protected:
+    void SetUp() override {
+        Player("a", "A", 800);
+        Player("local", "B", 1200);
+        Player("c", "C", 1200);
+        LoadScene();
+        assets.enterLoadingState.Raise();
+        RunSeconds(1.1);
+    }
+    void End(const std::string& winner) {
+        room.Patch([&] {
+            room.Set("game.winner", winner);
+            room.Set("game.gameStatus", "ENDED");
+        });
+        engine->RunFrame();
+        popup = engine::FindObjectOfType<EndGamePopup>();
+        ASSERT_NE(popup, nullptr);
+    }
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> rows;
+        for (const PlayerInfoUIElement* row : popup->playerInfos) {
+            rows.push_back(Row(row));
+        }
+        return rows;
+    }
+    bool ResultShown() const { return popup->gameObject()->Find("ResultScreen")->activeSelf(); }
+
+    EndGamePopup* popup = nullptr;
+};
+
+TEST_F(EndOfMatchTest, TheWinnerSeesTheResultAfterTheFirstTouchAndLeavesAfterTheSecond) {
+    End(room.ClientId());
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"#1 B $1200 gas 10", "#2 C $1200 gas 10", "#3 A $800 gas 10"}));
+    RunSeconds(1.0);
+    engine::Input::InjectClick({270, 480});
+    RunSeconds(0.4);
+    EXPECT_FALSE(ResultShown());
+    RunSeconds(0.5);
+    EXPECT_TRUE(ResultShown());
+    RunSeconds(3.0); // the result screen waits for a touch
+    EXPECT_TRUE(room.Leaves().empty());
+    engine::Input::InjectClick({270, 480});
+    RunSeconds(0.3);
+    EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
+    EXPECT_EQ(lobbyLoads, 1);
+}
+
+TEST_F(EndOfMatchTest, APlayerWhoDidNotWinLeavesHalfASecondAfterTheTouchWithNoResult) {
+    End("client-c"); // C ties with the local player for money; only `winner` decides
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"#1 B $1200 gas 10", "#2 C $1200 gas 10", "#3 A $800 gas 10"}));
+    RunSeconds(2.0);
+    EXPECT_TRUE(room.Leaves().empty());
+    engine::Input::InjectClick({270, 480});
+    RunSeconds(0.4);
+    EXPECT_TRUE(room.Leaves().empty());
+    EXPECT_FALSE(ResultShown());
+    EXPECT_EQ(popup->gameObject()->GetComponent<engine::Animator>()->triggerHistory(),
+              std::vector<std::string>{"Show"});
+    RunSeconds(0.3);
+    EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
+    EXPECT_EQ(lobbyLoads, 1);
+}
+
+TEST_F(EndOfMatchTest, AFingerHeldFromBeforePassesBothTouchWaitsOfTheWinner) {
+    Touch(true);
+    End(room.ClientId());
+    RunSeconds(1.3);
+    EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
+    Touch(false);
+}
+
+TEST_F(EndOfMatchTest, RowsPastThePlayersStayHidden) {
+    room.RemovePlayer("a");
+    End("client-c");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"#1 B $1200 gas 10", "#2 C $1200 gas 10", "hidden"}));
+}
+
+} // namespace
+} // namespace Korvadel::Testing

@@ -1,0 +1,226 @@
+// The game scene's ranking and waiting screens drawn by the headless backend, against a scripted room:
+// the matchmaking popup half full and full, the waiting overlay, the turn end summary, the final
+// ranking and the winner's screen. Each is checked for text that overlaps other text, and saved as a
+// PNG (540 x 960) into KORVADEL_SCREENS_DIR, or the build's screens/ folder, for a person to look at.
+#include "ScriptedRoom.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Label.h"
+#include "engine/SceneManager.h"
+#include "game/match/GameController.h"
+#include "game/protocol/ListenerErrorLog.h"
+#include "game/protocol/SceneController.h"
+#include "game/scenes/GameAssets.h"
+#include "game/scenes/GameScene.h"
+#include "game/scenes/RectMask.h"
+#include "game/scenes/WidgetNames.h"
+#include "platform/HeadlessBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Korvadel::Testing {
+namespace {
+
+using engine::SceneManager;
+
+class GameScreensTest : public ::testing::Test {
+protected:
+    static constexpr double Step = 0.1;
+
+    GameScreensTest() {
+        const char* dir = std::getenv("KORVADEL_SCREENS_DIR");
+        screensDir = dir != nullptr && *dir != '\0' ? dir : KORVADEL_SCREENS_DEFAULT_DIR;
+        std::filesystem::create_directories(screensDir);
+        settingsDir = std::filesystem::temp_directory_path() / "korvadel-screens-settings";
+        std::filesystem::create_directories(settingsDir);
+        backend = std::make_unique<platform::HeadlessBackend>(Step);
+        engine::EngineConfig config;
+        config.backend = backend.get();
+        config.fixedStep = Step;
+        config.settingsDir = settingsDir.string();
+        config.seed = 1;
+        eng = std::make_unique<engine::Engine>(config);
+        Scripts::Networking::ListenerErrorLog::Install();
+        assets.roomReference.room = &room;
+        assets.roomReference.ServerGameConfig.gameParameters.finalTurn = 10;
+        assets.roomReference.ServerGameConfig.gameParameters.auctionTurns = {3, 6, 9};
+        SceneManager::Register("GameScene", [this] { BuildGameScene(assets); });
+        SceneManager::Register("LobbyScene", [] {});
+        engine::GameObject::Create("SceneController")->AddComponent<Scripts::Networking::SceneController>();
+    }
+    ~GameScreensTest() override {
+        eng.reset();
+        Scripts::Networking::ListenerErrorLog::Uninstall();
+        std::error_code ignored;
+        std::filesystem::remove_all(settingsDir, ignored);
+    }
+
+    void RunSeconds(double seconds) { eng->RunFrames(static_cast<int>(std::lround(seconds / Step))); }
+
+    void Save(const std::string& name) {
+        std::string error;
+        const std::string path = (std::filesystem::path(screensDir) / (name + ".png")).string();
+        EXPECT_TRUE(backend->SaveScreenshot(path, error)) << error;
+    }
+
+    static bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    }
+    static engine::Rect Intersection(const engine::Rect& a, const engine::Rect& b) {
+        const float x = std::max(a.x, b.x);
+        const float y = std::max(a.y, b.y);
+        return {x, y, std::max(0.0f, std::min(a.x + a.w, b.x + b.w) - x),
+                std::max(0.0f, std::min(a.y + a.h, b.y + b.h) - y)};
+    }
+
+    // Every pair of visible, non-empty labels under `root` whose drawn rectangles (clipped by the masks
+    // above them) overlap.
+    static std::vector<std::string> OverlappingTexts(const engine::GameObject& root) {
+        std::vector<std::pair<const engine::Label*, engine::Rect>> labels;
+        for (engine::Label* label : root.GetComponentsInChildren<engine::Label>()) {
+            if (!label->gameObject()->activeInHierarchy() || label->text.empty()) {
+                continue;
+            }
+            engine::Rect drawn = label->gameObject()->WorldRect();
+            for (const engine::GameObject* up = label->gameObject()->parent(); up != nullptr;
+                 up = up->parent()) {
+                if (up->GetComponent<RectMask>() != nullptr) {
+                    drawn = Intersection(drawn, up->WorldRect());
+                }
+            }
+            if (drawn.w > 0.0f && drawn.h > 0.0f) {
+                labels.emplace_back(label, drawn);
+            }
+        }
+        std::vector<std::string> overlaps;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                if (Overlap(labels[i].second, labels[j].second)) {
+                    overlaps.push_back("\"" + labels[i].first->text + "\" and \"" + labels[j].first->text +
+                                       "\"");
+                }
+            }
+        }
+        return overlaps;
+    }
+
+    static engine::GameObject* Active(std::string_view name) {
+        engine::GameObject* found = nullptr;
+        engine::detail::ForEachActiveObject([&](engine::GameObject& object) {
+            if (found == nullptr && object.name() == name) {
+                found = &object;
+            }
+        });
+        return found;
+    }
+
+    std::filesystem::path settingsDir;
+    std::string screensDir;
+    std::unique_ptr<platform::HeadlessBackend> backend;
+    std::unique_ptr<engine::Engine> eng;
+    ScriptedRoom room;
+    GameAssets assets;
+};
+
+TEST_F(GameScreensTest, EveryScreenOfTheMatchDrawsWithNoTextOverText) {
+    room.AddPlayer({.id = "p1",
+                    .name = "Ana",
+                    .clientId = room.ClientId(),
+                    .money = 1000,
+                    .gas = 10,
+                    .lockTokens = 1,
+                    .avatar = 2});
+    room.AddPlayer({.id = "p2",
+                    .name = "Bo the Magnificent",
+                    .clientId = "client-2",
+                    .money = 1000,
+                    .gas = 10,
+                    .avatar = 4});
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(1.0);
+    engine::GameObject* matchmaking = Active(WidgetNames::MatchmakingPopup);
+    ASSERT_NE(matchmaking, nullptr);
+    EXPECT_EQ(OverlappingTexts(*matchmaking), std::vector<std::string>{});
+    Save("matchmaking_half");
+
+    room.AddPlayer({.id = "p3",
+                    .name = "Cy",
+                    .clientId = "client-3",
+                    .money = 1000,
+                    .gas = 10,
+                    .avatar = 1,
+                    .isBot = true});
+    RunSeconds(1.0);
+    EXPECT_EQ(OverlappingTexts(*matchmaking), std::vector<std::string>{});
+    Save("matchmaking_full");
+
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(0.5);
+    auto* controller = engine::FindObjectOfType<GameController>();
+    ASSERT_NE(controller, nullptr);
+    controller->GoToAction("DUMPSTER");
+    room.SetPlayerField("p1", "action", "DUMPSTER");
+    room.SetPlayerField("p3", "action", "GAS_STATION");
+    RunSeconds(0.5);
+    engine::GameObject* waiting = Active("WaitForPlayers");
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(OverlappingTexts(*waiting), std::vector<std::string>{});
+    Save("waiting");
+
+    room.Patch([&] {
+        room.SetPlayerField("p1", "money", 1250);
+        room.SetPlayerField("p1", "lastPlace", "BUYER");
+        room.SetPlayerField("p2", "money", 1400);
+        room.SetPlayerField("p2", "lastPlace", "AUCTION");
+        room.SetPlayerField("p3", "money", 1250);
+        room.SetPlayerField("p3", "lastPlace", "GAS_STATION");
+        room.SetPlayerField("p3", "lockTokens", 2);
+        room.Set("matchState.turnNumber", 3);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(2.4); // 0.3 s to the popup, then its slide ends 1.5 s later
+    engine::GameObject* turnEnd = Active(WidgetNames::TurnEndPopup);
+    ASSERT_NE(turnEnd, nullptr);
+    EXPECT_EQ(OverlappingTexts(*turnEnd), std::vector<std::string>{});
+    Save("turn_end");
+
+    RunSeconds(2.0);
+    room.Patch([&] {
+        room.Set("game.winner", room.ClientId());
+        room.Set("game.gameStatus", "ENDED");
+    });
+    RunSeconds(0.8);
+    engine::GameObject* endGame = Active(WidgetNames::EndGamePopup);
+    ASSERT_NE(endGame, nullptr);
+    EXPECT_EQ(OverlappingTexts(*endGame), std::vector<std::string>{});
+    Save("final_ranking");
+
+    engine::Input::InjectClick({270, 480});
+    RunSeconds(1.2);
+    engine::GameObject* result = Active("ResultScreen");
+    ASSERT_NE(result, nullptr);
+    // The result screen replaces the ranking whole: it covers the screen, and its own texts are apart.
+    const engine::Rect screen = result->WorldRect();
+    EXPECT_EQ(screen.w, 540.0f);
+    EXPECT_EQ(screen.h, 960.0f);
+    EXPECT_EQ(OverlappingTexts(*result), std::vector<std::string>{});
+    Save("winner");
+}
+
+} // namespace
+} // namespace Korvadel::Testing
