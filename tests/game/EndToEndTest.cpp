@@ -2,7 +2,8 @@
 // --autoplay against the real reference server (two bots, high speed, a short match) on a free local
 // port, and both logs are checked in order: among them a destination pressed on the map in every
 // decision phase and accepted by the server, and the analytics events the server's collector got. Then
-// the roads that go wrong: no server, Ctrl+C, and the server lost in the middle of a match. Last, what the player hears of a match.
+// the roads that go wrong: no server, Ctrl+C, and the server lost in the middle of a match. Last, what the
+// player hears of a match.
 #include "ChildProcess.h"
 
 #include <curl/curl.h>
