@@ -29,6 +29,7 @@ std::string RegisterScenes(const AppOptions& options) {
     game.surveyUrl = options.surveyUrl;
     game.analyticsEndpoint = options.analyticsEndpoint;
     game.settingsDir = options.settingsDir;
+    game.paced = !options.frames.has_value();
     session = std::make_unique<Korvadel::GameSession>(game);
     return session->Start();
 }

@@ -61,7 +61,8 @@ struct EngineConfig {
 
 // One instance per run; tests make their own. The constructor makes it the current engine (what the
 // free functions and the static services use); the destructor destroys every object (with OnDisable
-// and OnDestroy) and clears the current engine. Main thread only.
+// and OnDestroy) and clears the current engine. The current engine is per thread: a process may run
+// several engines, each used by one thread at a time (RunFrame makes its engine the current one).
 //
 // RunFrame() does one frame, in this order:
 //   1. time: frameCount + 1, deltaTime, time
@@ -86,6 +87,11 @@ public:
 
     void RunFrame();
     void RunFrames(int count);
+    // Makes this engine the current one of the calling thread (RunFrame does it too).
+    void MakeCurrent();
+    // Walks and draws the scenes again as they stand, outside a frame, with no game logic: for a
+    // headless run that rasters only the frame that is read (a screenshot). Nothing inside a frame.
+    void Redraw();
     // True between the start and the end of RunFrame. RunFrame called inside a frame (from a hook) logs
     // an error and does nothing.
     bool inFrame() const { return _inFrame; }

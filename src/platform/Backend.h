@@ -128,6 +128,9 @@ public:
     virtual void SetChannelVolume(ChannelId channel, float volume) = 0;
 
     // --- misc ----------------------------------------------------------------------------------
+    // false: the frames that follow are walked (layout, measuring) but nothing is rastered, until it is
+    // turned on again; for a headless run whose pixels nobody reads. The window backend ignores it.
+    virtual void SetRasterEnabled(bool /*enabled*/) {}
     virtual void SetScreenSleepAllowed(bool allowed) = 0;
     // Starts or stops delivering TextInput events (shows the on-screen keyboard on a phone).
     virtual void SetTextInputActive(bool active) = 0;

@@ -5,8 +5,13 @@
 #include "game/autoplay/MatchReporter.h"
 #include "game/scenes/GameAssets.h"
 
+#include <iosfwd>
 #include <memory>
 #include <string>
+
+namespace engine {
+class Engine;
+}
 
 namespace analytics {
 class AnalyticsClient;
@@ -23,6 +28,8 @@ struct GameSessionOptions {
     std::string surveyUrl;                 // the survey the lobby offers; empty: the game's own form
     std::string analyticsEndpoint;         // Measurement Protocol collect URL with its query; empty: off
     std::string settingsDir; // folder of the stored settings (and the analytics queue); empty: default
+    bool paced = true;       // headless: sleep to the wall clock each frame (false: the caller paces)
+    std::ostream* report = nullptr; // where the "[play]" lines go; null: stdout
 };
 
 // Create it after the engine and keep it until the engine is gone.
@@ -49,6 +56,7 @@ public:
 
 private:
     GameSessionOptions _options;
+    engine::Engine* _engine = nullptr; // the engine Start ran on
     GameAssets _assets;
     AutoplayResult _result;
     std::unique_ptr<analytics::AnalyticsClient> _analytics;
