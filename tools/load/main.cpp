@@ -258,6 +258,7 @@ int main(int argc, char** argv) {
                     client.matches, options.matches, client.errors, static_cast<long long>(client.frames),
                     client.cpu, client.exitCode, client.reason.empty() ? "" : ": ", client.reason.c_str());
     }
+    const ProcessSample after = Sample(); // every client is gone: what they opened must be closed
     const double perClientMb = (peak.rssMb - before.rssMb) / options.clients;
     std::printf("total: clients %d on %d threads, matches %d of %d, failed clients %d, errors %d, wall %.1f s\n",
                 options.clients, workers, matches, options.clients * options.matches, failed, errors, wall);
@@ -265,6 +266,8 @@ int main(int argc, char** argv) {
                 cpu / options.clients, clientCpu / options.clients, cpu / wall);
     std::printf("total: memory %.1f MB before, %.1f MB peak: %.2f MB per client; peak threads %d, fds %d\n",
                 before.rssMb, peak.rssMb, perClientMb, peak.threads, peak.fds);
+    std::printf("total: after the clients: threads %d (before %d), fds %d (before %d), memory %.1f MB\n",
+                after.threads, before.threads, after.fds, before.fds, after.rssMb);
     std::fflush(stdout);
 
     if (removeFolder) {
