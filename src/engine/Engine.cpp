@@ -147,17 +147,31 @@ void Engine::RunFrame() {
     }
     _deltaTime = static_cast<float>(_time - previous);
 
+    using Clock = std::chrono::steady_clock;
+    auto mark = Clock::now();
+    auto stage = [&mark](double& total) {
+        const auto now = Clock::now();
+        total += std::chrono::duration<double>(now - mark).count();
+        mark = now;
+    };
     ProcessInput();
+    stage(_stageTimes.input);
     RunStartsAndUpdates();
+    stage(_stageTimes.update);
     RunSequences();
     RunInvokes();
+    stage(_stageTimes.sequences);
     tweenStep.Invoke(_deltaTime);
+    stage(_stageTimes.tweens);
     ProcessDestructions();
     ProcessSceneRequests();
     ProcessDestructions(); // objects destroyed by OnDestroy/Awake hooks of the scene changes
+    stage(_stageTimes.endOfFrame);
     if (_config.backend != nullptr) {
         Render(); // still inside the frame: whatever a Draw asks to destroy or load waits for the next one
     }
+    stage(_stageTimes.render);
+    ++_stageTimes.frames;
     _inFrame = false;
 }
 

@@ -45,6 +45,17 @@ namespace detail {
 struct CoroutineRecord;
 }
 
+// Seconds spent in each step of RunFrame, summed over every frame run so far (benchmarks, load runs).
+struct FrameStageTimes {
+    double input = 0.0;      // step 2
+    double update = 0.0;     // step 3 (animators and other per-frame components included)
+    double sequences = 0.0;  // step 4, invokes included
+    double tweens = 0.0;     // step 5
+    double endOfFrame = 0.0; // step 6
+    double render = 0.0;     // step 7: the walk, layout and draw calls (and the raster, when it is on)
+    std::int64_t frames = 0;
+};
+
 struct EngineConfig {
     // Input, rendering, textures, sounds, the screen-sleep setting. Not owned; may be null (tests): then
     // there is no input but injected events and no render pass.
@@ -105,6 +116,7 @@ public:
     double time() const { return _time; }                   // seconds since the engine started, at this frame
     float deltaTime() const { return _deltaTime; }          // seconds since the previous frame
     std::int64_t frameCount() const { return _frameCount; } // frames begun so far (the first is 1)
+    const FrameStageTimes& stageTimes() const { return _stageTimes; }
 
     // --- for the rest of the engine (tweens, audio, particles) --------------------------------
     // Raised once a frame in the tweens step, with deltaTime.
@@ -216,6 +228,7 @@ private:
     float _deltaTime = 0.0f;
     std::int64_t _frameCount = 0;
     double _clockStart = 0.0;
+    FrameStageTimes _stageTimes;
 
     // lifecycle
     std::vector<Component*> _updating; // in creation order; null slots are compacted after the step

@@ -155,6 +155,10 @@ std::string LoadClient::reason() const {
     return _session->result().reason;
 }
 
+engine::FrameStageTimes LoadClient::stageTimes() const {
+    return _engine ? _engine->stageTimes() : engine::FrameStageTimes{};
+}
+
 std::int64_t LoadClient::frames() const {
     return _engine ? _engine->frameCount() : 0;
 }

@@ -2,6 +2,7 @@
 // room client and log, stepped frame by frame by whichever pool thread owns it.
 #pragma once
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 
 #include <chrono>
@@ -10,9 +11,6 @@
 #include <memory>
 #include <string>
 
-namespace engine {
-class Engine;
-}
 namespace platform {
 class Backend;
 }
@@ -57,6 +55,7 @@ public:
     int errors() const { return _errors; }
     double cpuSeconds() const { return _cpuSeconds; }
     std::int64_t frames() const;
+    engine::FrameStageTimes stageTimes() const;
 
 private:
     class Scope; // makes the client the running one of this thread, and measures its CPU time

@@ -67,6 +67,7 @@ struct Summary {
     double cpu = 0.0;
     int exitCode = 0;
     std::string reason;
+    engine::FrameStageTimes stages;
 };
 
 struct Options {
@@ -150,7 +151,8 @@ void RunWorker(const Options& options, int worker, int workers, std::vector<Summ
     std::vector<Summary> summaries;
     for (auto& client : clients) {
         summaries.push_back(Summary{client->index(), client->matchesPlayed(), client->errors(), client->frames(),
-                                    client->cpuSeconds(), client->exitCode(), client->reason()});
+                                    client->cpuSeconds(), client->exitCode(), client->reason(),
+                                    client->stageTimes()});
         client.reset(); // on the thread that built it
     }
     running -= 1;
@@ -247,7 +249,15 @@ int main(int argc, char** argv) {
     std::sort(finished.begin(), finished.end(), [](const Summary& a, const Summary& b) { return a.index < b.index; });
     int matches = 0, errors = 0, failed = 0;
     double clientCpu = 0.0;
+    engine::FrameStageTimes stages;
     for (const Summary& client : finished) {
+        stages.input += client.stages.input;
+        stages.update += client.stages.update;
+        stages.sequences += client.stages.sequences;
+        stages.tweens += client.stages.tweens;
+        stages.endOfFrame += client.stages.endOfFrame;
+        stages.render += client.stages.render;
+        stages.frames += client.stages.frames;
         matches += client.matches;
         errors += client.errors;
         clientCpu += client.cpu;
@@ -258,6 +268,14 @@ int main(int argc, char** argv) {
                     client.matches, options.matches, client.errors, static_cast<long long>(client.frames),
                     client.cpu, client.exitCode, client.reason.empty() ? "" : ": ", client.reason.c_str());
     }
+    const double staged =
+        stages.input + stages.update + stages.sequences + stages.tweens + stages.endOfFrame + stages.render;
+    auto share = [staged](double part) { return staged > 0.0 ? 100.0 * part / staged : 0.0; };
+    std::printf("total: frames %lld, %.3f ms each (wall time in the frame, no raster): input %.0f%%, update "
+                "%.0f%%, sequences %.0f%%, tweens %.0f%%, end of frame %.0f%%, render walk %.0f%%\n",
+                static_cast<long long>(stages.frames), stages.frames > 0 ? 1000.0 * staged / stages.frames : 0.0,
+                share(stages.input), share(stages.update), share(stages.sequences), share(stages.tweens),
+                share(stages.endOfFrame), share(stages.render));
     const ProcessSample after = Sample(); // every client is gone: what they opened must be closed
     const double perClientMb = (peak.rssMb - before.rssMb) / options.clients;
     std::printf("total: clients %d on %d threads, matches %d of %d, failed clients %d, errors %d, wall %.1f s\n",
