@@ -214,7 +214,8 @@ void SdlBackend::Translate(const SDL_Event& event, std::vector<InputEvent>& out)
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             FitToWindow();
-        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   event.window.event == SDL_WINDOWEVENT_SHOWN ||
                    event.window.event == SDL_WINDOWEVENT_RESTORED) {
             _redraw = true; // the window system may have lost what was shown
         }
@@ -299,15 +300,16 @@ bool SdlBackend::Same(const DrawCommand& a, const DrawCommand& b) {
         return false;
     }
     if (a.kind == DrawCommand::Kind::Text &&
-        (a.style.size != b.style.size || a.style.bold != b.style.bold || !SameColor(a.style.color, b.style.color) ||
-         a.style.align != b.style.align || a.style.wrap != b.style.wrap)) {
+        (a.style.size != b.style.size || a.style.bold != b.style.bold ||
+         !SameColor(a.style.color, b.style.color) || a.style.align != b.style.align ||
+         a.style.wrap != b.style.wrap)) {
         return false;
     }
     for (std::size_t i = 0; i < a.vertices.size(); ++i) {
         const Vertex& u = a.vertices[i];
         const Vertex& v = b.vertices[i];
-        if (u.position.x != v.position.x || u.position.y != v.position.y || u.uv.x != v.uv.x || u.uv.y != v.uv.y ||
-            !SameColor(u.color, v.color)) {
+        if (u.position.x != v.position.x || u.position.y != v.position.y || u.uv.x != v.uv.x ||
+            u.uv.y != v.uv.y || !SameColor(u.color, v.color)) {
             return false;
         }
     }
@@ -341,7 +343,8 @@ void SdlBackend::DrawTexture(TextureId texture, const Rect& srcUv, const Rect& d
     command.color = tint;
 }
 
-void SdlBackend::DrawGeometry(TextureId texture, std::span<const Vertex> vertices, std::span<const int> indices) {
+void SdlBackend::DrawGeometry(TextureId texture, std::span<const Vertex> vertices,
+                              std::span<const int> indices) {
     DrawCommand& command = Record(DrawCommand::Kind::Geometry);
     command.texture = texture;
     command.vertices.assign(vertices.begin(), vertices.end());

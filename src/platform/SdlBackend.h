@@ -42,7 +42,8 @@ public:
     // (or the window changed): a still screen costs no raster and no present.
     void FillRect(const Rect& dst, Color color) override;
     void DrawTexture(TextureId texture, const Rect& srcUv, const Rect& dst, Color tint) override;
-    void DrawGeometry(TextureId texture, std::span<const Vertex> vertices, std::span<const int> indices) override;
+    void DrawGeometry(TextureId texture, std::span<const Vertex> vertices,
+                      std::span<const int> indices) override;
     void PushClip(const Rect& clip) override;
     void PopClip() override;
 
@@ -117,9 +118,9 @@ private:
     int _outputWidth = 1, _outputHeight = 1; // renderer pixels
     bool _inFrame = false;
     bool _presented = false;
-    std::vector<DrawCommand> _frame;  // being recorded (only the first _frameSize are this frame's)
+    std::vector<DrawCommand> _frame; // being recorded (only the first _frameSize are this frame's)
     std::size_t _frameSize = 0;
-    std::vector<DrawCommand> _shown;  // the frame on the screen
+    std::vector<DrawCommand> _shown; // the frame on the screen
     std::size_t _shownSize = 0;
     Color _clear, _shownClear;
     bool _redraw = true; // the window changed: draw the next frame even if it is the same

@@ -15,6 +15,7 @@ TEST(EngineThreads, EachThreadSeesItsOwnEngineWhileBothRunFrames) {
     std::atomic<int> mismatches{0};
     std::vector<std::vector<int>> draws(Threads);
     std::vector<std::thread> threads;
+    threads.reserve(Threads);
     for (int t = 0; t < Threads; ++t) {
         threads.emplace_back([&, t] {
             engine::EngineConfig config;

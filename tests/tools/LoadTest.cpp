@@ -72,18 +72,19 @@ protected:
 TEST_F(LoadTest, ClientsInOneProcessEachFinishTheirMatch) {
     const std::vector<OutputLine> lines = Load({"3", "--threads", "2"});
     std::vector<std::string> storage;
-    const auto clients = Matching(lines, std::regex(R"(^client (\d+): matches 1/1, errors 0, .* exit 0$)"), storage);
+    const auto clients =
+        Matching(lines, std::regex(R"(^client (\d+): matches 1/1, errors 0, .* exit 0$)"), storage);
     EXPECT_EQ(clients.size(), 3u) << Dump(lines);
-    const auto totals = Matching(lines, std::regex(R"(^total: clients 3 on 2 threads, matches 3 of 3, failed clients 0)"),
-                                 storage);
+    const auto totals = Matching(
+        lines, std::regex(R"(^total: clients 3 on 2 threads, matches 3 of 3, failed clients 0)"), storage);
     EXPECT_EQ(totals.size(), 1u) << Dump(lines);
 }
 
 TEST_F(LoadTest, MatchesInARowGiveBackThreadsAndFiles) {
     const std::vector<OutputLine> lines = Load({"1", "--matches", "3", "--curve"});
     std::vector<std::string> storage;
-    const auto curve =
-        Matching(lines, std::regex(R"(^curve: matches (\d+), rss [0-9.]+ MB, threads (\d+), fds (\d+))"), storage);
+    const auto curve = Matching(
+        lines, std::regex(R"(^curve: matches (\d+), rss [0-9.]+ MB, threads (\d+), fds (\d+))"), storage);
     ASSERT_EQ(curve.size(), 3u) << Dump(lines);
     // Taken right after each match ended, in the same place of the run: the same threads and files.
     EXPECT_EQ(curve[2][2].str(), curve[1][2].str()) << Dump(lines);
@@ -92,7 +93,9 @@ TEST_F(LoadTest, MatchesInARowGiveBackThreadsAndFiles) {
     EXPECT_EQ(curve[1][3].str(), curve[0][3].str()) << Dump(lines);
 
     const auto after = Matching(
-        lines, std::regex(R"(^total: after the clients: threads (\d+) \(before (\d+)\), fds (\d+) \(before (\d+)\))"),
+        lines,
+        std::regex(
+            R"(^total: after the clients: threads (\d+) \(before (\d+)\), fds (\d+) \(before (\d+)\))"),
         storage);
     ASSERT_EQ(after.size(), 1u) << Dump(lines);
     EXPECT_EQ(after[0][1].str(), after[0][2].str()) << "threads left behind\n" << Dump(lines);

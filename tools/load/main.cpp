@@ -102,7 +102,8 @@ void RunWorker(const Options& options, int worker, int workers, std::vector<Summ
         while (built < mine.size()) {
             const int i = mine[built];
             const double at = options.clients > 1 ? options.startSpread * i / (options.clients - 1) : 0.0;
-            if (now < start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(at))) {
+            if (now <
+                start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(at))) {
                 break;
             }
             load::LoadClientOptions client;
@@ -121,7 +122,8 @@ void RunWorker(const Options& options, int worker, int workers, std::vector<Summ
             now = Clock::now();
         }
         bool anyRunning = built < mine.size();
-        Clock::time_point next = built < mine.size() ? now + std::chrono::milliseconds(20) : Clock::time_point::max();
+        Clock::time_point next =
+            built < mine.size() ? now + std::chrono::milliseconds(20) : Clock::time_point::max();
         for (std::size_t k = 0; k < clients.size(); ++k) {
             load::LoadClient& client = *clients[k];
             if (client.done()) {
@@ -150,9 +152,9 @@ void RunWorker(const Options& options, int worker, int workers, std::vector<Summ
     }
     std::vector<Summary> summaries;
     for (auto& client : clients) {
-        summaries.push_back(Summary{client->index(), client->matchesPlayed(), client->errors(), client->frames(),
-                                    client->cpuSeconds(), client->exitCode(), client->reason(),
-                                    client->stageTimes()});
+        summaries.push_back(Summary{client->index(), client->matchesPlayed(), client->errors(),
+                                    client->frames(), client->cpuSeconds(), client->exitCode(),
+                                    client->reason(), client->stageTimes()});
         client.reset(); // on the thread that built it
     }
     running -= 1;
@@ -171,15 +173,17 @@ int main(int argc, char** argv) {
     cli.add_option("--matches", options.matches, "Matches each client plays (default 1)")
         ->check(CLI::PositiveNumber);
     cli.add_option("--seed", options.seed, "Seed of the first client's Random; client i gets seed + i");
-    cli.add_option("--threads", options.threads, "Pool threads that step the clients (default: one per core, "
-                                                 "at most 4)")
+    cli.add_option("--threads", options.threads,
+                   "Pool threads that step the clients (default: one per core, "
+                   "at most 4)")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--fps", options.fps, "Frames per second of each client's clock (default 10)")
         ->check(CLI::Range(1.0, 120.0));
     cli.add_option("--spread", options.startSpread, "Seconds over which the clients start (default 0)")
         ->check(CLI::NonNegativeNumber);
-    cli.add_option("--dir", options.folder, "Folder for the clients' settings and logs (default: a new one "
-                                            "under /tmp, removed at the end)");
+    cli.add_option("--dir", options.folder,
+                   "Folder for the clients' settings and logs (default: a new one "
+                   "under /tmp, removed at the end)");
     cli.add_option("--analytics-endpoint", options.analyticsEndpoint,
                    "Analytics collect URL (default: the game server's own collector; empty: off)");
     cli.add_flag("--curve", options.curve,
@@ -220,8 +224,8 @@ int main(int argc, char** argv) {
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(workers));
     for (int w = 0; w < workers; ++w) {
-        pool.emplace_back(RunWorker, std::cref(options), w, workers, std::ref(finished), std::ref(finishedMutex),
-                          std::ref(matchesDone), std::ref(running));
+        pool.emplace_back(RunWorker, std::cref(options), w, workers, std::ref(finished),
+                          std::ref(finishedMutex), std::ref(matchesDone), std::ref(running));
     }
     ProcessSample peak = before;
     int reported = 0;
@@ -234,7 +238,8 @@ int main(int argc, char** argv) {
         const int done = matchesDone.load();
         if (options.curve && done != reported) {
             reported = done;
-            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             std::printf("curve: matches %d, rss %.1f MB, threads %d, fds %d, wall %.0f s\n", done, now.rssMb,
                         now.threads, now.fds, wall);
             std::fflush(stdout);
@@ -246,7 +251,8 @@ int main(int argc, char** argv) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double cpu = ProcessCpuSeconds() - cpuBefore;
 
-    std::sort(finished.begin(), finished.end(), [](const Summary& a, const Summary& b) { return a.index < b.index; });
+    std::sort(finished.begin(), finished.end(),
+              [](const Summary& a, const Summary& b) { return a.index < b.index; });
     int matches = 0, errors = 0, failed = 0;
     double clientCpu = 0.0;
     engine::FrameStageTimes stages;
@@ -264,22 +270,25 @@ int main(int argc, char** argv) {
         if (client.exitCode != 0) {
             ++failed;
         }
-        std::printf("client %d: matches %d/%d, errors %d, frames %lld, cpu %.2f s, exit %d%s%s\n", client.index,
-                    client.matches, options.matches, client.errors, static_cast<long long>(client.frames),
-                    client.cpu, client.exitCode, client.reason.empty() ? "" : ": ", client.reason.c_str());
+        std::printf("client %d: matches %d/%d, errors %d, frames %lld, cpu %.2f s, exit %d%s%s\n",
+                    client.index, client.matches, options.matches, client.errors,
+                    static_cast<long long>(client.frames), client.cpu, client.exitCode,
+                    client.reason.empty() ? "" : ": ", client.reason.c_str());
     }
     const double staged =
         stages.input + stages.update + stages.sequences + stages.tweens + stages.endOfFrame + stages.render;
     auto share = [staged](double part) { return staged > 0.0 ? 100.0 * part / staged : 0.0; };
     std::printf("total: frames %lld, %.3f ms each (wall time in the frame, no raster): input %.0f%%, update "
                 "%.0f%%, sequences %.0f%%, tweens %.0f%%, end of frame %.0f%%, render walk %.0f%%\n",
-                static_cast<long long>(stages.frames), stages.frames > 0 ? 1000.0 * staged / stages.frames : 0.0,
+                static_cast<long long>(stages.frames),
+                stages.frames > 0 ? 1000.0 * staged / static_cast<double>(stages.frames) : 0.0,
                 share(stages.input), share(stages.update), share(stages.sequences), share(stages.tweens),
                 share(stages.endOfFrame), share(stages.render));
     const ProcessSample after = Sample(); // every client is gone: what they opened must be closed
     const double perClientMb = (peak.rssMb - before.rssMb) / options.clients;
-    std::printf("total: clients %d on %d threads, matches %d of %d, failed clients %d, errors %d, wall %.1f s\n",
-                options.clients, workers, matches, options.clients * options.matches, failed, errors, wall);
+    std::printf(
+        "total: clients %d on %d threads, matches %d of %d, failed clients %d, errors %d, wall %.1f s\n",
+        options.clients, workers, matches, options.clients * options.matches, failed, errors, wall);
     std::printf("total: cpu %.2f s (%.3f s per client; frames %.3f s per client), %.2f cores busy\n", cpu,
                 cpu / options.clients, clientCpu / options.clients, cpu / wall);
     std::printf("total: memory %.1f MB before, %.1f MB peak: %.2f MB per client; peak threads %d, fds %d\n",

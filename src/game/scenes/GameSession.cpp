@@ -12,9 +12,9 @@
 #include "game/analytics/AnalyticsInitializer.h"
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/autoplay/RealTimePacer.h"
+#include "game/profile/SettingsKeys.h"
 #include "game/protocol/ListenerErrorLog.h"
 #include "game/protocol/NetworkHandler.h"
-#include "game/profile/SettingsKeys.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/LobbyScene.h"
 

@@ -27,8 +27,8 @@ struct GameSessionOptions {
     int matches = 0;                       // > 0: stop after this many matches (autoplay)
     std::string surveyUrl;                 // the survey the lobby offers; empty: the game's own form
     std::string analyticsEndpoint;         // Measurement Protocol collect URL with its query; empty: off
-    std::string settingsDir; // folder of the stored settings (and the analytics queue); empty: default
-    bool paced = true;       // headless: sleep to the wall clock each frame (false: the caller paces)
+    std::string settingsDir;        // folder of the stored settings (and the analytics queue); empty: default
+    bool paced = true;              // headless: sleep to the wall clock each frame (false: the caller paces)
     std::ostream* report = nullptr; // where the "[play]" lines go; null: stdout
 };
 
