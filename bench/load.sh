@@ -9,7 +9,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 MODE=${1:-load}
 BUILD_DIR=${2:-$ROOT/build/release}
 LOAD="$BUILD_DIR/tools/korvadel-load"
-CORE=$(($(nproc) - 1)) # the clients' core; the server runs elsewhere
+CORE=${LOAD_CORE:-$(($(nproc) - 1))} # the clients' core; the server runs elsewhere
 WORK=$(mktemp -d /tmp/korvadel-bench-XXXXXX)
 SERVER_PID=""
 

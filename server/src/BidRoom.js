@@ -17,6 +17,7 @@ const AVATAR_COUNT = 6;
 const NAME_MAX_LENGTH = 24;
 // While seats reserved for humans wait for their sockets, the bot fill looks again this often (ms).
 const RESERVED_SEAT_RECHECK_MS = 100;
+const SEAT_RESERVATION_SECONDS = 15;
 // After the auction closes, its bidders' screens show the bids and the result
 // for up to 5 s before they send "end_action": the action phase lasts at
 // least this long past the close (never longer than ACTION_TIMEOUT itself).
@@ -76,6 +77,11 @@ function createRoomClass(settings) {
       this._afterPatch = [];
       this.rng = new Random((settings.seed + Math.imul(roomCounter++, 0x9e3779b1)) >>> 0);
       this.maxClients = this.cfg.MAX_PLAYERS;
+      // A client opens its room socket at its next frame after the seat is reserved: a busy client (many
+      // in one process, a slow phone) can take longer than the framework's 5 s. The bot fill keeps
+      // reserved seats, so a client that never comes only delays the match by this much. Not scaled
+      // by --speed: the client's pace is its own.
+      this.setSeatReservationTime(SEAT_RESERVATION_SECONDS);
       this.phase = "WAITING";
       this.phaseSeq = 0;
       this._timers = new Set();
