@@ -189,6 +189,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--curve", options.curve,
                  "Print the process's memory, threads and open files after every finished match");
     CLI11_PARSE(cli, argc, argv);
+    // SDL would turn Ctrl+C into one quit event that only the client polling first sees: the others
+    // would play on. Without its handlers Ctrl+C ends the whole run at once (the server frees the seats).
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
 
     bool removeFolder = false;
     if (options.folder.empty()) {
