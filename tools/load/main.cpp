@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -287,6 +288,7 @@ int main(int argc, char** argv) {
                 stages.frames > 0 ? 1000.0 * staged / static_cast<double>(stages.frames) : 0.0,
                 share(stages.input), share(stages.update), share(stages.sequences), share(stages.tweens),
                 share(stages.endOfFrame), share(stages.render));
+    malloc_trim(0); // what the clients freed goes back to the system, so a leak would show below
     const ProcessSample after = Sample(); // every client is gone: what they opened must be closed
     const double perClientMb = (peak.rssMb - before.rssMb) / options.clients;
     std::printf(
