@@ -54,7 +54,7 @@ case "$MODE" in
     SPEED=1 start_server 1 '{"FINAL_TURN":2,"auctionTurns":[1]}'
     SPEED=1 run_load "speed1-200" "${LOAD_CLIENTS_REALTIME:-200}" 1 --spread 20
     SPEED=20 start_server 20
-    SPEED=20 run_load "speed20-60" "${LOAD_CLIENTS_SPEED20:-60}" 1 --spread 5
+    SPEED=20 run_load "speed20-200" "${LOAD_CLIENTS_SPEED20:-200}" 1 --spread 5
     ;;
   soak)
     # Short matches (2 turns) at --speed 20: the same lobby, room and match paths, many times over.
