@@ -160,5 +160,8 @@ public:
 std::unique_ptr<Backend> CreateSdlBackend(const std::string& title);
 // Creates the headless backend: software rendering off-screen, fixed clock step in seconds.
 std::unique_ptr<Backend> CreateHeadlessBackend(double fixedStep = 1.0 / 60.0);
+// Frees what SDL keeps for the calling thread (its error buffer and thread-local slots). Call it last on
+// a thread of your own that made or used backends, after they are gone; the main thread needs none.
+void ReleaseThreadResources();
 
 } // namespace platform

@@ -1,6 +1,8 @@
 // Reference-counted initialisation of SDL, SDL2_ttf and SDL2_image.
 #include "platform/SdlLibraries.h"
 
+#include "platform/Backend.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -18,7 +20,7 @@ std::mutex& StartMutex() {
     static std::mutex mutex;
     return mutex;
 }
-}
+} // namespace
 
 SdlLibraries::SdlLibraries(std::uint32_t subsystems) : _subsystems(subsystems) {
     std::lock_guard lock(StartMutex());
@@ -49,6 +51,10 @@ SdlLibraries::~SdlLibraries() {
         TTF_Quit();
     }
     SDL_QuitSubSystem(_subsystems);
+}
+
+void ReleaseThreadResources() {
+    SDL_TLSCleanup();
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "LoadClient.h"
 
 #include "engine/Log.h"
+#include "platform/Backend.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -158,6 +159,7 @@ void RunWorker(const Options& options, int worker, int workers, std::vector<Summ
                                     client->reason(), client->stageTimes()});
         client.reset(); // on the thread that built it
     }
+    platform::ReleaseThreadResources();
     running -= 1;
     std::lock_guard lock(outMutex);
     out.insert(out.end(), summaries.begin(), summaries.end());
