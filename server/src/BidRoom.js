@@ -15,6 +15,9 @@ const { formatCommand, formatEvent } = require("./logFormat");
 const BOT_NAMES = ["Rusty", "Mabel", "Gizmo", "Otis", "Juniper", "Baxter", "Pippa", "Thaddeus", "Wren", "Clementine"];
 const AVATAR_COUNT = 6;
 const NAME_MAX_LENGTH = 24;
+// While seats reserved for humans wait for their sockets, the bot fill looks again this often (ms).
+const RESERVED_SEAT_RECHECK_MS = 100;
+const SEAT_RESERVATION_SECONDS = 15;
 // After the auction closes, its bidders' screens show the bids and the result
 // for up to 5 s before they send "end_action": the action phase lasts at
 // least this long past the close (never longer than ACTION_TIMEOUT itself).
@@ -74,6 +77,11 @@ function createRoomClass(settings) {
       this._afterPatch = [];
       this.rng = new Random((settings.seed + Math.imul(roomCounter++, 0x9e3779b1)) >>> 0);
       this.maxClients = this.cfg.MAX_PLAYERS;
+      // A client opens its room socket at its next frame after the seat is reserved: a busy client (many
+      // in one process, a slow phone) can take longer than the framework's 5 s. The bot fill keeps
+      // reserved seats, so a client that never comes only delays the match by this much. Not scaled
+      // by --speed: the client's pace is its own.
+      this.setSeatReservationTime(SEAT_RESERVATION_SECONDS);
       this.phase = "WAITING";
       this.phaseSeq = 0;
       this._timers = new Set();
@@ -333,7 +341,10 @@ function createRoomClass(settings) {
       this._botFillTimer = null;
       if (this.phase !== "WAITING" || (this.humanCount() === 0 && !withoutHumans)) return;
       const used = new Set(this.playerIds().map((id) => this.player(id).name));
-      while (this.playerIds().length < this.cfg.MAX_PLAYERS) {
+      // A seat the matchmaker reserved for a human whose room socket is on its way stays theirs: filling
+      // it would refuse their upgrade. The rest is filled once they joined or their reservation lapsed.
+      const reserved = this.reservedSeats.size;
+      while (this.playerIds().length < this.cfg.MAX_PLAYERS - reserved) {
         const bot = new PlayerState();
         this._botCounter++;
         bot.id = `bot-${this._botCounter}`;
@@ -349,6 +360,10 @@ function createRoomClass(settings) {
         this.state.players[bot.id] = bot;
         this._meta[bot.id] = this.newMeta(null);
         this.event("bot_joined", { player: bot.id, name: bot.name, avatar: bot.avatar });
+      }
+      if (this.playerIds().length < this.cfg.MAX_PLAYERS) {
+        this._botFillTimer = this.later(RESERVED_SEAT_RECHECK_MS, () => this.fillWithBots(withoutHumans));
+        return;
       }
       this.startLoading();
     }

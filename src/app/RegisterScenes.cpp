@@ -31,6 +31,7 @@ std::string RegisterScenes(const AppOptions& options) {
     game.settingsDir = options.settingsDir;
     game.stopAtPhase = options.stopAtPhase;
     game.stopAtTurn = options.stopAtTurn;
+    game.paced = !options.frames.has_value();
     session = std::make_unique<Korvadel::GameSession>(game);
     return session->Start();
 }

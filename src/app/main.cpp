@@ -95,6 +95,9 @@ int Run(const app::AppOptions& options) {
         return 1;
     }
     backend->SetErrorHandler([](const std::string& message) { engine::Log::Error("{0}", message); });
+    // Nobody sees a headless run's frames: they are laid out every frame and rastered only for the
+    // screenshot, which draws the last frame again once the loop has ended.
+    backend->SetRasterEnabled(!options.headless);
 
     engine::EngineConfig config;
     config.backend = backend.get();
@@ -136,6 +139,8 @@ int Run(const app::AppOptions& options) {
     }
 
     if (!options.screenshot.empty()) {
+        backend->SetRasterEnabled(true);
+        engine.Redraw();
         std::string error;
         if (!backend->SaveScreenshot(options.screenshot, error)) {
             engine::Log::Error("Screenshot not saved: {0}", error);

@@ -13,11 +13,15 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <vector>
 
 namespace engine {
 
 namespace {
-Engine* gCurrent = nullptr;
+// Per thread: a process may step several engines, each on one thread at a time (the load tool).
+thread_local Engine* gCurrent = nullptr;
+// The engines alive on this thread, so that a destroyed engine never hands "current" to a dead one.
+thread_local std::vector<Engine*> gAlive;
 
 // Frame time is compared with a little slack so that a wait of 1 s under a 1/60 s step ends in frame
 // 60 and not 61 because of rounding (waits are given as float seconds).
@@ -33,7 +37,7 @@ std::string Where(const char* hook, const Component& component) {
 }
 
 // Hooks running right now (they nest): scene changes asked for inside one must wait.
-int gHookDepth = 0;
+thread_local int gHookDepth = 0;
 
 template <class Fn>
 void CallHook(const char* hook, Component& component, Fn&& fn) {
@@ -50,6 +54,7 @@ void CallHook(const char* hook, Component& component, Fn&& fn) {
 Engine::Engine(EngineConfig config) : _config(std::move(config)) {
     _previous = gCurrent;
     gCurrent = this;
+    gAlive.push_back(this);
     if (_config.seed) {
         _random.seed(*_config.seed);
     } else {
@@ -87,7 +92,25 @@ Engine::~Engine() {
     while (!_services.empty()) {
         _services.pop_back();
     }
-    gCurrent = outer == this ? _previous : outer;
+    std::erase(gAlive, this);
+    Engine* restored = outer == this ? _previous : outer;
+    gCurrent = std::find(gAlive.begin(), gAlive.end(), restored) != gAlive.end() ? restored : nullptr;
+}
+
+void Engine::MakeCurrent() {
+    gCurrent = this;
+}
+
+void Engine::Redraw() {
+    if (_inFrame || _config.backend == nullptr) {
+        return;
+    }
+    Engine* outer = gCurrent;
+    gCurrent = this;
+    _inFrame = true;
+    Render();
+    _inFrame = false;
+    gCurrent = outer;
 }
 
 Engine* Engine::Current() {
@@ -124,17 +147,31 @@ void Engine::RunFrame() {
     }
     _deltaTime = static_cast<float>(_time - previous);
 
+    using Clock = std::chrono::steady_clock;
+    auto mark = Clock::now();
+    auto stage = [&mark](double& total) {
+        const auto now = Clock::now();
+        total += std::chrono::duration<double>(now - mark).count();
+        mark = now;
+    };
     ProcessInput();
+    stage(_stageTimes.input);
     RunStartsAndUpdates();
+    stage(_stageTimes.update);
     RunSequences();
     RunInvokes();
+    stage(_stageTimes.sequences);
     tweenStep.Invoke(_deltaTime);
+    stage(_stageTimes.tweens);
     ProcessDestructions();
     ProcessSceneRequests();
     ProcessDestructions(); // objects destroyed by OnDestroy/Awake hooks of the scene changes
+    stage(_stageTimes.endOfFrame);
     if (_config.backend != nullptr) {
         Render(); // still inside the frame: whatever a Draw asks to destroy or load waits for the next one
     }
+    stage(_stageTimes.render);
+    ++_stageTimes.frames;
     _inFrame = false;
 }
 

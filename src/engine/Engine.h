@@ -45,6 +45,17 @@ namespace detail {
 struct CoroutineRecord;
 }
 
+// Seconds spent in each step of RunFrame, summed over every frame run so far (benchmarks, load runs).
+struct FrameStageTimes {
+    double input = 0.0;      // step 2
+    double update = 0.0;     // step 3 (animators and other per-frame components included)
+    double sequences = 0.0;  // step 4, invokes included
+    double tweens = 0.0;     // step 5
+    double endOfFrame = 0.0; // step 6
+    double render = 0.0;     // step 7: the walk, layout and draw calls (and the raster, when it is on)
+    std::int64_t frames = 0;
+};
+
 struct EngineConfig {
     // Input, rendering, textures, sounds, the screen-sleep setting. Not owned; may be null (tests): then
     // there is no input but injected events and no render pass.
@@ -64,7 +75,8 @@ struct EngineConfig {
 
 // One instance per run; tests make their own. The constructor makes it the current engine (what the
 // free functions and the static services use); the destructor destroys every object (with OnDisable
-// and OnDestroy) and clears the current engine. Main thread only.
+// and OnDestroy) and clears the current engine. The current engine is per thread: a process may run
+// several engines, each used by one thread at a time (RunFrame makes its engine the current one).
 //
 // RunFrame() does one frame, in this order:
 //   1. time: frameCount + 1, deltaTime, time
@@ -89,6 +101,11 @@ public:
 
     void RunFrame();
     void RunFrames(int count);
+    // Makes this engine the current one of the calling thread (RunFrame does it too).
+    void MakeCurrent();
+    // Walks and draws the scenes again as they stand, outside a frame, with no game logic: for a
+    // headless run that rasters only the frame that is read (a screenshot). Nothing inside a frame.
+    void Redraw();
     // True between the start and the end of RunFrame. RunFrame called inside a frame (from a hook) logs
     // an error and does nothing.
     bool inFrame() const { return _inFrame; }
@@ -102,6 +119,7 @@ public:
     double time() const { return _time; }                   // seconds since the engine started, at this frame
     float deltaTime() const { return _deltaTime; }          // seconds since the previous frame
     std::int64_t frameCount() const { return _frameCount; } // frames begun so far (the first is 1)
+    const FrameStageTimes& stageTimes() const { return _stageTimes; }
 
     // --- for the rest of the engine (tweens, audio, particles) --------------------------------
     // Raised once a frame in the tweens step, with deltaTime.
@@ -213,6 +231,7 @@ private:
     float _deltaTime = 0.0f;
     std::int64_t _frameCount = 0;
     double _clockStart = 0.0;
+    FrameStageTimes _stageTimes;
 
     // lifecycle
     std::vector<Component*> _updating; // in creation order; null slots are compacted after the step

@@ -129,6 +129,9 @@ public:
     virtual void SetChannelVolume(ChannelId channel, float volume) = 0;
 
     // --- misc ----------------------------------------------------------------------------------
+    // false: the frames that follow are walked (layout, measuring) but nothing is rastered, until it is
+    // turned on again; for a headless run whose pixels nobody reads. The window backend ignores it.
+    virtual void SetRasterEnabled(bool /*enabled*/) {}
     virtual void SetScreenSleepAllowed(bool allowed) = 0;
     // Starts or stops delivering TextInput events (shows the on-screen keyboard on a phone).
     virtual void SetTextInputActive(bool active) = 0;
@@ -158,5 +161,8 @@ public:
 std::unique_ptr<Backend> CreateSdlBackend(const std::string& title);
 // Creates the headless backend: software rendering off-screen, fixed clock step in seconds.
 std::unique_ptr<Backend> CreateHeadlessBackend(double fixedStep = 1.0 / 60.0);
+// Frees what SDL keeps for the calling thread (its error buffer and thread-local slots). Call it last on
+// a thread of your own that made or used backends, after they are gone; the main thread needs none.
+void ReleaseThreadResources();
 
 } // namespace platform

@@ -72,12 +72,18 @@ void HeadlessBackend::PollEvents(std::vector<InputEvent>& out) {
 }
 
 void HeadlessBackend::BeginFrame(Color clear) {
-    _renderer->BeginFrame(clear);
+    _raster = _rasterWanted;
+    if (_raster) {
+        _renderer->BeginFrame(clear);
+    }
     _inFrame = true;
 }
 
 void HeadlessBackend::EndFrame() {
-    _renderer->EndFrame();
+    if (_raster) {
+        _renderer->EndFrame();
+    }
+    _lastRastered = _raster;
     ++_frames;
     _inFrame = false;
     _presented = true;
@@ -123,6 +129,10 @@ bool HeadlessBackend::SaveScreenshot(const std::string& filePath, std::string& e
     }
     if (!_presented) {
         error = "no frame has been drawn yet";
+        return false;
+    }
+    if (!_lastRastered) {
+        error = "the last frame was not rastered (turn rastering on before drawing the frame to save)";
         return false;
     }
     SDL_Surface* frame = _renderer->ReadLayout(error);

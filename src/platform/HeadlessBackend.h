@@ -36,22 +36,40 @@ public:
     void BeginFrame(Color clear) override;
     void EndFrame() override;
 
-    void FillRect(const Rect& dst, Color color) override { _renderer->FillRect(dst, color); }
+    void FillRect(const Rect& dst, Color color) override {
+        if (_raster) {
+            _renderer->FillRect(dst, color);
+        }
+    }
     void DrawTexture(TextureId texture, const Rect& srcUv, const Rect& dst, Color tint) override {
-        _renderer->DrawTexture(texture, srcUv, dst, tint);
+        if (_raster) {
+            _renderer->DrawTexture(texture, srcUv, dst, tint);
+        }
     }
     void DrawGeometry(TextureId texture, std::span<const Vertex> vertices,
                       std::span<const int> indices) override {
-        _renderer->DrawGeometry(texture, vertices, indices);
+        if (_raster) {
+            _renderer->DrawGeometry(texture, vertices, indices);
+        }
     }
-    void PushClip(const Rect& clip) override { _renderer->PushClip(clip); }
-    void PopClip() override { _renderer->PopClip(); }
+    void PushClip(const Rect& clip) override {
+        if (_raster) {
+            _renderer->PushClip(clip);
+        }
+    }
+    void PopClip() override {
+        if (_raster) {
+            _renderer->PopClip();
+        }
+    }
 
     Vec2 MeasureText(std::string_view text, const TextStyle& style, float wrapWidth = 0.0f) override {
         return _renderer->MeasureText(text, style, wrapWidth);
     }
     void DrawText(std::string_view text, const TextStyle& style, const Rect& dst) override {
-        _renderer->DrawText(text, style, dst);
+        if (_raster) {
+            _renderer->DrawText(text, style, dst);
+        }
     }
 
     TextureId LoadTexture(const std::string& filePath) override;
@@ -65,6 +83,14 @@ public:
 
     void SetScreenSleepAllowed(bool allowed) override { _screenSleepAllowed = allowed; }
     void SetTextInputActive(bool active) override { _textInputActive = active; }
+    // On by default (tests read the pixels of every frame). Takes effect at the next BeginFrame.
+    // Off, the images loaded meanwhile keep no pixels until they are first drawn.
+    void SetRasterEnabled(bool enabled) override {
+        _rasterWanted = enabled;
+        _renderer->SetDeferUploads(!enabled);
+    }
+    bool RasterEnabled() const { return _rasterWanted; }
+    // A screenshot needs the last presented frame to have been rastered.
     bool SaveScreenshot(const std::string& filePath, std::string& error) override;
 
     // A view with no display behind it: every load ends in error(url, "no display: ...").
@@ -101,6 +127,9 @@ private:
     std::uint64_t _frames = 0;
     bool _inFrame = false;
     bool _presented = false;
+    bool _rasterWanted = true;
+    bool _raster = true;        // the frame being drawn is rastered (fixed at BeginFrame)
+    bool _lastRastered = false; // the last presented frame was
     bool _screenSleepAllowed = true;
     bool _textInputActive = false;
     std::string _lastLoadError;

@@ -214,6 +214,10 @@ void SdlBackend::Translate(const SDL_Event& event, std::vector<InputEvent>& out)
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             FitToWindow();
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                   event.window.event == SDL_WINDOWEVENT_RESTORED) {
+            _redraw = true; // the window system may have lost what was shown
         }
         return;
     case SDL_RENDER_TARGETS_RESET:
@@ -275,16 +279,149 @@ void SdlBackend::Translate(const SDL_Event& event, std::vector<InputEvent>& out)
 }
 
 void SdlBackend::BeginFrame(Color clear) {
-    if (_canvas != nullptr) {
-        SDL_SetRenderTarget(_renderer->Handle(), _canvas);
-    }
-    _renderer->BeginFrame(clear);
+    _clear = clear;
+    _frameSize = 0;
     _inFrame = true;
+}
+
+namespace {
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+bool SameColor(Color a, Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+} // namespace
+
+bool SdlBackend::Same(const DrawCommand& a, const DrawCommand& b) {
+    if (a.kind != b.kind || a.texture != b.texture || !SameRect(a.rect, b.rect) || !SameRect(a.uv, b.uv) ||
+        !SameColor(a.color, b.color) || a.text != b.text || a.indices != b.indices ||
+        a.vertices.size() != b.vertices.size()) {
+        return false;
+    }
+    if (a.kind == DrawCommand::Kind::Text &&
+        (a.style.size != b.style.size || a.style.bold != b.style.bold ||
+         !SameColor(a.style.color, b.style.color) || a.style.align != b.style.align ||
+         a.style.wrap != b.style.wrap)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+        const Vertex& u = a.vertices[i];
+        const Vertex& v = b.vertices[i];
+        if (u.position.x != v.position.x || u.position.y != v.position.y || u.uv.x != v.uv.x ||
+            u.uv.y != v.uv.y || !SameColor(u.color, v.color)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+SdlBackend::DrawCommand& SdlBackend::Record(DrawCommand::Kind kind) {
+    if (_frameSize == _frame.size()) {
+        _frame.emplace_back(); // the slots are reused frame after frame, with their buffers
+    }
+    DrawCommand& command = _frame[_frameSize++];
+    command.kind = kind;
+    command.texture = 0;
+    command.text.clear();
+    command.vertices.clear();
+    command.indices.clear();
+    return command;
+}
+
+void SdlBackend::FillRect(const Rect& dst, Color color) {
+    DrawCommand& command = Record(DrawCommand::Kind::Fill);
+    command.rect = dst;
+    command.color = color;
+}
+
+void SdlBackend::DrawTexture(TextureId texture, const Rect& srcUv, const Rect& dst, Color tint) {
+    DrawCommand& command = Record(DrawCommand::Kind::Texture);
+    command.texture = texture;
+    command.uv = srcUv;
+    command.rect = dst;
+    command.color = tint;
+}
+
+void SdlBackend::DrawGeometry(TextureId texture, std::span<const Vertex> vertices,
+                              std::span<const int> indices) {
+    DrawCommand& command = Record(DrawCommand::Kind::Geometry);
+    command.texture = texture;
+    command.vertices.assign(vertices.begin(), vertices.end());
+    command.indices.assign(indices.begin(), indices.end());
+}
+
+void SdlBackend::PushClip(const Rect& clip) {
+    Record(DrawCommand::Kind::PushClip).rect = clip;
+}
+
+void SdlBackend::PopClip() {
+    Record(DrawCommand::Kind::PopClip);
+}
+
+void SdlBackend::DrawText(std::string_view text, const TextStyle& style, const Rect& dst) {
+    DrawCommand& command = Record(DrawCommand::Kind::Text);
+    command.text.assign(text);
+    command.style = style;
+    command.rect = dst;
+}
+
+void SdlBackend::Replay(const DrawCommand& command) {
+    switch (command.kind) {
+    case DrawCommand::Kind::Fill:
+        _renderer->FillRect(command.rect, command.color);
+        break;
+    case DrawCommand::Kind::Texture:
+        _renderer->DrawTexture(command.texture, command.uv, command.rect, command.color);
+        break;
+    case DrawCommand::Kind::Geometry:
+        _renderer->DrawGeometry(command.texture, command.vertices, command.indices);
+        break;
+    case DrawCommand::Kind::PushClip:
+        _renderer->PushClip(command.rect);
+        break;
+    case DrawCommand::Kind::PopClip:
+        _renderer->PopClip();
+        break;
+    case DrawCommand::Kind::Text:
+        _renderer->DrawText(command.text, command.style, command.rect);
+        break;
+    }
 }
 
 void SdlBackend::EndFrame() {
     SDL_Renderer* renderer = _renderer->Handle();
+    ++_framesPresented;
+    bool changed = _redraw || !_presented || _canvas == nullptr || _frameSize != _shownSize ||
+                   !SameColor(_clear, _shownClear);
+    for (std::size_t i = 0; !changed && i < _frameSize; ++i) {
+        changed = !Same(_frame[i], _shown[i]);
+    }
+    if (!changed) {
+        // The same picture: nothing to raster or present; the frame cap below still holds the pace.
+        _inFrame = false;
+        std::uint64_t frequency = SDL_GetPerformanceFrequency();
+        double elapsed =
+            static_cast<double>(SDL_GetPerformanceCounter() - _lastPresent) / static_cast<double>(frequency);
+        if (elapsed < FrameCap) {
+            SDL_Delay(static_cast<Uint32>((FrameCap - elapsed) * 1000.0));
+        }
+        _lastPresent = SDL_GetPerformanceCounter();
+        return;
+    }
+    ++_framesDrawn;
+    _redraw = false;
+    if (_canvas != nullptr) {
+        SDL_SetRenderTarget(renderer, _canvas);
+    }
+    _renderer->BeginFrame(_clear);
+    for (std::size_t i = 0; i < _frameSize; ++i) {
+        Replay(_frame[i]);
+    }
     _renderer->EndFrame();
+    std::swap(_frame, _shown);
+    _shownSize = _frameSize;
+    _shownClear = _clear;
     if (_canvas != nullptr) {
         SDL_SetRenderTarget(renderer, nullptr);
         SDL_RenderSetClipRect(renderer, nullptr);

@@ -38,23 +38,19 @@ public:
     void BeginFrame(Color clear) override;
     void EndFrame() override;
 
-    void FillRect(const Rect& dst, Color color) override { _renderer->FillRect(dst, color); }
-    void DrawTexture(TextureId texture, const Rect& srcUv, const Rect& dst, Color tint) override {
-        _renderer->DrawTexture(texture, srcUv, dst, tint);
-    }
+    // Drawing is recorded and replayed at EndFrame only when the frame differs from the one shown
+    // (or the window changed): a still screen costs no raster and no present.
+    void FillRect(const Rect& dst, Color color) override;
+    void DrawTexture(TextureId texture, const Rect& srcUv, const Rect& dst, Color tint) override;
     void DrawGeometry(TextureId texture, std::span<const Vertex> vertices,
-                      std::span<const int> indices) override {
-        _renderer->DrawGeometry(texture, vertices, indices);
-    }
-    void PushClip(const Rect& clip) override { _renderer->PushClip(clip); }
-    void PopClip() override { _renderer->PopClip(); }
+                      std::span<const int> indices) override;
+    void PushClip(const Rect& clip) override;
+    void PopClip() override;
 
     Vec2 MeasureText(std::string_view text, const TextStyle& style, float wrapWidth = 0.0f) override {
         return _renderer->MeasureText(text, style, wrapWidth);
     }
-    void DrawText(std::string_view text, const TextStyle& style, const Rect& dst) override {
-        _renderer->DrawText(text, style, dst);
-    }
+    void DrawText(std::string_view text, const TextStyle& style, const Rect& dst) override;
 
     TextureId LoadTexture(const std::string& filePath) override;
     Vec2 TextureSize(TextureId texture) override { return _renderer->TextureSize(texture); }
@@ -81,12 +77,30 @@ public:
     void ResizeWindow(int width, int height);
     // The letterbox of the window as it is now (tests, and anyone mapping raw window positions).
     const Letterbox& CurrentLetterbox() const { return _box; }
+    // Frames presented so far, and how many of them were drawn (the others repeated the one shown).
+    std::uint64_t PresentedFrames() const { return _framesPresented; }
+    std::uint64_t DrawnFrames() const { return _framesDrawn; }
     // A texture's own pixels: an SVG is rasterised again, sharper, when the window outgrows it.
     Vec2 TexturePixelSize(TextureId texture) const { return _renderer->TexturePixelSize(texture); }
     bool AudioIsSilent() const { return _audio->IsSilent(); }
     bool IsPlaying(ChannelId channel) const { return _audio->IsPlaying(channel); }
 
 private:
+    struct DrawCommand {
+        enum class Kind { Fill, Texture, Geometry, PushClip, PopClip, Text } kind = Kind::Fill;
+        Rect rect;
+        Rect uv;
+        Color color;
+        TextureId texture = 0;
+        TextStyle style;
+        std::string text;
+        std::vector<Vertex> vertices;
+        std::vector<int> indices;
+    };
+    static bool Same(const DrawCommand& a, const DrawCommand& b);
+    DrawCommand& Record(DrawCommand::Kind kind);
+    void Replay(const DrawCommand& command);
+
     void Report(const std::string& message);
     void FitToWindow();
     void Translate(const SDL_Event& event, std::vector<InputEvent>& out);
@@ -104,6 +118,13 @@ private:
     int _outputWidth = 1, _outputHeight = 1; // renderer pixels
     bool _inFrame = false;
     bool _presented = false;
+    std::vector<DrawCommand> _frame; // being recorded (only the first _frameSize are this frame's)
+    std::size_t _frameSize = 0;
+    std::vector<DrawCommand> _shown; // the frame on the screen
+    std::size_t _shownSize = 0;
+    Color _clear, _shownClear;
+    bool _redraw = true; // the window changed: draw the next frame even if it is the same
+    std::uint64_t _framesPresented = 0, _framesDrawn = 0;
     std::uint64_t _start = 0, _lastPresent = 0; // performance counter ticks
     std::string _lastLoadError;
     std::unique_ptr<GtkWebViewHost> _webViews;  // made with the first web view

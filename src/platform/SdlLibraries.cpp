@@ -1,20 +1,29 @@
 // Reference-counted initialisation of SDL, SDL2_ttf and SDL2_image.
 #include "platform/SdlLibraries.h"
 
+#include "platform/Backend.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
 namespace platform {
 
 namespace {
-int companionUsers = 0; // main thread only, like the rest of the backend
+int companionUsers = 0;
+// Backends may start and end on several threads (a load run): the counts and SDL's start-up are shared.
+std::mutex& StartMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
+} // namespace
 
 SdlLibraries::SdlLibraries(std::uint32_t subsystems) : _subsystems(subsystems) {
+    std::lock_guard lock(StartMutex());
     if (SDL_InitSubSystem(subsystems) != 0) {
         throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
     }
@@ -36,11 +45,16 @@ SdlLibraries::SdlLibraries(std::uint32_t subsystems) : _subsystems(subsystems) {
 }
 
 SdlLibraries::~SdlLibraries() {
+    std::lock_guard lock(StartMutex());
     if (--companionUsers == 0) {
         IMG_Quit();
         TTF_Quit();
     }
     SDL_QuitSubSystem(_subsystems);
+}
+
+void ReleaseThreadResources() {
+    SDL_TLSCleanup();
 }
 
 } // namespace platform

@@ -56,7 +56,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const FontFiles& fonts, Report 
 SdlRenderer::~SdlRenderer() {
     _text.reset(); // its textures belong to the renderer destroyed below
     for (auto& [id, texture] : _textures) {
-        SDL_DestroyTexture(texture.texture);
+        if (texture.texture != nullptr) {
+            SDL_DestroyTexture(texture.texture);
+        }
     }
     SDL_DestroyRenderer(_renderer);
 }
@@ -116,7 +118,10 @@ void SdlRenderer::DrawTexture(TextureId texture, const Rect& srcUv, const Rect& 
         ReportOnce("draw with unknown texture id " + std::to_string(texture));
         return;
     }
-    const Texture& t = it->second;
+    Texture& t = it->second;
+    if (t.texture == nullptr && !Materialize(t)) {
+        return;
+    }
     auto edge = [](float uv, int size) {
         return std::clamp(static_cast<int>(std::lround(uv * static_cast<float>(size))), 0, size);
     };
@@ -145,6 +150,9 @@ void SdlRenderer::DrawGeometry(TextureId texture, std::span<const Vertex> vertic
         auto it = _textures.find(texture);
         if (it == _textures.end()) {
             ReportOnce("draw with unknown texture id " + std::to_string(texture));
+            return;
+        }
+        if (it->second.texture == nullptr && !Materialize(it->second)) {
             return;
         }
         sdlTexture = it->second.texture;
@@ -239,9 +247,16 @@ TextureId SdlRenderer::LoadTexture(const std::string& filePath) {
         _lastLoadError = "cannot load image \"" + filePath + "\": " + IMG_GetError();
         return 0;
     }
-    t.texture = Upload(surface);
     t.pixelWidth = surface->w;
     t.pixelHeight = surface->h;
+    if (_deferUploads) {
+        SDL_FreeSurface(surface);
+        TextureId id = _nextTexture++;
+        _textures.emplace(id, std::move(t));
+        _texturesByPath.emplace(filePath, id);
+        return id;
+    }
+    t.texture = Upload(surface);
     SDL_FreeSurface(surface);
     if (t.texture == nullptr) {
         _lastLoadError = "cannot upload image \"" + filePath + "\": " + SDL_GetError();
@@ -253,6 +268,30 @@ TextureId SdlRenderer::LoadTexture(const std::string& filePath) {
     return id;
 }
 
+bool SdlRenderer::Materialize(Texture& t) {
+    SDL_Surface* surface = nullptr;
+    if (t.svg) {
+        int width = 0, height = 0;
+        surface = RasterizeSvg(t.path, _svgFactor, width, height);
+        t.rasterFactor = _svgFactor;
+    } else {
+        surface = IMG_Load(t.path.c_str());
+    }
+    if (surface == nullptr) {
+        ReportOnce("cannot load image \"" + t.path + "\" at its first draw: " + IMG_GetError());
+        return false;
+    }
+    t.texture = Upload(surface);
+    t.pixelWidth = surface->w;
+    t.pixelHeight = surface->h;
+    SDL_FreeSurface(surface);
+    if (t.texture == nullptr) {
+        ReportOnce("cannot upload image \"" + t.path + "\": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
 void SdlRenderer::SetLetterbox(const Letterbox& box) {
     _box = box;
     float factor = SvgFactor(box.scale);
@@ -261,6 +300,9 @@ void SdlRenderer::SetLetterbox(const Letterbox& box) {
     }
     _svgFactor = factor;
     for (auto& [id, t] : _textures) {
+        if (t.texture == nullptr) {
+            continue; // deferred: rasterised at the current factor when first drawn
+        }
         if (!t.svg || t.rasterFactor >= factor) {
             continue;
         }

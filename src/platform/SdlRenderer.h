@@ -74,6 +74,10 @@ public:
     // Writes `surface` as a PNG file.
     static bool SavePng(SDL_Surface* surface, const std::string& filePath, std::string& error);
 
+    // true: LoadTexture checks and measures an image but keeps no pixels; the first draw of it loads
+    // them. For a run that rasters few frames or none (memory per client of a load run).
+    void SetDeferUploads(bool defer) { _deferUploads = defer; }
+
     // How many rendered texts are cached (for tests of the cache).
     std::size_t CachedTextCount() const { return _text->CachedCount(); }
 
@@ -86,6 +90,8 @@ private:
         bool svg = false;
         float rasterFactor = 1.0f; // SVGs: pixels per unit of the image's own size
     };
+    // A texture loaded while uploads were deferred: decoded again and uploaded at its first draw.
+    bool Materialize(Texture& t);
     struct Clip {
         int x = 0, y = 0, w = 0, h = 0; // target pixels; an empty intersection draws nothing
     };
@@ -96,6 +102,7 @@ private:
     SDL_Texture* Upload(SDL_Surface* surface);
 
     SDL_Renderer* _renderer;
+    bool _deferUploads = false;
     Report _report;
     std::unordered_set<std::string> _reported;
     std::unique_ptr<SdlText> _text; // after what its reports use

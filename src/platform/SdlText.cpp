@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace platform {
 
@@ -29,6 +32,30 @@ bool ReadFile(const std::string& path, std::vector<char>& out) {
     out.resize(static_cast<std::size_t>(size));
     in.seekg(0);
     return static_cast<bool>(in.read(out.data(), size));
+}
+
+// The font files, read once for every backend of the process (a load run holds hundreds) and freed
+// with the last one.
+std::shared_ptr<const std::vector<char>> SharedFile(const std::string& path) {
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<const std::vector<char>>> files;
+    std::lock_guard lock(mutex);
+    if (auto held = files[path].lock()) {
+        return held;
+    }
+    auto data = std::make_shared<std::vector<char>>();
+    if (!ReadFile(path, *data)) {
+        return nullptr;
+    }
+    files[path] = data;
+    return data;
+}
+
+// FreeType's library (one for the process, inside SDL2_ttf) must not open or close faces on two threads
+// at once; drawing with faces of one's own is safe.
+std::mutex& FaceMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 std::string Excerpt(std::string_view text) {
@@ -62,10 +89,12 @@ std::size_t SdlText::TextKeyHash::operator()(const TextKey& key) const {
 
 SdlText::SdlText(SDL_Renderer* renderer, const FontFiles& fonts, Report report)
     : _renderer(renderer), _report(std::move(report)) {
-    if (!ReadFile(fonts.regular, _regularFontData)) {
+    _regularFontData = SharedFile(fonts.regular);
+    _boldFontData = SharedFile(fonts.bold);
+    if (!_regularFontData) {
         _report("font not found or empty: " + fonts.regular + " (text will not be drawn)");
     }
-    if (!ReadFile(fonts.bold, _boldFontData)) {
+    if (!_boldFontData) {
         _report("font not found or empty: " + fonts.bold + " (bold text uses the regular face)");
     }
 }
@@ -74,6 +103,7 @@ SdlText::~SdlText() {
     for (auto& [key, text] : _texts) {
         SDL_DestroyTexture(text.texture);
     }
+    std::lock_guard lock(FaceMutex());
     for (auto& [key, font] : _fonts) {
         TTF_CloseFont(font.font);
     }
@@ -98,6 +128,7 @@ void SdlText::ReleaseUnused(std::uint64_t olderThan) {
         if (entry.second.lastUsed >= olderThan) {
             return false;
         }
+        std::lock_guard lock(FaceMutex());
         TTF_CloseFont(entry.second.font);
         return true;
     });
@@ -112,16 +143,21 @@ int SdlText::PixelSize(float logicalSize, float scale) {
 }
 
 TTF_Font* SdlText::FontFor(bool bold, int pixelSize) {
-    bool useBold = bold && !_boldFontData.empty();
-    const std::vector<char>& data = useBold ? _boldFontData : _regularFontData;
-    if (data.empty()) {
+    bool useBold = bold && _boldFontData;
+    const std::shared_ptr<const std::vector<char>>& file = useBold ? _boldFontData : _regularFontData;
+    if (!file) {
         return nullptr;
     }
+    const std::vector<char>& data = *file;
     auto key = std::make_pair(useBold, pixelSize);
     auto it = _fonts.find(key);
     if (it == _fonts.end()) {
         SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-        TTF_Font* font = rw != nullptr ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+        TTF_Font* font = nullptr;
+        if (rw != nullptr) {
+            std::lock_guard lock(FaceMutex());
+            font = TTF_OpenFontRW(rw, 1, pixelSize);
+        }
         if (font == nullptr) {
             _report("cannot open the " + std::string(useBold ? "bold" : "regular") + " font at " +
                     std::to_string(pixelSize) + " px: " + TTF_GetError());

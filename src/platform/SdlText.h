@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -79,7 +80,7 @@ private:
 
     SDL_Renderer* _renderer;
     Report _report;
-    std::vector<char> _regularFontData, _boldFontData;
+    std::shared_ptr<const std::vector<char>> _regularFontData, _boldFontData; // shared by the process
     std::map<std::pair<bool, int>, Font> _fonts;
     std::unordered_map<TextKey, CachedText, TextKeyHash> _texts;
     std::uint64_t _frame = 0;

@@ -291,3 +291,31 @@ TEST_F(HeadlessBackendTest, SoundsAreCheckedThenRecordedInsteadOfHeard) {
 }
 
 } // namespace
+
+// With rastering off nothing is drawn and no screenshot can be taken of such a frame; images loaded
+// meanwhile are measured at once and get their pixels at their first drawn frame.
+TEST_F(HeadlessBackendTest, FramesWithRasteringOffDrawNothingAndImagesWaitForTheirFirstDraw) {
+    WriteFile("box.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='32'>"
+                         "<rect width='64' height='32' fill='#ffffff'/></svg>");
+    backend.SetRasterEnabled(false);
+    TextureId svg = backend.LoadTexture(Path("box.svg"));
+    ASSERT_NE(svg, 0) << backend.LastLoadError();
+    EXPECT_EQ(backend.TextureSize(svg).x, 64.0f);
+    EXPECT_EQ(backend.LoadTexture(Path("missing.svg")), 0); // still checked at load
+    backend.BeginFrame({0, 200, 0, 255});
+    backend.DrawTexture(svg, {0, 0, 1, 1}, {10, 10, 128, 64}, {0, 0, 255, 255});
+    backend.EndFrame();
+    EXPECT_DOUBLE_EQ(backend.Now(), 0.25); // the clock goes on
+    std::string error;
+    EXPECT_FALSE(backend.SaveScreenshot(Path("shot.png"), error));
+    EXPECT_NE(error.find("not rastered"), std::string::npos) << error;
+
+    backend.SetRasterEnabled(true);
+    backend.BeginFrame(Background);
+    backend.DrawTexture(svg, {0, 0, 1, 1}, {10, 10, 128, 64}, {0, 0, 255, 255});
+    backend.EndFrame();
+    PngImage image = Shoot();
+    EXPECT_EQ(image.At(70, 40).b, 255);
+    EXPECT_EQ(image.At(70, 40).r, 0);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}

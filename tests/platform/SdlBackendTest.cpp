@@ -213,3 +213,35 @@ TEST_F(SdlBackendTest, NoAudioDeviceFallsBackToSilence) {
 }
 
 } // namespace
+
+// A still screen costs nothing: a frame the same as the one shown is neither rastered nor presented,
+// and the screenshot still shows it; a changed frame, or a resized window, is drawn again.
+TEST_F(SdlBackendTest, OnlyAFrameThatDiffersFromTheOneShownIsDrawn) {
+    SdlBackend backend("test");
+    backend.ResizeWindow(540, 960);
+    auto frame = [&](Color top) {
+        backend.BeginFrame({10, 10, 10, 255});
+        backend.FillRect({0, 0, 540, 100}, top);
+        backend.PushClip({0, 100, 540, 100});
+        backend.DrawText("still", TextStyle{}, {20, 100, 500, 100});
+        backend.PopClip();
+        backend.EndFrame();
+    };
+    frame({230, 20, 20, 255});
+    frame({230, 20, 20, 255});
+    frame({230, 20, 20, 255});
+    EXPECT_EQ(backend.PresentedFrames(), 3u);
+    EXPECT_EQ(backend.DrawnFrames(), 1u);
+    std::string error, path = dir + "/still.png";
+    ASSERT_TRUE(backend.SaveScreenshot(path, error)) << error;
+    EXPECT_EQ(PngImage::Read(path).At(5, 5).r, 230);
+
+    frame({20, 230, 20, 255});
+    EXPECT_EQ(backend.DrawnFrames(), 2u);
+    ASSERT_TRUE(backend.SaveScreenshot(path, error)) << error;
+    EXPECT_EQ(PngImage::Read(path).At(5, 5).g, 230);
+
+    backend.ResizeWindow(1080, 1920);
+    frame({20, 230, 20, 255});
+    EXPECT_EQ(backend.DrawnFrames(), 3u);
+}

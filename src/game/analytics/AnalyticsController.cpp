@@ -2,6 +2,7 @@
 #include "game/analytics/AnalyticsController.h"
 
 #include "analytics/AnalyticsClient.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/StoredSettings.h"
 #include "game/profile/SettingsKeys.h"
@@ -14,8 +15,7 @@
 namespace Korvadel::Networking {
 
 AnalyticsController& AnalyticsController::Get() {
-    static AnalyticsController instance;
-    return instance;
+    return engine::Engine::Require().GetService<AnalyticsController>();
 }
 
 std::optional<MatchFacts> AnalyticsController::Facts(const char* operation) const {

@@ -22,7 +22,8 @@ namespace Korvadel::Networking {
 
 class AnalyticsController {
 public:
-    // The one instance of the application (the asset named "AnalyticsController").
+    // The one instance of the current engine's run (the asset named "AnalyticsController"); throws
+    // std::logic_error without an engine.
     static AnalyticsController& Get();
 
     std::string buyerUsed;                   // the last sale's buyer id; emptied after each "turn_finished"

@@ -131,6 +131,9 @@ void MatchReporter::OnGameChanged(net::schema::ChangeList changes) {
         Progress();
         _inMatch = false;
         ++_matchesPlayed;
+        if (result != nullptr) {
+            result->matchesPlayed = _matchesPlayed;
+        }
         const auto& players = roomReference->room->State().players;
         const PlayerState* local = roomReference->GetLocalPlayer();
         Print(fmt::format("match {0} ended: turns {1}, rank {2} of {3}, money ${4}", _matchesPlayed,

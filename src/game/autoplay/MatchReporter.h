@@ -27,7 +27,8 @@ namespace Korvadel {
 struct AutoplayResult {
     bool finished = false;
     int exitCode = 0;
-    std::string reason; // empty on success
+    std::string reason;    // empty on success
+    int matchesPlayed = 0; // kept up to date while the run goes on
 };
 
 // Lives on an object kept across scene loads; every channel it listens to is set before it is active.

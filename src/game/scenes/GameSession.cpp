@@ -79,15 +79,19 @@ std::unique_ptr<analytics::AnalyticsClient> StartAnalytics(const std::string& en
 GameSession::GameSession(GameSessionOptions options) : _options(std::move(options)) {}
 
 GameSession::~GameSession() {
-    auto& controller = Networking::AnalyticsController::Get();
-    controller.client = nullptr;
-    controller.roomReference = nullptr;
+    // The controller lives as long as its engine; an engine still running drops its references to us.
+    if (_engine != nullptr && engine::Engine::Current() == _engine) {
+        auto& controller = Networking::AnalyticsController::Get();
+        controller.client = nullptr;
+        controller.roomReference = nullptr;
+    }
 }
 
 std::string GameSession::Start() {
     if (auto error = _assets.networkInfo.SetServer(_options.server)) {
         throw std::invalid_argument(*error);
     }
+    _engine = &engine::Engine::Require();
     Scripts::Networking::ListenerErrorLog::Install();
     if (!_options.surveyUrl.empty()) {
         _assets.surveyUrl = _options.surveyUrl;
@@ -122,15 +126,18 @@ std::string GameSession::Start() {
         reporter->stopAtTurn = _options.stopAtTurn;
         reporter->unattended = _options.autoplay || _options.matches > 0;
         reporter->result = &_result;
+        reporter->out = _options.report;
         if (_options.autoplay) {
             auto* driver = run->AddComponent<AutoplayDriver>();
             driver->nickname = _options.nickname;
             driver->reporter = reporter;
             reporter->driverRetries = true;
         }
-        // An unattended headless run plays against a real server: its fixed-step clock keeps to the wall
-        // clock. (A plain headless run, such as a screenshot, runs its frames as fast as it can.)
-        if (_options.headless && (_options.autoplay || _options.matches > 0)) {
+        // A headless run keeps its fixed-step clock to the wall clock: against a real server what the game
+        // times in seconds lasts as long as on a phone, and an idle client sleeps. A run of a given
+        // number of frames (a screenshot) runs them as fast as it can; so does a client whose caller
+        // paces it (several clients on one thread).
+        if (_options.headless && _options.paced) {
             run->AddComponent<RealTimePacer>();
         }
         run->SetActive(true);

@@ -5,8 +5,13 @@
 #include "game/autoplay/MatchReporter.h"
 #include "game/scenes/GameAssets.h"
 
+#include <iosfwd>
 #include <memory>
 #include <string>
+
+namespace engine {
+class Engine;
+}
 
 namespace analytics {
 class AnalyticsClient;
@@ -22,9 +27,11 @@ struct GameSessionOptions {
     int matches = 0;                       // > 0: stop after this many matches (autoplay)
     std::string surveyUrl;                 // the survey the lobby offers; empty: the game's own form
     std::string analyticsEndpoint;         // Measurement Protocol collect URL with its query; empty: off
-    std::string settingsDir; // folder of the stored settings (and the analytics queue); empty: default
-    std::string stopAtPhase; // non-empty: end the run at this phase ("DECISION") ...
-    int stopAtTurn = 1;      // ... of this turn, once the turn change is over
+    std::string settingsDir;        // folder of the stored settings (and the analytics queue); empty: default
+    bool paced = true;              // headless: sleep to the wall clock each frame (false: the caller paces)
+    std::ostream* report = nullptr; // where the "[play]" lines go; null: stdout
+    std::string stopAtPhase;        // non-empty: end the run at this phase ("DECISION") ...
+    int stopAtTurn = 1;             // ... of this turn, once the turn change is over
 };
 
 // Create it after the engine and keep it until the engine is gone.
@@ -51,6 +58,7 @@ public:
 
 private:
     GameSessionOptions _options;
+    engine::Engine* _engine = nullptr; // the engine Start ran on
     GameAssets _assets;
     AutoplayResult _result;
     std::unique_ptr<analytics::AnalyticsClient> _analytics;

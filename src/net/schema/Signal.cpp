@@ -11,7 +11,8 @@ void WriteToStderr(std::string_view message) {
     std::fprintf(stderr, "state listener threw: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
-ListenerErrorHandler currentHandler = &WriteToStderr;
+// Per thread: each client of a process that runs many decodes (and reports) on the thread that steps it.
+thread_local ListenerErrorHandler currentHandler = &WriteToStderr;
 
 } // namespace
 

@@ -18,8 +18,7 @@ namespace net::schema {
 // Receives the message of an exception a state listener threw. The default writes it to stderr.
 using ListenerErrorHandler = void (*)(std::string_view message);
 
-// Replaces the handler for every Signal; nullptr restores the default. Not thread-safe: set it at
-// start-up, before any decoding.
+// Replaces the handler for every Signal invoked on the calling thread; nullptr restores the default.
 void SetListenerErrorHandler(ListenerErrorHandler handler);
 
 // Passes a listener's exception message to the current handler. Never throws.
