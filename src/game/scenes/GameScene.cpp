@@ -153,7 +153,7 @@ void BuildTurnDisplay(engine::GameObject* canvas, GameAssets& assets) {
     indicator->text = number;
 
     engine::GameObject* timer =
-        Ui::Picture(canvas, "DecisionTimer", "UI/timer_ring_back", {504, 32}, {56, 56})->gameObject();
+        Ui::Picture(canvas, "DecisionTimer", "UI/timer_ring_back", {442, 31}, {56, 56})->gameObject();
     engine::Image* fill = Ui::Picture(timer, "Fill", "UI/timer_ring_fill", {28, 28}, {56, 56});
     fill->fillMethod = engine::FillMethod::Radial360;
     fill->fillOrigin = 2; // from the top, clockwise
@@ -222,7 +222,7 @@ void BuildFigures(engine::GameObject* canvas, GameAssets& assets, GameController
 
 // The gear in the top right corner and the settings popup it opens, over everything of the map.
 void BuildMapSettings(engine::GameObject* canvas, GameAssets& assets) {
-    BuildSettings(canvas, canvas, {500, 40}, assets);
+    BuildSettings(canvas, canvas, {506, 31}, assets); // right of the phase timer, above the cards
 }
 
 } // namespace
