@@ -171,11 +171,11 @@ protected:
         : _valueType(valueType), _recordType(recordType) {}
 
     enum class EntryEvent : std::uint8_t { Add, Change, Remove };
-    // Raises OnAdd, OnChange or OnRemove of the typed map (the decoder calls this). `key` is the
-    // entry's own key string or the decoder's copy of it; `textScratch` is the decoder's reusable
-    // string for text values, so that raising allocates nothing.
-    virtual void RaiseEntryEvent(EntryEvent event, const std::string& key, const FieldValue& value,
-                                 std::string& textScratch) = 0;
+    struct Entry;
+    // Raises OnAdd, OnChange or OnRemove of the typed map (the decoder calls this once the frame is
+    // applied) with the entry's own key and, in maps of text, its own text: a removed entry keeps
+    // both in the map's spare storage until the notifications have fired, so raising copies nothing.
+    virtual void RaiseEntryEvent(EntryEvent event, const Entry& entry, const FieldValue& value) = 0;
 
     struct Entry {
         std::string key;
@@ -289,18 +289,17 @@ public:
     }
 
 protected:
-    void RaiseEntryEvent(EntryEvent event, const std::string& key, const FieldValue& value,
-                         std::string& scratch) override {
+    void RaiseEntryEvent(EntryEvent event, const Entry& entry, const FieldValue& value) override {
         Signal<const std::string&, Argument>& signal =
             event == EntryEvent::Add ? OnAdd : (event == EntryEvent::Change ? OnChange : OnRemove);
         if (!signal.HasListeners()) {
             return;
         }
+        const std::string& key = entry.key;
         if constexpr (IsRecordMap) {
             signal.Invoke(key, *static_cast<T*>(const_cast<Record*>(value.record)));
         } else if constexpr (std::is_same_v<T, std::string>) {
-            scratch.assign(value.text);
-            signal.Invoke(key, scratch);
+            signal.Invoke(key, entry.text);
         } else if constexpr (std::is_same_v<T, bool>) {
             signal.Invoke(key, value.boolean);
         } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
