@@ -72,6 +72,7 @@ struct FieldInfo {
     WireType valueType = WireType::None;        // Map: the value's primitive type, or Ref for records
     const RecordType& (*childType)() = nullptr; // Ref and map of records: the child's record type
     void* (*access)(Record& record) = nullptr;  // the member holding the value
+    std::ptrdiff_t offset = 0; // where access() finds the member, from the Record base (set by Make)
 };
 
 // The field table and factory of one record class.
@@ -82,6 +83,16 @@ public:
     // Builds the type of record class T. Fields must be listed by index, 0 to n-1 (at most 64).
     template <class T>
     static RecordType Make(std::string_view name, std::vector<FieldInfo> fields) {
+        // Every T lays its members out alike: measured once on a probe, so that the decoder reaches
+        // a member without calling access().
+        {
+            const auto probe = std::make_unique<T>();
+            Record& base = *probe;
+            for (FieldInfo& field : fields) {
+                field.offset =
+                    static_cast<std::byte*>(field.access(base)) - reinterpret_cast<std::byte*>(&base);
+            }
+        }
         return RecordType(name, std::move(fields), []() -> std::shared_ptr<Record> {
             return std::allocate_shared<T>(detail::RecyclingAllocator<T>{});
         });

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -497,7 +498,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
                         [&] { return std::string("the field appears twice in one frame"); });
         }
         seen |= bit;
-        void* member = field.access(record);
+        void* member = reinterpret_cast<std::byte*>(&record) + field.offset; // field.access(record)
         const bool wasAssigned = (assigned & bit) != 0;
 
         if (field.type == WireType::Ref) {
