@@ -72,6 +72,7 @@ struct FieldInfo {
     WireType valueType = WireType::None;        // Map: the value's primitive type, or Ref for records
     const RecordType& (*childType)() = nullptr; // Ref and map of records: the child's record type
     void* (*access)(Record& record) = nullptr;  // the member holding the value
+    std::ptrdiff_t offset = 0; // where access() finds the member, from the Record base (set by Make)
 };
 
 // The field table and factory of one record class.
@@ -82,6 +83,16 @@ public:
     // Builds the type of record class T. Fields must be listed by index, 0 to n-1 (at most 64).
     template <class T>
     static RecordType Make(std::string_view name, std::vector<FieldInfo> fields) {
+        // Every T lays its members out alike: measured once on a probe, so that the decoder reaches
+        // a member without calling access().
+        {
+            const auto probe = std::make_unique<T>();
+            Record& base = *probe;
+            for (FieldInfo& field : fields) {
+                field.offset =
+                    static_cast<std::byte*>(field.access(base)) - reinterpret_cast<std::byte*>(&base);
+            }
+        }
         return RecordType(name, std::move(fields), []() -> std::shared_ptr<Record> {
             return std::allocate_shared<T>(detail::RecyclingAllocator<T>{});
         });
@@ -171,11 +182,11 @@ protected:
         : _valueType(valueType), _recordType(recordType) {}
 
     enum class EntryEvent : std::uint8_t { Add, Change, Remove };
-    // Raises OnAdd, OnChange or OnRemove of the typed map (the decoder calls this). `key` is the
-    // entry's own key string or the decoder's copy of it; `textScratch` is the decoder's reusable
-    // string for text values, so that raising allocates nothing.
-    virtual void RaiseEntryEvent(EntryEvent event, const std::string& key, const FieldValue& value,
-                                 std::string& textScratch) = 0;
+    struct Entry;
+    // Raises OnAdd, OnChange or OnRemove of the typed map (the decoder calls this once the frame is
+    // applied) with the entry's own key and, in maps of text, its own text: a removed entry keeps
+    // both in the map's spare storage until the notifications have fired, so raising copies nothing.
+    virtual void RaiseEntryEvent(EntryEvent event, const Entry& entry, const FieldValue& value) = 0;
 
     struct Entry {
         std::string key;
@@ -289,18 +300,17 @@ public:
     }
 
 protected:
-    void RaiseEntryEvent(EntryEvent event, const std::string& key, const FieldValue& value,
-                         std::string& scratch) override {
+    void RaiseEntryEvent(EntryEvent event, const Entry& entry, const FieldValue& value) override {
         Signal<const std::string&, Argument>& signal =
             event == EntryEvent::Add ? OnAdd : (event == EntryEvent::Change ? OnChange : OnRemove);
         if (!signal.HasListeners()) {
             return;
         }
+        const std::string& key = entry.key;
         if constexpr (IsRecordMap) {
             signal.Invoke(key, *static_cast<T*>(const_cast<Record*>(value.record)));
         } else if constexpr (std::is_same_v<T, std::string>) {
-            scratch.assign(value.text);
-            signal.Invoke(key, scratch);
+            signal.Invoke(key, entry.text);
         } else if constexpr (std::is_same_v<T, bool>) {
             signal.Invoke(key, value.boolean);
         } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {

@@ -26,13 +26,35 @@ void ReportListenerError(std::string_view message) noexcept;
 
 namespace detail {
 
-// What a Subscription reaches of a listener list: removing its one listener.
-struct SignalCore {
-    virtual ~SignalCore() = default;
+// What a Subscription reaches of a listener list: removing its one listener, and its share in
+// keeping the list's memory. The counts are plain integers: a Signal, its listeners and its
+// subscriptions are used on one thread (the one that decodes the tree).
+class SignalCore {
+public:
+    SignalCore(const SignalCore&) = delete;
+    SignalCore& operator=(const SignalCore&) = delete;
+
     virtual void Remove(std::uint64_t id) = 0;
+    // True once the Signal is gone and its listeners destroyed: nothing is left to remove.
+    bool Closed() const { return _closed; }
+    void Retain() { ++_refs; }
+    // The last reference (the Signal's or a Subscription's) frees the memory.
+    void Release() noexcept {
+        if (--_refs == 0) {
+            Free();
+        }
+    }
+
+protected:
+    SignalCore() = default;
+    ~SignalCore() = default;
+    virtual void Free() noexcept = 0;
+
+    std::uint32_t _refs = 1; // the Signal's (until its listeners are destroyed), one per Subscription
+    bool _closed = false;
 };
 
-// The listeners of one Signal, created with its first listener in a single allocation that also
+// The listeners of one Signal, created with its first listener in a single recycled block that also
 // holds the first InlineSlots slots. Further slots live in chunks linked at the end, so a slot never
 // moves while an Invoke may be running it: listeners added during an Invoke are appended after the
 // ones it walks, removed ones are only marked (id 0), and the list is compacted once no Invoke runs.
@@ -41,22 +63,13 @@ class SignalList final : public SignalCore {
 public:
     using Handler = std::function<void(Args...)>;
 
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): the slot storage stays raw on purpose
-    SignalList() {} // user-provided, so make_shared leaves the slot storage uninitialised
+    static SignalList* Make() {
+        void* memory = RecycledAllocate(sizeof(SignalList));
+        return ::new (memory) SignalList;
+    }
+
     SignalList(const SignalList&) = delete;
     SignalList& operator=(const SignalList&) = delete;
-    ~SignalList() override {
-        // Subscriptions can no longer lock this list, so a listener's destructor cannot reach it.
-        ForEach([](Slot& slot) {
-            slot.~Slot();
-            return true;
-        });
-        for (Chunk* chunk = _first.next; chunk != nullptr;) {
-            Chunk* next = chunk->next;
-            ::operator delete(chunk);
-            chunk = next;
-        }
-    }
 
     std::uint64_t Add(Handler&& handler) {
         if (_size == _capacity) {
@@ -69,7 +82,7 @@ public:
     }
 
     void Remove(std::uint64_t id) override {
-        if (id == 0) {
+        if (id == 0 || _closed) {
             return;
         }
         // Ids grow with the position, so the search stops at the first larger one.
@@ -99,12 +112,12 @@ public:
     bool Empty() const { return _size == 0; }
 
     // Runs the listeners present when it starts. A listener may destroy the Signal that owns this
-    // list: past that point only this list is used, and HoldDuringInvoke keeps it alive.
+    // list: past that point only this list is used, and it stays until the outermost Invoke ends.
     void Invoke(Args&... args) {
         ++_depth;
         const std::size_t size = _size;
         CallEach(_first.slots, std::min(size, InlineSlots), args...);
-        if (size > InlineSlots) {
+        if (size > InlineSlots) [[unlikely]] {
             std::size_t remaining = size - InlineSlots;
             for (Chunk* chunk = _first.next; remaining > 0; chunk = chunk->next) {
                 const std::size_t count = std::min(remaining, chunk->capacity);
@@ -112,14 +125,20 @@ public:
                 CallEach(chunk->slots, count, args...);
             }
         }
-        if (--_depth == 0 && (_dirty || _keepAlive)) {
+        if (--_depth == 0 && (_dirty || _orphaned)) [[unlikely]] {
             Settle();
         }
     }
 
-    bool Invoking() const { return _depth > 0; }
-    // Called by a Signal destroyed while Invoking(): the last Invoke to finish lets the list go.
-    void HoldDuringInvoke(std::shared_ptr<SignalList> self) { _keepAlive = std::move(self); }
+    // The Signal goes: its listeners are destroyed now, or by the last Invoke (or tidy-up) running
+    // on the list when a listener destroyed it.
+    void SignalGone() {
+        if (_depth > 0) {
+            _orphaned = true;
+            return;
+        }
+        Close();
+    }
 
 private:
     struct Slot {
@@ -135,6 +154,35 @@ private:
     static constexpr std::size_t ChunkHeader =
         (sizeof(Chunk) + alignof(Slot) - 1) / alignof(Slot) * alignof(Slot);
     static_assert(alignof(Slot) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ && alignof(Chunk) <= alignof(Slot));
+
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): the slot storage stays raw on purpose
+    SignalList() {} // user-provided, so that the slot storage is left uninitialised
+    ~SignalList() = default;
+
+    void Free() noexcept override {
+        this->~SignalList();
+        RecycledFree(this, sizeof(SignalList));
+    }
+
+    // Destroys every listener and gives up the Signal's reference. Subscriptions can no longer
+    // remove anything, so a listener's destructor cannot reach the list.
+    void Close() {
+        _closed = true;
+        ForEach([](Slot& slot) {
+            slot.~Slot();
+            return true;
+        });
+        _size = 0;
+        _live = 0;
+        for (Chunk* chunk = _first.next; chunk != nullptr;) {
+            Chunk* next = chunk->next;
+            ::operator delete(chunk);
+            chunk = next;
+        }
+        _first.next = nullptr;
+        _capacity = InlineSlots;
+        Release(); // may free this list
+    }
 
     // Calls the slots[0, count) not removed.
     static void CallEach(Slot* slots, std::size_t count, Args&... args) {
@@ -226,15 +274,15 @@ private:
                 // doomed's destructor runs here.
             }
         }
-        if (--_depth == 0 && _keepAlive) {
-            std::shared_ptr<SignalList> last = std::move(_keepAlive); // frees this list on return
+        if (--_depth == 0 && _orphaned) {
+            Close(); // a destructor above destroyed the Signal: frees this list unless subscribed
         }
     }
 
     // After the outermost Invoke: lets the list go if its Signal died meanwhile, else tidies up.
     void Settle() {
-        if (_keepAlive) {
-            std::shared_ptr<SignalList> last = std::move(_keepAlive); // frees this list on return
+        if (_orphaned) {
+            Close();
             return;
         }
         Compact();
@@ -246,27 +294,27 @@ private:
     std::size_t _size = 0;               // slots constructed, removed ones included
     std::size_t _live = 0;               // slots not removed
     std::uint64_t _lastId = 0;
-    int _depth = 0;      // Invoke (or Compact) calls running on this list
-    bool _dirty = false; // some slot is removed and waits for Compact
-    std::shared_ptr<SignalList> _keepAlive;
+    int _depth = 0;         // Invoke (or Compact) calls running on this list
+    bool _dirty = false;    // some slot is removed and waits for Compact
+    bool _orphaned = false; // the Signal was destroyed while the list was invoking
 };
 
 } // namespace detail
 
 // Ends one listener's subscription when destroyed or on Unsubscribe(). Movable, not copyable. It
 // may outlive the Signal it came from (then it does nothing), and it may be dropped from inside the
-// listener it controls.
+// listener it controls. Used on the thread of its Signal.
 class Subscription {
 public:
     Subscription() = default;
-    Subscription(std::weak_ptr<detail::SignalCore> core, std::uint64_t id)
-        : _core(std::move(core)), _id(id) {}
+    // Takes over one reference to `core` (the Signal's Subscribe adds it).
+    Subscription(detail::SignalCore* core, std::uint64_t id) : _core(core), _id(id) {}
     Subscription(Subscription&& other) noexcept
-        : _core(std::move(other._core)), _id(std::exchange(other._id, 0)) {}
+        : _core(std::exchange(other._core, nullptr)), _id(std::exchange(other._id, 0)) {}
     Subscription& operator=(Subscription&& other) noexcept {
         if (this != &other) {
             Unsubscribe();
-            _core = std::move(other._core);
+            _core = std::exchange(other._core, nullptr);
             _id = std::exchange(other._id, 0);
         }
         return *this;
@@ -276,20 +324,26 @@ public:
     ~Subscription() { Unsubscribe(); }
 
     void Unsubscribe() {
-        if (auto core = _core.lock()) {
-            core->Remove(_id);
+        // Cleared first: removing the listener may run its destructor, which may drop this object.
+        detail::SignalCore* core = std::exchange(_core, nullptr);
+        const std::uint64_t id = std::exchange(_id, 0);
+        if (core != nullptr) {
+            if (!core->Closed()) {
+                core->Remove(id);
+            }
+            core->Release();
         }
-        _core.reset();
-        _id = 0;
     }
     // Lets the listener live as long as the Signal, with no way to remove it later.
     void Release() {
-        _core.reset();
+        if (detail::SignalCore* core = std::exchange(_core, nullptr)) {
+            core->Release();
+        }
         _id = 0;
     }
 
 private:
-    std::weak_ptr<detail::SignalCore> _core;
+    detail::SignalCore* _core = nullptr;
     std::uint64_t _id = 0;
 };
 
@@ -298,8 +352,9 @@ private:
 // runs from the next Invoke on. An exception a listener throws is caught, reported through
 // ReportListenerError, and the remaining listeners still run. A listener may also destroy the
 // Signal (with its owner) while it runs. A Signal without listeners holds no memory; the first
-// listener costs one allocation (plus whatever its std::function needs), and Invoke allocates
-// nothing.
+// listener costs one allocation from the thread's recycled blocks (plus whatever its std::function
+// needs), and Invoke allocates nothing. A Signal, its listeners and its subscriptions belong to one
+// thread.
 //
 //     Subscription sub = state.players.OnAdd.Subscribe([](const std::string& key, PlayerState& p) {...});
 //     auto id = record.OnChange.AddListener(handler);  ... record.OnChange.RemoveListener(id);
@@ -313,47 +368,48 @@ public:
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
     ~Signal() {
-        if (_core && _core->Invoking()) {
-            _core->HoldDuringInvoke(_core); // a listener destroyed this Signal: the running Invoke frees it
+        if (_list != nullptr) {
+            _list->SignalGone(); // a running Invoke keeps the listeners until it ends
         }
     }
 
     // Adds a listener that stays until RemoveListener(id) or RemoveAllListeners().
     ListenerId AddListener(Handler handler) {
-        if (!_core) {
+        if (_list == nullptr) {
             // Only signals with listeners cost memory, recycled as the tree's objects are.
-            _core = std::allocate_shared<List>(detail::RecyclingAllocator<List>{});
+            _list = List::Make();
         }
-        return _core->Add(std::move(handler));
+        return _list->Add(std::move(handler));
     }
     // Adds a listener that is removed when the returned subscription goes away.
     [[nodiscard]] Subscription Subscribe(Handler handler) {
         ListenerId id = AddListener(std::move(handler));
-        return Subscription(_core, id);
+        _list->Retain();
+        return Subscription(_list, id);
     }
     // Unknown ids are ignored.
     void RemoveListener(ListenerId id) {
-        if (_core) {
-            _core->Remove(id);
+        if (_list != nullptr) {
+            _list->Remove(id);
         }
     }
     // During an Invoke, the listeners it has not reached yet are not called either.
     void RemoveAllListeners() {
-        if (_core) {
-            _core->RemoveAll();
+        if (_list != nullptr) {
+            _list->RemoveAll();
         }
     }
-    bool HasListeners() const { return _core && _core->HasLive(); }
+    bool HasListeners() const { return _list != nullptr && _list->HasLive(); }
 
     void Invoke(Args... args) const {
-        if (_core && !_core->Empty()) {
-            _core->Invoke(args...);
+        if (_list != nullptr && !_list->Empty()) {
+            _list->Invoke(args...);
         }
     }
 
 private:
     using List = detail::SignalList<Args...>;
-    std::shared_ptr<List> _core;
+    List* _list = nullptr;
 };
 
 } // namespace net::schema

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -104,7 +105,7 @@ struct Event {
     std::uint32_t changesDepth = 0; // the record's changes: changes[changesDepth][begin, end)
     std::uint32_t changesBegin = 0;
     std::uint32_t changesEnd = 0;
-    const std::string* key = nullptr; // map notifications: the entry's own key
+    const Entry* entry = nullptr; // map notifications: the entry (its own key and text)
     FieldValue value;
 };
 
@@ -314,8 +315,7 @@ struct StateDecoder::Impl {
     std::vector<Reading> readings;
     std::size_t readingCursor = 0;
     std::vector<NewKeySet> newKeys = std::vector<NewKeySet>(MaxDepth + 2); // by map depth
-    std::uint64_t stamp = 0; // this reading's mark (see NextStamp)
-    std::string textScratch;
+    std::uint64_t stamp = 0;   // this reading's mark (see NextStamp)
     bool formatErrors = false; // build every failure's message, speculative or not
     bool failed = false;
     bool firing = false;
@@ -361,7 +361,7 @@ struct StateDecoder::Impl {
         event.kind = kind;
         event.record = nullptr;
         event.map = nullptr;
-        event.key = nullptr;
+        event.entry = nullptr;
         SetNone(event.value);
         return event;
     }
@@ -371,7 +371,7 @@ struct StateDecoder::Impl {
         event.kind = kind;
         event.record = nullptr;
         event.map = &map;
-        event.key = &entry.key;
+        event.entry = &entry;
         return event;
     }
     // The caller sets the change's value and previous value.
@@ -438,6 +438,11 @@ struct StateDecoder::Impl {
     void Rollback();
     void Commit();
     void Fire();
+    void Observe(const Event& event);
+    ChangeList ChangesOf(const Event& event) {
+        return {changes[event.changesDepth].begin() + event.changesBegin,
+                event.changesEnd - event.changesBegin};
+    }
 };
 
 bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, WireReader& in, int depth,
@@ -493,7 +498,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
                         [&] { return std::string("the field appears twice in one frame"); });
         }
         seen |= bit;
-        void* member = field.access(record);
+        void* member = reinterpret_cast<std::byte*>(&record) + field.offset; // field.access(record)
         const bool wasAssigned = (assigned & bit) != 0;
 
         if (field.type == WireType::Ref) {
@@ -929,54 +934,58 @@ SchemaError StateDecoder::Impl::Apply(std::span<const std::uint8_t> bytes, std::
     return {};
 }
 
+// Shows one notification to the observer (out of the loop: most trees have none).
+void StateDecoder::Impl::Observe(const Event& event) {
+    Notification notification;
+    notification.kind = event.kind;
+    notification.record = event.record;
+    notification.map = event.map;
+    notification.value = event.value;
+    if (event.kind == Notification::Kind::Change) {
+        notification.changes = ChangesOf(event);
+    }
+    if (event.entry != nullptr) {
+        notification.key = event.entry->key;
+    }
+    try {
+        observer(notification);
+    } catch (const std::exception& e) {
+        ReportListenerError(e.what());
+    } catch (...) {
+        ReportListenerError("unknown exception");
+    }
+}
+
 void StateDecoder::Impl::Fire() {
     // A listener may destroy the decoder (by leaving the room): then ~StateDecoder leaves this Impl
     // to be freed here, and nothing of the tree is touched any more.
     firing = true;
     for (const Event& event : events) {
         ++stats.notifications;
-        const ChangeList changeList =
-            event.kind == Notification::Kind::Change
-                ? ChangeList(changes[event.changesDepth].begin() + event.changesBegin,
-                             event.changesEnd - event.changesBegin)
-                : ChangeList();
-        const bool isMapEvent = event.map != nullptr;
-        if (observer) {
-            Notification notification;
-            notification.kind = event.kind;
-            notification.record = event.record;
-            notification.map = event.map;
-            notification.value = event.value;
-            notification.changes = changeList;
-            notification.key = isMapEvent ? std::string_view(*event.key) : std::string_view();
-            try {
-                observer(notification);
-            } catch (const std::exception& e) {
-                ReportListenerError(e.what());
-            } catch (...) {
-                ReportListenerError("unknown exception");
-            }
+        if (observer) [[unlikely]] {
+            Observe(event);
             if (orphaned) {
                 break;
             }
         }
         switch (event.kind) {
         case Notification::Kind::Change:
-            event.record->OnChange.Invoke(changeList);
+            event.record->OnChange.Invoke(ChangesOf(event));
             break;
         case Notification::Kind::Remove:
             event.record->OnRemove.Invoke();
             break;
         case Notification::Kind::MapAdd:
-        case Notification::Kind::MapChange:
-        case Notification::Kind::MapRemove: {
-            const auto entryEvent = event.kind == Notification::Kind::MapAdd ? TreeAccess::EntryEvent::Add
-                                    : event.kind == Notification::Kind::MapChange
-                                        ? TreeAccess::EntryEvent::Change
-                                        : TreeAccess::EntryEvent::Remove;
-            TreeAccess::RaiseEntryEvent(*event.map, entryEvent, *event.key, event.value, textScratch);
+            TreeAccess::RaiseEntryEvent(*event.map, TreeAccess::EntryEvent::Add, *event.entry, event.value);
             break;
-        }
+        case Notification::Kind::MapChange:
+            TreeAccess::RaiseEntryEvent(*event.map, TreeAccess::EntryEvent::Change, *event.entry,
+                                        event.value);
+            break;
+        case Notification::Kind::MapRemove:
+            TreeAccess::RaiseEntryEvent(*event.map, TreeAccess::EntryEvent::Remove, *event.entry,
+                                        event.value);
+            break;
         }
         if (orphaned) {
             break;

@@ -18,9 +18,9 @@ struct TreeAccess {
     using Entry = MapBase::Entry;
     using EntryEvent = MapBase::EntryEvent;
 
-    static void RaiseEntryEvent(MapBase& map, EntryEvent event, const std::string& key,
-                                const FieldValue& value, std::string& textScratch) {
-        map.RaiseEntryEvent(event, key, value, textScratch);
+    static void RaiseEntryEvent(MapBase& map, EntryEvent event, const MapBase::Entry& entry,
+                                const FieldValue& value) {
+        map.RaiseEntryEvent(event, entry, value);
     }
 
     static std::uint64_t& Assigned(Record& record) { return record._assigned; }
