@@ -4,10 +4,10 @@
 #pragma once
 
 #include "engine/Animator.h"
+#include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/Sprite.h"
 #include "game/inventory/ItemCellCallback.h"
-#include "platform/Backend.h"
 
 #include <string>
 #include <string_view>
@@ -32,7 +32,7 @@ public:
     // The discard offer's boolean parameter.
     static inline const int DumpActive = engine::Animator::StringToHash("DumpActive");
     // The price colour of an item the player has a buff for.
-    static constexpr platform::Color BuffedPriceColour{46, 160, 67, 255};
+    static constexpr engine::Color BuffedPriceColour{46, 160, 67, 255};
 
     engine::Label* valueIndicator = nullptr;                     // the price
     BuyerMapIndicatorCategoryBadge* categoryIndicator = nullptr; // the category badge
@@ -72,8 +72,8 @@ protected:
     void OnEnable() override;
 
 private:
-    platform::Color _priceColour{}; // the label's own colour, for items without a buff
-    float _nameFontSize = 24.0f;    // the name label's own size; a long name is set smaller to fit
+    engine::Color _priceColour{}; // the label's own colour, for items without a buff
+    float _nameFontSize = 24.0f;  // the name label's own size; a long name is set smaller to fit
 };
 
 } // namespace Korvadel

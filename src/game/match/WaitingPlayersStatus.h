@@ -2,8 +2,9 @@
 // so a player who has acted sees who the match still waits for.
 #pragma once
 
+#include "engine/Color.h"
 #include "engine/Component.h"
-#include "engine/Label.h" // platform::Color, what a label is drawn in
+#include "engine/Label.h"
 #include "net/schema/Record.h"
 #include "net/schema/Signal.h"
 
@@ -33,8 +34,8 @@ public:
 
     Scripts::Networking::RoomReference* roomReference = nullptr;
     std::vector<Row> rows;
-    platform::Color actingColour{255, 255, 255, 255}; // the status of a player the match waits for
-    platform::Color doneColour{160, 160, 160, 255};   // the status of one that has chosen or acted
+    engine::Color actingColour{255, 255, 255, 255}; // the status of a player the match waits for
+    engine::Color doneColour{160, 160, 160, 255};   // the status of one that has chosen or acted
 
     // What a player is doing: before the action phase "CHOOSING" until it has a destination, then
     // "READY"; in the action phase "ACTING" until its action has ended, then "DONE".

@@ -1,11 +1,11 @@
 // StringColorDictionary: a table from text keys (category ids) to colours.
 #pragma once
 
+#include "engine/Color.h"
 #include "game/profile/StringKeyedDictionary.h"
-#include "platform/Backend.h"
 
 namespace Korvadel {
 
-using StringColorDictionary = StringKeyedDictionary<platform::Color>;
+using StringColorDictionary = StringKeyedDictionary<engine::Color>;
 
 } // namespace Korvadel

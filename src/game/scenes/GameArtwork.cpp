@@ -8,7 +8,7 @@ namespace Korvadel {
 ArtworkReference DefaultArtwork() {
     struct Category {
         const char* id = nullptr;
-        platform::Color colour;
+        engine::Color colour;
     };
     static constexpr Category categories[] = {
         {"antiques", {0xc9, 0x8a, 0x4b, 255}},

@@ -34,8 +34,8 @@ using Scripts::NotificationSystem::GameEventListener;
 
 namespace {
 
-constexpr platform::Color InkColour{45, 42, 62, 255};      // the art's outline plum
-constexpr platform::Color RefusalColour{229, 83, 75, 255}; // the art's red
+constexpr engine::Color InkColour{45, 42, 62, 255};      // the art's outline plum
+constexpr engine::Color RefusalColour{229, 83, 75, 255}; // the art's red
 // How far a refusal message floats up from where it rests (the layout is y down).
 constexpr float RefusalRise = -40.0f;
 

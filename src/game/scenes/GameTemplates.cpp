@@ -31,7 +31,7 @@ namespace Korvadel {
 namespace {
 
 // A frame on the popup's backdrop: just lighter than it, darker than the cards inside.
-constexpr platform::Color FrameColour{32, 44, 70, 255};
+constexpr engine::Color FrameColour{32, 44, 70, 255};
 
 // The root of a popup: an opaque backdrop over the whole screen that takes every click. "Show" pops it
 // in, "Exit" fades it out, "Result" brings in its ResultScreen child (when it has one), and
@@ -257,7 +257,7 @@ void BuildWaitPlayersScreen(engine::GameObject* canvas, GameAssets& assets) {
     // The map stays visible under a dim that takes no press, so whatever the turn brings up on top (the
     // lock offer, a popup) still gets its touches.
     engine::GameObject* overlay = Ui::Fill(object, "WaitForPlayers");
-    overlay->AddComponent<engine::Image>(platform::Color{8, 12, 22, 150})->raycastTarget = false;
+    overlay->AddComponent<engine::Image>(engine::Color{8, 12, 22, 150})->raycastTarget = false;
     screen->waitForPlayersScreen = overlay;
     engine::GameObject* card =
         Ui::Panel(overlay, "Card", {270, 470}, {440, 250}, Ui::PanelColour)->gameObject();

@@ -20,7 +20,7 @@ namespace Korvadel {
 namespace {
 
 // The cells are light, so their words are in the art's dark outline colour.
-constexpr platform::Color CellTextColour{45, 42, 62, 255};
+constexpr engine::Color CellTextColour{45, 42, 62, 255};
 
 engine::GameObject* Cover(engine::GameObject* root, const char* name, const char* picture) {
     engine::Image* image = Ui::Picture(root, name, picture, {60, 75}, {120, 150});

@@ -22,7 +22,7 @@ namespace {
 
 constexpr float RowHeight = 96.0f; // logical units
 // The icons are drawn in dark outlines: they sit on light tiles to read on the dark cards.
-constexpr platform::Color TileColour{255, 244, 220, 255};
+constexpr engine::Color TileColour{255, 244, 220, 255};
 
 // One row of the popup: the channel's icon, "Mute ..." and the toggle (on: muted). The toggle's graphic,
 // shown while the channel is muted, is the "on" switch and the crossed-out icon on a tile that hides

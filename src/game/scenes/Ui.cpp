@@ -24,20 +24,20 @@ engine::GameObject* Fill(engine::GameObject* parent, const std::string& name) {
     return object;
 }
 
-void MakePopupRoot(engine::GameObject& root, platform::Color backdrop) {
+void MakePopupRoot(engine::GameObject& root, engine::Color backdrop) {
     root.transform.Stretch();
     // An Image is a raycast target: the press stops here, above whatever lies behind.
     root.AddComponent<engine::Image>(backdrop)->raycastTarget = true;
 }
 
-engine::GameObject* PopupRoot(engine::GameObject* parent, const std::string& name, platform::Color backdrop) {
+engine::GameObject* PopupRoot(engine::GameObject* parent, const std::string& name, engine::Color backdrop) {
     engine::GameObject* root = engine::GameObject::Create(name, parent);
     MakePopupRoot(*root, backdrop);
     return root;
 }
 
 engine::Image* Panel(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
-                     engine::Vec2 size, platform::Color colour) {
+                     engine::Vec2 size, engine::Color colour) {
     return Box(parent, name, position, size)->AddComponent<engine::Image>(colour);
 }
 
@@ -84,7 +84,7 @@ engine::Button* MakeButton(engine::GameObject* parent, const std::string& name, 
 engine::InputField* TextInput(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
                               engine::Vec2 size) {
     engine::GameObject* object = Box(parent, name, position, size);
-    object->AddComponent<engine::Image>(platform::Color{245, 245, 245, 255});
+    object->AddComponent<engine::Image>(engine::Color{245, 245, 245, 255});
     auto* field = object->AddComponent<engine::InputField>();
     field->fontSize = 28.0f;
     return field;

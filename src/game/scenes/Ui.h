@@ -20,19 +20,19 @@ namespace Korvadel::Ui {
 
 // One palette for every screen: dark navy cards on the scene art, blue controls, gold for what stands
 // out (auction turns, the winner), red for the lock token.
-inline constexpr platform::Color PanelColour{20, 28, 46, 235};
+inline constexpr engine::Color PanelColour{20, 28, 46, 235};
 // What a popup over the map is laid on: opaque, so nothing of the scene under it shows through.
-inline constexpr platform::Color BackdropColour{16, 22, 38, 255};
+inline constexpr engine::Color BackdropColour{16, 22, 38, 255};
 // What dims a scene behind a small popup: dark enough that nothing behind competes with its text.
-inline constexpr platform::Color DimColour{8, 12, 22, 215};
+inline constexpr engine::Color DimColour{8, 12, 22, 215};
 // The card of a small popup: opaque, so nothing of the screen behind shows through its text.
-inline constexpr platform::Color PopupCardColour{28, 38, 60, 255};
-inline constexpr platform::Color CardColour{46, 64, 94, 255};
-inline constexpr platform::Color ButtonColour{46, 134, 193, 255};
-inline constexpr platform::Color TextColour{255, 255, 255, 255};
-inline constexpr platform::Color MutedTextColour{160, 176, 204, 255};
-inline constexpr platform::Color AccentColour{241, 196, 15, 255};
-inline constexpr platform::Color LockColour{192, 57, 43, 255};
+inline constexpr engine::Color PopupCardColour{28, 38, 60, 255};
+inline constexpr engine::Color CardColour{46, 64, 94, 255};
+inline constexpr engine::Color ButtonColour{46, 134, 193, 255};
+inline constexpr engine::Color TextColour{255, 255, 255, 255};
+inline constexpr engine::Color MutedTextColour{160, 176, 204, 255};
+inline constexpr engine::Color AccentColour{241, 196, 15, 255};
+inline constexpr engine::Color LockColour{192, 57, 43, 255};
 
 // A child rectangle centred at `position` (from the parent's top-left corner) with `size`.
 engine::GameObject* Box(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
@@ -42,13 +42,13 @@ engine::GameObject* Fill(engine::GameObject* parent, const std::string& name);
 // Makes `root` the root of a popup: it fills its parent, draws `backdrop` over everything behind it and
 // takes every pointer press that reaches it, so nothing behind the popup can be clicked. Every popup is
 // built on one of these.
-void MakePopupRoot(engine::GameObject& root, platform::Color backdrop = DimColour);
+void MakePopupRoot(engine::GameObject& root, engine::Color backdrop = DimColour);
 // A new inactive-until-opened child of `parent` made a popup root (MakePopupRoot).
 engine::GameObject* PopupRoot(engine::GameObject* parent, const std::string& name,
-                              platform::Color backdrop = DimColour);
+                              engine::Color backdrop = DimColour);
 // A coloured rectangle (an Image without sprite).
 engine::Image* Panel(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
-                     engine::Vec2 size, platform::Color colour = PanelColour);
+                     engine::Vec2 size, engine::Color colour = PanelColour);
 // A picture from the resources ("Avatars/avatar_0").
 engine::Image* Picture(engine::GameObject* parent, const std::string& name, const std::string& resource,
                        engine::Vec2 position, engine::Vec2 size);
