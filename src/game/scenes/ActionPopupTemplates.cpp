@@ -51,10 +51,11 @@ void Header(engine::GameObject* panel, const std::string& text, float width) {
 // An item cell from the template, centred at `position` and scaled by `scale`.
 ItemCellButton* Cell(engine::GameObject* parent, const std::string& name, engine::Vec2 position, float scale,
                      GameAssets& assets) {
-    engine::GameObject* holder = Ui::Box(parent, name, position, {120 * scale, 150 * scale});
+    // The holder is scaled, not the cell: the cell's own animations scale it from 1.
+    engine::GameObject* holder = Ui::Box(parent, name, position, {120, 150});
+    holder->transform.localScale = {scale, scale};
     engine::GameObject* cell = engine::Instantiate(ItemCellTemplate(assets), holder);
     cell->transform.Place({0.5f, 0.5f}, {0, 0}, {120, 150});
-    cell->transform.localScale = {scale, scale};
     return cell->GetComponent<ItemCellButton>();
 }
 
@@ -87,9 +88,9 @@ engine::Template DumpsterPopupTemplate(GameAssets& assets) {
         line->color = InkColour;
         popup->newItem = Cell(panel, "NewItem", {250, 268}, 1.3f, assets);
 
-        // The action's time left, at the panel's upper right.
+        // The action's time left, beside the find.
         engine::GameObject* countdown =
-            Ui::Picture(panel, "Countdown", "UI/timer_ring_back", {428, 150}, {72, 72})->gameObject();
+            Ui::Picture(panel, "Countdown", "UI/timer_ring_back", {410, 268}, {72, 72})->gameObject();
         Ui::Picture(countdown, "Clock", "Icons/clock", {36, 20}, {22, 22});
         engine::Label* seconds = Ui::Text(countdown, "Text", "", {36, 44}, {56, 30}, 24, true);
         seconds->color = InkColour;
