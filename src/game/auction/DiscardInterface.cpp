@@ -106,6 +106,7 @@ void DiscardInterface::SetupDumpsterDiscard() {
 
 void DiscardInterface::FillCells(std::vector<std::string> newItems) {
     _verdictSubscription.Unsubscribe();
+    WatchPhase();
     _expectedLeft.clear();
     if (confirmDiscardButton != nullptr) {
         confirmDiscardButton->onClick.RemoveAllListeners();
@@ -220,12 +221,7 @@ void DiscardInterface::onConfirmDiscard() {
     if (confirmDiscardButton != nullptr) {
         confirmDiscardButton->gameObject()->SetActive(false);
     }
-    for (ItemCellButton* cell : _allItemCells) {
-        cell->onClickItemCell.RemoveAllListeners();
-    }
-    if (bottomHudAnimator != nullptr) {
-        bottomHudAnimator->SetTrigger("Discard_Close");
-    }
+    Close();
     if (PlayerState* player = LocalPlayer()) {
         _verdictSubscription = player->OnChange.Subscribe([this](net::schema::ChangeList changes) {
             for (const net::schema::Change& change : changes) {
@@ -235,6 +231,32 @@ void DiscardInterface::onConfirmDiscard() {
                 }
             }
         });
+    }
+}
+
+void DiscardInterface::WatchPhase() {
+    _phaseSubscription.Unsubscribe();
+    if (roomReference == nullptr || roomReference->room == nullptr) {
+        return;
+    }
+    _phaseSubscription =
+        roomReference->room->State().matchState.OnChange.Subscribe([this](net::schema::ChangeList changes) {
+            for (const net::schema::Change& change : changes) {
+                if (change.field == "turnState" && change.value.AsText() != "ACTION") {
+                    Close();
+                    return;
+                }
+            }
+        });
+}
+
+void DiscardInterface::Close() {
+    _phaseSubscription.Unsubscribe();
+    for (ItemCellButton* cell : _allItemCells) {
+        cell->onClickItemCell.RemoveAllListeners();
+    }
+    if (bottomHudAnimator != nullptr) {
+        bottomHudAnimator->SetTrigger("Discard_Close");
     }
 }
 

@@ -31,7 +31,9 @@ class ItemCellButton;
 class ItemCellsGroup;
 
 // Idle -> (a set-up) marking -> (surplus marked) confirmable -> (unmark) marking ... -> (confirm) idle:
-// both commands sent, the view closed and every cell inert until the next set-up.
+// both commands sent, the view closed and every cell inert until the next set-up. When the action
+// phase ends before a confirm, the view closes the same way, sending nothing (the server drops the
+// cheapest surplus at the turn's end).
 //
 // The server answers no command. Its verdict on the discard shows when the action has ended: if a
 // marked id is not down by as many units as it was marked, the discard was not taken (the server then
@@ -70,12 +72,16 @@ private:
     void FillCells(std::vector<std::string> newItems);
     void Send(const char* command, const std::vector<std::string>* items);
     void CheckVerdict();
+    // Marking: the view closes, its cells inert, when the action phase ends first.
+    void WatchPhase();
+    void Close();
 
     std::vector<ItemCellButton*> _markedForDiscard;
     std::vector<ItemCellButton*> _allItemCells;
     // After a confirm: how many units of each marked id should be left once the discard is taken.
     std::map<std::string, std::int32_t> _expectedLeft;
     net::schema::Subscription _verdictSubscription;
+    net::schema::Subscription _phaseSubscription;
 };
 
 } // namespace Korvadel

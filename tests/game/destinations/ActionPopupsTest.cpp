@@ -366,6 +366,20 @@ TEST_F(ActionPhaseTest, ADiscardTheServerDidNotTakeIsLogged) {
     EXPECT_EQ(ErrorCount("The server did not take the discard: \"vase\""), 1) << ErrorText();
 }
 
+TEST_F(ActionPhaseTest, TheDiscardViewClosesWhenThePhaseEndsFirst) {
+    Start({{"vase", 1}, {"ring", 1}});
+    VisitDumpster("robot");
+    OpenDumpster()->confirmButton->onClick.Invoke();
+    engine->RunFrames(1);
+    ASSERT_TRUE(View()->activeSelf());
+    room.Set("matchState.turnState", "TURN_END");
+    engine->RunFrames(1);
+    EXPECT_FALSE(View()->activeSelf());
+    Discard()->inventory->Items[0]->OnClick();
+    EXPECT_TRUE(Discard()->MarkedForDiscard().empty());
+    EXPECT_TRUE(room.Sent().empty());
+}
+
 TEST_F(ActionPhaseTest, AnAuctionLotSharingAnIdWithTheHoldings) {
     // Limit 2; the lot (vase, ring) is already in the holdings, which held a vase before.
     Start({{"vase", 2}, {"ring", 1}});
