@@ -173,8 +173,9 @@ void BuildDiscardInterface(engine::GameObject* canvas, GameAssets& assets, Buyer
     engine::GameObject* cells = Ui::Box(tray, "Inventory", {270, 190}, {520, 260});
     auto* group = cells->AddComponent<ItemCellsGroup>();
     for (int k = 0; k < 10; ++k) {
+        const int row = k / 5;
         const float x = 56.0f + 102.0f * static_cast<float>(k % 5);
-        const float y = 66.0f + 128.0f * static_cast<float>(k / 5);
+        const float y = 66.0f + 128.0f * static_cast<float>(row);
         group->Items.push_back(Cell(cells, fmt::format("Cell{0}", k), {x, y}, 0.8f, assets));
     }
     discard->inventory = group;
