@@ -196,9 +196,16 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
         serverLog.Next("\"turn\":" + std::to_string(turn) + ",\"turnState\":\"ACTION\"");
     }
     serverLog.Next("event ended");
+    std::size_t destinations = 0;
+    for (const char* place : {"DUMPSTER", "GAS_STATION", "SPECIALIST", "BUYER", "AUCTION"}) {
+        destinations += serverLog.Count("cmd " + playerId + " " + place + " ");
+    }
+    EXPECT_EQ(destinations, static_cast<std::size_t>(FinalTurn)) << "one destination a turn, no more";
+    // Besides those only what the action popups send.
+    const std::size_t popupCommands = serverLog.Count("cmd " + playerId + " end_action ") +
+                                      serverLog.Count("cmd " + playerId + " discard_items ");
     EXPECT_EQ(serverLog.Count("cmd " + playerId + " ") - serverLog.Count("cmd " + playerId + " ready "),
-              static_cast<std::size_t>(FinalTurn))
-        << "one destination a turn, no more";
+              destinations + popupCommands);
     EXPECT_EQ(serverLog.Count(" refused: "), 0u) << Dump(serverLines);
     serverLog.Next("event leave {\"player\":\"" + playerId + "\",\"consented\":true}");
 
@@ -445,7 +452,14 @@ TEST(EndToEnd, TheSoundLogHoldsEverySoundOfAMatchInTurnOrder) {
     }
     EXPECT_GE(next, 2u) << text;
     EXPECT_LE(next, 4u) << text;
-    const std::vector<std::string> turns(keys.begin() + static_cast<std::ptrdiff_t>(next), keys.end());
+    // The dumpster popup's find sound follows its action phase's sound (the popup opens 1 s later).
+    std::vector<std::string> turns;
+    for (auto key = keys.begin() + static_cast<std::ptrdiff_t>(next); key != keys.end(); ++key) {
+        if (*key == "gameplay_earn_item" && !turns.empty() && turns.back() == "gameplay_go_destiny") {
+            continue;
+        }
+        turns.push_back(*key);
+    }
     const auto actions = std::count(turns.begin(), turns.end(), "gameplay_go_destiny");
     ASSERT_GE(actions, 1) << text;
     std::vector<std::string> expected;
