@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <regex>
@@ -195,9 +196,16 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
         serverLog.Next("\"turn\":" + std::to_string(turn) + ",\"turnState\":\"ACTION\"");
     }
     serverLog.Next("event ended");
+    std::size_t destinations = 0;
+    for (const char* place : {"DUMPSTER", "GAS_STATION", "SPECIALIST", "BUYER", "AUCTION"}) {
+        destinations += serverLog.Count("cmd " + playerId + " " + place + " ");
+    }
+    EXPECT_EQ(destinations, static_cast<std::size_t>(FinalTurn)) << "one destination a turn, no more";
+    // Besides those only what the action popups send.
+    const std::size_t popupCommands = serverLog.Count("cmd " + playerId + " end_action ") +
+                                      serverLog.Count("cmd " + playerId + " discard_items ");
     EXPECT_EQ(serverLog.Count("cmd " + playerId + " ") - serverLog.Count("cmd " + playerId + " ready "),
-              static_cast<std::size_t>(FinalTurn))
-        << "one destination a turn, no more";
+              destinations + popupCommands);
     EXPECT_EQ(serverLog.Count(" refused: "), 0u) << Dump(serverLines);
     serverLog.Next("event leave {\"player\":\"" + playerId + "\",\"consented\":true}");
 
@@ -444,7 +452,14 @@ TEST(EndToEnd, TheSoundLogHoldsEverySoundOfAMatchInTurnOrder) {
     }
     EXPECT_GE(next, 2u) << text;
     EXPECT_LE(next, 4u) << text;
-    const std::vector<std::string> turns(keys.begin() + static_cast<std::ptrdiff_t>(next), keys.end());
+    // The dumpster popup's find sound follows its action phase's sound (the popup opens 1 s later).
+    std::vector<std::string> turns;
+    for (auto key = keys.begin() + static_cast<std::ptrdiff_t>(next); key != keys.end(); ++key) {
+        if (*key == "gameplay_earn_item" && !turns.empty() && turns.back() == "gameplay_go_destiny") {
+            continue;
+        }
+        turns.push_back(*key);
+    }
     const auto actions = std::count(turns.begin(), turns.end(), "gameplay_go_destiny");
     ASSERT_GE(actions, 1) << text;
     std::vector<std::string> expected;
@@ -455,4 +470,70 @@ TEST(EndToEnd, TheSoundLogHoldsEverySoundOfAMatchInTurnOrder) {
         expected.emplace_back("gameplay_go_destiny");
     }
     EXPECT_EQ(turns, expected) << text;
+}
+
+// A bag that holds one item: over a seeded match the headless client visits the dumpster, confirms its
+// popup, and discards when a find takes it over the limit; the server takes every command it sent.
+TEST(EndToEnd, TheDumpsterAndTheDiscardPlayOutWithEveryCommandAccepted) {
+    std::random_device random;
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("korvadel-e2e-discard-" + std::to_string(random()));
+    std::filesystem::create_directories(dir / "settings");
+    const std::string commandLog = (dir / "commands.log").string();
+    const std::string config =
+        nlohmann::json{{"ITEM_LIMIT", 1}, {"FINAL_TURN", 8}, {"auctionTurns", {3, 6}}}.dump();
+    ChildProcess server({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
+                         "--port", "0", "--speed", "4", "--bot-fill-ms", "0", "--seed", "7", "--config",
+                         config, "--command-log", commandLog});
+    auto listening =
+        server.WaitForLine([](const std::string& line) { return Contains(line, "server listening "); }, 30s);
+    ASSERT_TRUE(listening) << Dump(server.Lines());
+    std::smatch address;
+    ASSERT_TRUE(std::regex_search(listening->text, address, std::regex("listening ([0-9.]+):([0-9]+)")));
+    const std::string endpoint = address[1].str() + ":" + address[2].str();
+
+    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--seed", "3",
+                         "--server", endpoint, "--settings", (dir / "settings").string()});
+    const std::optional<int> exitCode = client.WaitForExit(240s); // hang guard only
+    const std::vector<OutputLine> clientLines = client.Lines();
+    ASSERT_TRUE(exitCode.has_value()) << "the client did not finish\n" << Dump(clientLines);
+    EXPECT_EQ(*exitCode, 0) << Dump(clientLines);
+
+    // "room <roomId> cmd <playerId> <command> <argsJSON> accepted|refused: <reason>"; the client's
+    // player is the one that sent "ready" (bots send none).
+    std::ifstream file(commandLog);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    std::filesystem::remove_all(dir);
+    const std::regex command("^room \\S+ cmd (\\S+) (\\S+) (.*) (accepted|refused: .*)$");
+    std::string player;
+    for (const std::string& line : lines) {
+        std::smatch match;
+        if (std::regex_match(line, match, command) && match[2] == "ready") {
+            player = match[1];
+        }
+    }
+    ASSERT_FALSE(player.empty()) << "no \"ready\" in the command log";
+    std::map<std::string, int> sent;
+    std::string all;
+    for (const std::string& line : lines) {
+        std::smatch match;
+        if (!std::regex_match(line, match, command) || match[1] != player) {
+            continue;
+        }
+        all += line + "\n";
+        ++sent[match[2]];
+        EXPECT_EQ(match[4], "accepted") << line;
+        if (match[2] == "discard_items") {
+            // Exactly the surplus of one: the bag holds one and a find made two.
+            const auto args = nlohmann::json::parse(match[3].str(), nullptr, false);
+            EXPECT_EQ(args["items"].size(), 1u) << line;
+        }
+    }
+    EXPECT_GE(sent["DUMPSTER"], 2) << all;
+    EXPECT_GE(sent["discard_items"], 1) << all;
+    // Every dumpster visit ended with "end_action", after a discard where one was due.
+    EXPECT_GE(sent["end_action"], sent["DUMPSTER"]) << all;
 }

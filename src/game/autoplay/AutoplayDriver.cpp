@@ -5,11 +5,13 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/InputField.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "game/autoplay/MatchReporter.h"
 #include "game/destinations/LocationButton.h"
+#include "game/inventory/ItemCellButton.h"
 #include "game/match/GameController.h"
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/RoomReference.h"
@@ -17,7 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fmt/format.h>
+#include <limits>
 #include <utility>
 
 namespace Korvadel {
@@ -90,6 +94,9 @@ bool AutoplayDriver::Act() {
         return true;
     }
     if (ChooseDestination()) {
+        return true;
+    }
+    if (Press(WidgetNames::DumpsterConfirmButton) || DiscardCheapest()) {
         return true;
     }
     // The end-of-match popup waits for touches (one, or two for the winner), each only from a moment
@@ -206,7 +213,9 @@ LocationButton* AutoplayDriver::PickDestination(const std::vector<LocationButton
     }
     const bool roomInBag = parameters.itemLimit <= 0 || held < parameters.itemLimit;
     const std::pair<std::string_view, int> weights[] = {
-        {"DUMPSTER", roomInBag ? 4 : 0},
+        // A full bag still digs now and then: the find may be worth more than the cheapest unit,
+        // which the discard view then throws away.
+        {"DUMPSTER", roomInBag ? 4 : 1},
         {"BUYER", held >= 2 ? 4 : 0},
         {"SPECIALIST", 1},
         {"GAS_STATION", 1},
@@ -230,6 +239,40 @@ LocationButton* AutoplayDriver::PickDestination(const std::vector<LocationButton
         roll -= weight;
     }
     return weighted.back().first;
+}
+
+bool AutoplayDriver::DiscardCheapest() {
+    engine::GameObject* view = FindActiveObject(WidgetNames::DiscardView);
+    if (view == nullptr) {
+        return false;
+    }
+    if (Press(WidgetNames::DiscardConfirmButton)) {
+        return true;
+    }
+    // The price as the cell shows it ("$12.5"); a cell whose price does not read counts as dearest.
+    const auto price = [](const ItemCellButton& cell) {
+        const std::string text = cell.valueIndicator != nullptr ? cell.valueIndicator->text : "";
+        const std::size_t digits = text.find_first_of("0123456789");
+        if (digits == std::string::npos) {
+            return std::numeric_limits<float>::max();
+        }
+        return std::strtof(text.c_str() + digits, nullptr);
+    };
+    ItemCellButton* cheapest = nullptr;
+    for (ItemCellButton* cell : view->GetComponentsInChildren<ItemCellButton>()) {
+        if (!cell->gameObject()->activeInHierarchy() || !cell->active || cell->selected ||
+            !cell->inDiscardMode) {
+            continue;
+        }
+        if (cheapest == nullptr || price(*cell) < price(*cheapest)) {
+            cheapest = cell;
+        }
+    }
+    if (cheapest == nullptr) {
+        return false;
+    }
+    ClickAt(*cheapest->gameObject());
+    return true;
 }
 
 bool AutoplayDriver::Press(const char* buttonName) {

@@ -29,8 +29,11 @@ class LocationButton;
 // chosen nothing, it presses one of the places whose button would accept the press: on an auction
 // turn the auction while it has money; the gas station when the gas left is below what the dearest
 // trip costs; else a random pick (from the engine's generator, seeded by --seed) weighted towards the
-// dumpster while the bag has room and towards the buyers once it holds two items. A press the server
-// did not take (the action stays blank) is repeated after `retrySeconds`.
+// dumpster while the bag has room (and now and then when it is full) and towards the buyers once it holds two
+// items. A press the server did not take (the action stays blank) is repeated after `retrySeconds`.
+//
+// Action popups: confirms the dumpster popup; in the discard view marks the cheapest units shown until
+// the surplus is marked, then confirms.
 //
 // Lives on an object kept across scene loads. Acts at most once every `actionInterval` seconds of frame
 // time, so that each press has landed and the screen has answered before the next one.
@@ -64,6 +67,8 @@ private:
     bool RetryDue(Retries& retries);
     bool TypeNickname();
     bool ChooseDestination();
+    // In the discard view: confirms once enough is marked, else marks the cheapest markable unit.
+    bool DiscardCheapest();
     LocationButton* PickDestination(const std::vector<LocationButton*>& choices) const;
     void ClickAt(const engine::GameObject& object);
 

@@ -36,8 +36,12 @@ void ItemCellButton::Awake() {
 }
 
 void ItemCellButton::OnEnable() {
-    // The animator forgets nothing while inactive, but its clip only plays on a change; re-applying
-    // keeps the discard look and the parameter in step after the cell was hidden.
+    // The animator forgets nothing while inactive, but its clip only plays on a change, and a change
+    // made while the cell was hidden played nothing: flipping the parameter first makes the clip of
+    // the current look play now.
+    if (animator != nullptr) {
+        animator->SetBool(DumpActive, !inDiscardMode);
+    }
     if (inDiscardMode) {
         ActivateDumpItemState();
     } else {

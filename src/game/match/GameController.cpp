@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
+#include "game/destinations/ActionPopupsController.h"
 #include "game/destinations/BuyerGroupMapIndicator.h"
 #include "game/players/EndGamePopup.h"
 #include "game/players/LocalPlayerController.h"
@@ -70,6 +71,9 @@ void GameController::onGameStateLoading() {
         if (record->clientId == ownId) {
             if (localPlayer != nullptr) {
                 localPlayer->Connect(record, roomRef);
+            }
+            if (popupsController != nullptr) {
+                popupsController->playerState = record;
             }
             _localPlayerState = record;
             _localPlayerSubscription = record->OnChange.Subscribe(
@@ -153,7 +157,9 @@ engine::Coroutine GameController::ExecuteAction() {
         soundReference->PlaySound("gameplay_go_destiny");
     }
     co_await engine::WaitForSeconds{1.0f};
-    // The action popup dispatch opens the local player's popup here once it exists.
+    if (popupsController != nullptr) {
+        popupsController->OpenActionPopup();
+    }
 }
 
 engine::Coroutine GameController::EndTurnAndStartNew() {

@@ -32,6 +32,7 @@ class AnalyticsController;
 
 namespace Korvadel {
 
+class ActionPopupsController;
 class BuyerGroupMapIndicator;
 class EnemyPlayerController;
 class LocalPlayerController;
@@ -46,10 +47,9 @@ struct SoundReference;
 // "DECISION" the decision listeners first, then "turn_finished" and "turn_started", and
 // "match_finished" before the end sequence.
 //
-// Not yet wired, because their components do not exist yet: the action popup dispatch (opened 1 s
-// into the action phase), the specialist badge and buyer map refreshes, the analytics events and the
-// sounds. Each has its
-// place marked below.
+// One second into every action phase the action popup dispatch opens the local player's popup.
+// Not yet wired, because its component does not exist yet: the specialist badge refresh; its place is
+// marked below.
 class GameController : public engine::Component {
 public:
     static constexpr std::string_view DecisionState = "DECISION";
@@ -60,6 +60,7 @@ public:
     // Opponent figures, one per possible opponent; replaced in Start by the scene's own figures.
     std::vector<EnemyPlayerController*> enemies;
     LocalPlayerController* localPlayer = nullptr;
+    ActionPopupsController* popupsController = nullptr; // gets the local record at load
     // The buyers on the map; looked up again at the end of every turn change.
     BuyerGroupMapIndicator* buyerGroupMapIndicator = nullptr;
     engine::GameObject* gameSceneCanvas = nullptr; // parent of the popups created here

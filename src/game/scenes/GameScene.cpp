@@ -8,6 +8,7 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Resources.h"
+#include "game/destinations/ActionPopupsController.h"
 #include "game/destinations/ActionSelectionButton.h"
 #include "game/destinations/BuyerGroupMapIndicator.h"
 #include "game/destinations/BuyerMapIndicator.h"
@@ -19,11 +20,13 @@
 #include "game/match/TurnIndicator.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/protocol/GameEventListener.h"
+#include "game/scenes/ActionPopupTemplates.h"
 #include "game/scenes/FigureCard.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/MapPlaces.h"
 #include "game/scenes/SoundSettings.h"
 #include "game/scenes/Ui.h"
+#include "game/scenes/WidgetNames.h"
 
 #include <fmt/format.h>
 #include <string>
@@ -258,6 +261,14 @@ void BuildGameScene(GameAssets& assets) {
     BuildTurnDisplay(canvas, assets);
 
     BuildWaitPlayersScreen(canvas, assets);
+
+    // The action popups are created under their controller, over the map and the waiting overlay;
+    // the discard view comes above them, as the dumpster popup hands over to it.
+    auto* popups = Ui::Fill(canvas, WidgetNames::ActionPopups)->AddComponent<ActionPopupsController>();
+    popups->RoomReference = &assets.roomReference;
+    popups->actionDumpsterPopup = DumpsterPopupTemplate(assets);
+    controller->popupsController = popups;
+    BuildDiscardInterface(canvas, assets, controller->buyerGroupMapIndicator);
 
     engine::GameObject* blockGroup = Ui::Fill(canvas, "BlockGroup");
     blockGroup->SetActive(false);

@@ -26,6 +26,8 @@ struct GameAssets;
 //                                         a Portrait and Badge0..2
 //     Opponent2, Opponent1, LocalPlayer   player figure cards (FigureCard.h)
 //     WaitPlayersScreen                   the waiting overlay (BuildWaitPlayersScreen)
+//     ActionPopups                        ActionPopupsController; the action popups are made under it
+//     DiscardInterface/DiscardView        the discard view (ActionPopupTemplates.h)
 //     BlockGroup                          inactive until the match is loaded
 void BuildGameScene(GameAssets& assets);
 

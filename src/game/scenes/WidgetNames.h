@@ -26,5 +26,10 @@ inline constexpr const char* SettingsCloseButton = "SettingsCloseButton";
 inline constexpr const char* MatchmakingPopup = "MatchmakingPopup";
 inline constexpr const char* TurnEndPopup = "TurnEndPopup";
 inline constexpr const char* WaitPlayersScreen = "WaitPlayersScreen";
+inline constexpr const char* ActionPopups = "ActionPopups";
+inline constexpr const char* DumpsterPopup = "DumpsterPopup";
+inline constexpr const char* DumpsterConfirmButton = "DumpsterConfirmButton";
+inline constexpr const char* DiscardView = "DiscardView";
+inline constexpr const char* DiscardConfirmButton = "DiscardConfirmButton";
 
 } // namespace Korvadel::WidgetNames

@@ -222,5 +222,85 @@ TEST_F(GameScreensTest, EveryScreenOfTheMatchDrawsWithNoTextOverText) {
     Save("winner");
 }
 
+// The dumpster popup and the discard view it hands over to, played with clicks at the widgets' centres
+// (as a mouse or a touch would).
+TEST_F(GameScreensTest, TheDumpsterPopupAndTheDiscardViewDrawAndTakeClicks) {
+    assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({
+      "configs": {"ITEM_LIMIT": 3, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10},
+      "auctionTurns": [3, 6, 9],
+      "buyers": {"b0": {"bonus": 0, "categories": ["toys"], "name": "Kid", "asset": "buyer_kid"},
+                 "b1": {"bonus": 0, "categories": ["antiques"], "name": "Curator", "asset": "buyer_curator"},
+                 "b2": {"bonus": 0, "categories": ["jewelry"], "name": "Duchess", "asset": "buyer_duchess"}},
+      "items": {
+        "vase": {"id": "vase", "price": 40, "category": "antiques", "name": "Porcelain Vase", "archive": "item_vase"},
+        "robot": {"id": "robot", "price": 7.5, "category": "toys", "name": "Tin Robot", "archive": "item_robot"},
+        "ring": {"id": "ring", "price": 12.5, "category": "jewelry", "name": "Silver Ring", "archive": "item_ring"},
+        "radio": {"id": "radio", "price": 25, "category": "electronics", "name": "Transistor Radio",
+                  "archive": "item_radio"}
+      },
+      "categories": {"antiques": {"id": "antiques"}, "toys": {"id": "toys"}, "jewelry": {"id": "jewelry"},
+                     "electronics": {"id": "electronics"}}
+    })");
+    room.Patch([&] {
+        room.AddPlayer({.id = "p1",
+                        .name = "Ana",
+                        .clientId = room.ClientId(),
+                        .money = 1000,
+                        .gas = 10,
+                        .items = {{"vase", 1}, {"ring", 1}, {"robot", 1}},
+                        .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+        for (int slot = 0; slot < 3; ++slot) {
+            room.SetMapEntry("matchState.buyersState.buyers", std::to_string(slot),
+                             "b" + std::to_string(slot));
+        }
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(0.5);
+    room.Patch([&] {
+        room.SetPlayerField("p1", "action", "DUMPSTER");
+        room.SetMapEntry("players.p1.items", "radio", 1);
+        room.SetPlayerField("p1", "lastDumpsterItem", "radio");
+    });
+    room.Set("matchState.turnState", "ACTION");
+    RunSeconds(1.6);
+    engine::GameObject* dumpster = Active(WidgetNames::DumpsterPopup);
+    ASSERT_NE(dumpster, nullptr);
+    EXPECT_EQ(OverlappingTexts(*dumpster), std::vector<std::string>{});
+    Save("dumpster");
+
+    const auto clickOn = [&](std::string_view name) {
+        engine::GameObject* widget = Active(name);
+        ASSERT_NE(widget, nullptr) << name;
+        const engine::Rect rect = widget->WorldRect();
+        engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+        RunSeconds(0.5);
+    };
+    room.ClearSent();
+    clickOn(WidgetNames::DumpsterConfirmButton);
+    EXPECT_TRUE(room.Sent().empty());
+    engine::GameObject* view = Active(WidgetNames::DiscardView);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Active(WidgetNames::DumpsterPopup), nullptr);
+    EXPECT_EQ(OverlappingTexts(*view), std::vector<std::string>{});
+    Save("discard_marking");
+
+    clickOn("Cell2"); // the third of the older units
+    EXPECT_EQ(OverlappingTexts(*view), std::vector<std::string>{});
+    Save("discard_confirmable");
+    clickOn(WidgetNames::DiscardConfirmButton);
+    ASSERT_EQ(room.SentNames(), (std::vector<std::string>{"discard_items", "end_action"}));
+    EXPECT_EQ(room.Sent()[0].args["items"].size(), 1u);
+    EXPECT_EQ(Active(WidgetNames::DiscardView), nullptr);
+}
+
 } // namespace
 } // namespace Korvadel::Testing
