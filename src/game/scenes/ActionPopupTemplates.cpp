@@ -26,7 +26,7 @@ namespace Korvadel {
 
 namespace {
 
-constexpr platform::Color InkColour{45, 42, 62, 255}; // the art's outline plum, for words on cream
+constexpr engine::Color InkColour{45, 42, 62, 255}; // the art's outline plum, for words on cream
 
 // A button drawn with the game's button art ("green", "red", ...), its caption in white.
 engine::Button* ArtButton(engine::GameObject* parent, const std::string& name, const std::string& colour,
@@ -145,7 +145,7 @@ void BuildDiscardInterface(engine::GameObject* canvas, GameAssets& assets, Buyer
     engine::Label* caption = Ui::Text(panel, "LeftCaption", "TO DISCARD", {118, 188}, {180, 28}, 20, true);
     caption->color = InkColour;
     engine::Label* left = Ui::Text(panel, "Left", "", {118, 232}, {120, 60}, 52, true);
-    left->color = platform::Color{229, 83, 75, 255};
+    left->color = engine::Color{229, 83, 75, 255};
     discard->expectedDiscardAmount = left;
 
     engine::Label* newCaption = Ui::Text(panel, "NewCaption", "NEW", {330, 180}, {200, 24}, 20, true);

@@ -147,7 +147,6 @@ protected:
         engine::GameObject::Create("SceneController")->AddComponent<Scripts::Networking::SceneController>();
         Networking::AnalyticsController::Get().roomReference = &assets.roomReference;
     }
-    ~ActionPhaseTest() override { Networking::AnalyticsController::Get().roomReference = nullptr; }
 
     // The local player p1 with `items`, an opponent, the scene loaded and turn 1's decision over.
     void Start(const std::map<std::string, std::int32_t>& items) {
