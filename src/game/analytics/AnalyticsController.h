@@ -19,7 +19,7 @@ class AnalyticsClient;
 namespace Korvadel::Scripts::Networking {
 struct RoomReference;
 class GameRoom;
-}
+} // namespace Korvadel::Scripts::Networking
 
 namespace Korvadel::Networking {
 

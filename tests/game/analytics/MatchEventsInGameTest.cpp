@@ -89,7 +89,8 @@ protected:
     // The frame that starts `turn`, as the server sends it: the turn number one up, every player's
     // per-turn fields cleared and the decision phase, together with `alsoInFrame` (what the finished turn
     // still changed in the same patch).
-    void StartTurn(int turn, const std::function<void()>& alsoInFrame = [] {}) {
+    void StartTurn(
+        int turn, const std::function<void()>& alsoInFrame = [] {}) {
         room.Patch([&] {
             alsoInFrame();
             room.Set("matchState.turnNumber", turn);
@@ -300,7 +301,8 @@ TEST_F(MatchEventsInGameTest, EachTurnStartsAndFinishesOnceWhateverTheFramesRepe
     room.Set("game.gameStatus", "PLAYING");
     room.Set("game.gameStatus", "ENDED");
     ASSERT_EQ(logged.size(), 5U) << ::testing::PrintToString(logged);
-    EXPECT_EQ(logged[2].rfind("turn_finished(room_id:s=scripted-room, current_turn:i=2,", 0), 0U) << logged[2];
+    EXPECT_EQ(logged[2].rfind("turn_finished(room_id:s=scripted-room, current_turn:i=2,", 0), 0U)
+        << logged[2];
     EXPECT_EQ(logged[3], "auction_ignored(room_id:s=scripted-room)");
     EXPECT_EQ(logged[4].rfind("match_finished(", 0), 0U) << logged[4];
 }
