@@ -19,6 +19,7 @@
 #include <memory>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -184,13 +185,16 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
     serverLog.Next("event playing");
     const std::regex destination("cmd " + playerId +
                                  " (DUMPSTER|GAS_STATION|SPECIALIST|BUYER|AUCTION) null accepted");
+    std::map<int, std::string> chosenIn; // turn -> the place the server took from us
     for (int turn = 1; turn <= FinalTurn; ++turn) {
         SCOPED_TRACE("turn " + std::to_string(turn));
         serverLog.Next("\"turn\":" + std::to_string(turn) + ",\"turnState\":\"DECISION\"");
         // The first command of the turn is the place pressed, taken before the lock round.
         const OutputLine* chosen = serverLog.Next("cmd " + playerId + " ");
+        std::smatch place;
         if (chosen != nullptr) {
-            EXPECT_TRUE(std::regex_search(chosen->text, destination)) << chosen->text;
+            EXPECT_TRUE(std::regex_search(chosen->text, place, destination)) << chosen->text;
+            chosenIn[turn] = place.size() > 1 ? place[1].str() : "";
         }
         serverLog.Next("\"turn\":" + std::to_string(turn) + ",\"turnState\":\"LOCK\"");
         serverLog.Next("\"turn\":" + std::to_string(turn) + ",\"turnState\":\"ACTION\"");
@@ -214,21 +218,54 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
     EXPECT_EQ(log.Count("E2ESECRET"), 0u) << "the API secret never reaches the log";
     const nlohmann::ordered_json events = CollectedEvents(endpoint);
     ASSERT_TRUE(events.is_array()) << "no answer from the collector";
+    // The auction turns nobody went to, from the server's own account of each turn.
+    std::set<int> ignoredAuctions;
+    {
+        int turn = 0;
+        for (const OutputLine& line : serverLines) {
+            if (!Contains(line.text, "room " + roomId + " event ")) {
+                continue;
+            }
+            std::smatch decision;
+            if (std::regex_search(
+                    line.text, decision,
+                    std::regex(R"re("turn":(\d+),"turnState":"DECISION".*"auction":(true|false))re"))) {
+                turn = std::stoi(decision[1].str());
+                if (decision[2].str() == "true") {
+                    ignoredAuctions.insert(turn);
+                }
+            } else if (Contains(line.text, " event auction_open ")) {
+                ignoredAuctions.erase(turn);
+            }
+        }
+    }
     std::vector<std::string> seen;
     for (const auto& event : events) {
         const std::string name = event["name"];
         const auto& params = event["params"];
         if (name == "unlock_achievement") {
             seen.push_back(name + " " + params.value("achievement_id", ""));
-        } else if (params.value("room_id", "") == roomId && name != "auction_ignored") {
-            seen.push_back(params.contains("current_turn") ? name + " " + params["current_turn"].dump()
-                                                           : name);
+        } else if (params.value("room_id", "") == roomId &&
+                   std::set<std::string>{"match_started", "turn_started", "turn_finished", "auction_ignored",
+                                         "match_finished"}
+                           .count(name) > 0) {
+            std::string text =
+                params.contains("current_turn") ? name + " " + params["current_turn"].dump() : name;
+            if (name == "turn_finished") {
+                text += " " + params.value("destination_chosen", "");
+            }
+            seen.push_back(text);
         }
     }
+    // Every turn starts and finishes once, with the place chosen in it; the last one's end comes with
+    // the match's.
     std::vector<std::string> expected = {"unlock_achievement OpenAppFirstTime", "match_started"};
     for (int turn = 1; turn <= FinalTurn; ++turn) {
-        expected.push_back("turn_finished " + std::to_string(turn));
-        expected.push_back("turn_started " + std::to_string(turn + 1));
+        expected.push_back("turn_started " + std::to_string(turn));
+        expected.push_back("turn_finished " + std::to_string(turn) + " " + chosenIn[turn]);
+        if (ignoredAuctions.count(turn) > 0) {
+            expected.emplace_back("auction_ignored");
+        }
     }
     expected.emplace_back("match_finished");
     EXPECT_EQ(seen, expected) << events.dump(1);

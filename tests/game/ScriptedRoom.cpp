@@ -118,14 +118,18 @@ void ScriptedRoom::ApplyState(const std::vector<std::uint8_t>& bytes) {
     _lastFrame = bytes;
     if (net::schema::SchemaError error = _decoder.ApplyState(bytes)) {
         ADD_FAILURE() << "the decoder refused the state: " << error.Message();
+        return;
     }
+    FrameApplied.Invoke();
 }
 
 void ScriptedRoom::ApplyPatch(const std::vector<std::uint8_t>& bytes) {
     _lastFrame = bytes;
     if (net::schema::SchemaError error = _decoder.ApplyPatch(bytes)) {
         ADD_FAILURE() << "the decoder refused the patch: " << error.Message();
+        return;
     }
+    FrameApplied.Invoke();
 }
 
 } // namespace Korvadel::Testing

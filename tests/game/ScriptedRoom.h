@@ -46,6 +46,9 @@ namespace Korvadel::Testing {
 // refuses fails the test (ADD_FAILURE with the decoder's message). Listener exceptions go wherever the
 // schema's listener-error handler sends them (the game test engine logs them as errors).
 //
+// FrameApplied is raised after each frame the decoder took (a Patch() block, a single scripting call, or
+// ApplyState/ApplyPatch), after that frame's notifications, as the real room does.
+//
 // Joined() is true and Left() false until ReportLeft(); Leave() only records the call, as the real
 // room reports its leave in a later frame.
 class ScriptedRoom final : public Scripts::Networking::GameRoom {

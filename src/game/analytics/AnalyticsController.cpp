@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/StoredSettings.h"
 #include "game/profile/SettingsKeys.h"
+#include "game/protocol/GameRoom.h"
 #include "game/protocol/RoomReference.h"
 
 #include <algorithm>
@@ -19,14 +20,10 @@ AnalyticsController& AnalyticsController::Get() {
 }
 
 std::optional<MatchFacts> AnalyticsController::Facts(const char* operation) const {
-    std::optional<MatchFacts> facts;
-    if (roomReference != nullptr) {
-        facts = MatchFacts::Read(*roomReference);
+    if (!Joined(operation)) {
+        return std::nullopt;
     }
-    if (!facts) {
-        engine::Log::Error("AnalyticsController.{0}: no room is joined", operation);
-    }
-    return facts;
+    return MatchFacts::Read(*roomReference);
 }
 
 // Analytics never end the caller's work: a failure (no local player, an unknown id in the
@@ -34,7 +31,7 @@ std::optional<MatchFacts> AnalyticsController::Facts(const char* operation) cons
 template <class Build>
 void AnalyticsController::Run(const char* operation, Build build) {
     try {
-        const std::optional<MatchFacts> facts = Facts(operation);
+        std::optional<MatchFacts> facts = Facts(operation);
         if (facts) {
             build(*facts, roomReference->ServerGameConfig);
         }
@@ -57,18 +54,45 @@ void AnalyticsController::OnMatchStarted() {
     });
 }
 
-void AnalyticsController::OnTurnFinished() {
-    Run("OnTurnFinished", [&](const MatchFacts& facts, const ServerGameConfig& config) {
-        // The sale belongs to the turn the room is finishing: it is not carried into the next one, even
-        // when this turn's event cannot be built.
-        const SaleFacts sale{std::exchange(buyerUsed, std::string()), buyerTotalValue,
-                             buyerTotalValueNoBoost};
+void AnalyticsController::FollowTurns(Scripts::Networking::GameRoom* room) {
+    _frames.Unsubscribe();
+    _turn.Reset(room);
+    if (room == nullptr) {
+        return;
+    }
+    _turn.Refresh(*room);
+    _frames = room->FrameApplied.Subscribe([this, room] { _turn.Refresh(*room); });
+}
+
+bool AnalyticsController::Joined(const char* operation) const {
+    if (roomReference == nullptr || roomReference->room == nullptr) {
+        engine::Log::Error("AnalyticsController.{0}: no room is joined", operation);
+        return false;
+    }
+    return true;
+}
+
+void AnalyticsController::ReportFinishedTurn(const char* operation, bool atTurnChange) {
+    // The sale belongs to the turn the room is finishing: it is not carried into the next one, even
+    // when this turn's event cannot be built.
+    const SaleFacts sale{std::exchange(buyerUsed, std::string()), buyerTotalValue, buyerTotalValueNoBoost};
+    if (!_turn.Holds(roomReference->room)) {
+        engine::Log::Error("AnalyticsController.{0}: the room's turns were not followed", operation);
+        return;
+    }
+    if (_turn.TurnNumber() < 1 || _turn.TurnNumber() == _turn.reportedTurn ||
+        (atTurnChange && roomReference->room->State().matchState.turnNumber == _turn.TurnNumber())) {
+        return; // no turn was played yet, its end went out already, or the same turn goes on
+    }
+    Run(operation, [&](MatchFacts& facts, const ServerGameConfig& config) {
+        _turn.ApplyTo(facts);
+        _turn.reportedTurn = facts.turnNumber;
         const auto events = MatchEvents::TurnFinished(facts, config, sale);
         const auto& reported = events.front().parameters;
         const bool saleReported = std::any_of(reported.begin(), reported.end(),
                                               [](const auto& p) { return p.name == "combo_sold_id"; });
         if (saleReported && !config.buyers.Contains(sale.buyerUsed)) {
-            engine::Log::Error("AnalyticsController.OnTurnFinished: no buyer \"{0}\" in the configuration",
+            engine::Log::Error("AnalyticsController.{0}: no buyer \"{1}\" in the configuration", operation,
                                sale.buyerUsed);
         }
         Send(events.front());
@@ -78,9 +102,20 @@ void AnalyticsController::OnTurnFinished() {
     });
 }
 
+void AnalyticsController::OnTurnFinished() {
+    if (Joined("OnTurnFinished")) {
+        ReportFinishedTurn("OnTurnFinished", true);
+    }
+}
+
 void AnalyticsController::OnTurnStarted() {
     Run("OnTurnStarted", [&](const MatchFacts& facts, const ServerGameConfig& config) {
-        Send(MatchEvents::TurnStarted(facts, config));
+        if (_turn.Holds(roomReference->room) && facts.turnNumber == _turn.startedTurn) {
+            return; // the decision phase of a turn already started, heard again
+        }
+        auto event = MatchEvents::TurnStarted(facts, config);
+        _turn.startedTurn = facts.turnNumber;
+        Send(event);
     });
 }
 
@@ -123,6 +158,10 @@ void AnalyticsController::OnPlayerLocked() {
 }
 
 void AnalyticsController::OnMatchFinished() {
+    if (!Joined("OnMatchFinished")) {
+        return;
+    }
+    ReportFinishedTurn("OnMatchFinished", false);
     Run("OnMatchFinished", [&](const MatchFacts& facts, const ServerGameConfig& config) {
         Send(MatchEvents::MatchFinished(facts, config));
     });

@@ -5,6 +5,8 @@
 #include "engine/Event.h"
 #include "game/analytics/AnalyticsEvent.h"
 #include "game/analytics/MatchEvents.h"
+#include "game/analytics/TurnSnapshot.h"
+#include "net/schema/Signal.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +18,8 @@ class AnalyticsClient;
 
 namespace Korvadel::Scripts::Networking {
 struct RoomReference;
-}
+class GameRoom;
+} // namespace Korvadel::Scripts::Networking
 
 namespace Korvadel::Networking {
 
@@ -35,15 +38,22 @@ public:
     // Raised with every event handed to the client, after it was handed on.
     engine::Event<const AnalyticsEvent&> EventLogged;
 
+    // Keeps the finished turn's facts from then on: called by the game controller when the match loads,
+    // it follows the room's frames until the next call (null: none).
+    void FollowTurns(Scripts::Networking::GameRoom* room);
+
     void OnMatchStarted();
-    void OnTurnFinished(); // "turn_finished", then "auction_ignored" when due
-    void OnTurnStarted();
+    // "turn_finished" for the turn the new one replaces, then "auction_ignored" when due; nothing when no
+    // turn was played yet (the first decision phase) or its end was reported already.
+    void OnTurnFinished();
+    void OnTurnStarted(); // the turn the room is in now, once per turn
     void OnAuctionStarted();
     void OnAuctionFinished();
     void OnAuctionIgnored();
     void OnPlayerChooseLock();
     void OnPlayerChooseNoLock();
     void OnPlayerLocked();
+    // "turn_finished" for the last turn (no decision phase follows it), then "match_finished".
     void OnMatchFinished();
 
     std::int32_t CountNonBotPlayers() const;
@@ -57,8 +67,16 @@ public:
 private:
     // The room's facts, or nothing (with an error line naming `operation`) without a joined room.
     std::optional<MatchFacts> Facts(const char* operation) const;
+    // A room is joined; if not, an error line names `operation`.
+    bool Joined(const char* operation) const;
     template <class Build>
     void Run(const char* operation, Build build);
+    // The turn of the room's frame before this one, when its end is still to be reported; atTurnChange:
+    // only if this frame started another turn.
+    void ReportFinishedTurn(const char* operation, bool atTurnChange);
+
+    TurnSnapshot _turn;
+    net::schema::Subscription _frames;
 };
 
 } // namespace Korvadel::Networking

@@ -166,7 +166,7 @@ std::vector<AnalyticsEvent> MatchEvents::TurnFinished(const MatchFacts& facts, c
 
 AnalyticsEvent MatchEvents::TurnStarted(const MatchFacts& facts, const ServerGameConfig& config) {
     const PlayerFacts& local = Local(facts);
-    const std::int64_t turn = std::int64_t{facts.turnNumber} + 1;
+    const std::int64_t turn = facts.turnNumber;
     AnalyticsEvent event{"turn_started",
                          {Text("room_id", facts.roomId), Integer("current_turn", turn),
                           Integer("sc_count", local.money), Integer("gas_count", local.gas),

@@ -31,9 +31,11 @@ public:
     static AnalyticsEvent MatchStarted(const MatchFacts& facts, const ServerGameConfig& config,
                                        std::int32_t avatarIndex);
     // "turn_finished", and "auction_ignored" after it when the auction was open and nobody went. A sale
-    // to a buyer the configuration lacks reports a "combo_bonus_value" of 0.
+    // to a buyer the configuration lacks reports a "combo_bonus_value" of 0. `facts` are the finished
+    // turn's: its number and the actions as they were chosen, the rest of the records as they are now.
     static std::vector<AnalyticsEvent> TurnFinished(const MatchFacts& facts, const ServerGameConfig& config,
                                                     const SaleFacts& sale);
+    // "turn_started" for the turn `facts` are in: the state as the frame that started it left it.
     static AnalyticsEvent TurnStarted(const MatchFacts& facts, const ServerGameConfig& config);
     static AnalyticsEvent AuctionIgnored(const MatchFacts& facts);
     // Nothing unless the local player is at the auction with other than exactly one bidder.

@@ -89,6 +89,7 @@ void GameController::onGameStateLoading() {
             engine::Log::Error("No figure left for player \"{0}\"", record->id);
         }
     }
+    Analytics().FollowTurns(roomRef->room);
     _matchSubscription = state.matchState.OnChange.Subscribe(
         [this](net::schema::ChangeList changes) { OnMatchStateChanged(changes); });
     if (blockGroup != nullptr) {

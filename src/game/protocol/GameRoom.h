@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/protocol/CommandMessage.h"
+#include "net/schema/Signal.h"
 
 #include <string>
 
@@ -37,6 +38,10 @@ public:
     // The room client's own id (the one the player records carry as clientId); empty until the
     // matchmaking connection gave it.
     virtual const std::string& ClientId() const = 0;
+
+    // Raised once per frame the room applied (the full state or a patch), after every change
+    // notification of that frame: a listener sees the state as the frame left it.
+    net::schema::Signal<> FrameApplied;
 };
 
 } // namespace Korvadel::Scripts::Networking

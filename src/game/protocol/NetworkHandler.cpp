@@ -144,6 +144,7 @@ void NetworkHandler::JoinRoom(const net::JoinOptions& options) {
         [this, joined](const net::LeaveInfo& info) { Raise(onRoomLeave, joined, info); });
     joined->OnMessage.AddListener(
         [this, joined](const net::Value& payload) { Raise(onRoomMessage, joined, payload); });
+    joined->OnStateChange.AddListener([view](GlobalState&, bool) { view->FrameApplied.Invoke(); });
     joined->OnStateChange.AddListener([this, joined](GlobalState& state, bool first) {
         Raise(onRoomStateChange, joined, RoomStateChangeArgs{&state, first});
     });

@@ -1,8 +1,9 @@
 // The match events as the game logs them: a whole match in a scripted room (real patches through the
 // real decoder) with the real game scene and GameController, every event caught as the shared
 // AnalyticsController hands it on: its parameters in order with their kinds, where it comes among the
-// controller's own decision listeners, a sale carried by one "turn_finished" only, an open auction
-// nobody went to, and the end of the match before the end sequence.
+// controller's own decision listeners, each turn's end reported with that turn's facts although the
+// frame that starts the next one has cleared them, a sale carried by one "turn_finished" only, an open
+// auction nobody went to, and the last turn's end with the match's, before the end sequence.
 #include "game/analytics/AnalyticsController.h"
 
 #include "../GameTestEngine.h"
@@ -85,6 +86,24 @@ protected:
         return controller;
     }
 
+    // The frame that starts `turn`, as the server sends it: the turn number one up, every player's
+    // per-turn fields cleared and the decision phase, together with `alsoInFrame` (what the finished turn
+    // still changed in the same patch).
+    void StartTurn(
+        int turn, const std::function<void()>& alsoInFrame = [] {}) {
+        room.Patch([&] {
+            alsoInFrame();
+            room.Set("matchState.turnNumber", turn);
+            for (const char* id : {"p2", "p1", "p3"}) {
+                room.SetPlayerField(id, "action", "");
+                room.SetPlayerField(id, "locked", false);
+                room.SetPlayerField(id, "actionEnded", false);
+            }
+            room.Set("matchState.specialist", "tech");
+            room.Set("matchState.turnState", "DECISION");
+        });
+    }
+
     ScriptedRoom room;
     GameAssets assets;
     AnalyticsController& analytics;
@@ -105,18 +124,29 @@ TEST_F(MatchEventsInGameTest, AWholeMatchLogsEveryEventInOrderWithItsParametersA
     EXPECT_EQ(logged, (std::vector<std::string>{"match_started(room_id:s=scripted-room, avatar_chosen:i=2, "
                                                 "number_of_users:i=2, auction_order:s=[ 2 ,4])"}));
 
-    // One decision phase after another. `play` scripts (as one frame) what the turn before it left in
-    // the state; then turnState becomes "DECISION" with `turn` as the state's turnNumber.
+    // The first decision phase: no turn has finished yet.
     const std::string local = "room_id:s=scripted-room";
+    logged.clear();
+    StartTurn(1);
+    EXPECT_EQ(logged, (std::vector<std::string>{
+                          "(OnPlayerDecision)",
+                          "turn_started(" + local +
+                              ", current_turn:i=1, sc_count:i=1000, gas_count:i=10, token_count:i=2, "
+                              "auction_available:s=False, antiques_boost_count:i=0, tech_boost_count:i=1, "
+                              "art_boost_count:i=0)"}));
+
+    // Turn after turn: `play` scripts what happens in the turn, frame by frame as the server sends it;
+    // `atTurnEnd` goes into the frame that starts the next one (a sale and the last end of action can
+    // share a patch with it). Then the next turn starts and its first frame clears every action.
     struct Turn {
         const char* what;
-        int turn;
         std::function<void()> play;
-        std::vector<std::string> expected;
+        std::function<void()> atTurnEnd;
+        std::vector<std::string> expected; // at the start of the next turn
     };
     const std::vector<Turn> turns = {
-        {"the first decision: nothing chosen yet",
-         1,
+        {"turn 1: nothing chosen, the decision timed out",
+         [] {},
          [] {},
          {"(OnPlayerDecision)",
           "turn_finished(" + local +
@@ -126,16 +156,21 @@ TEST_F(MatchEventsInGameTest, AWholeMatchLogsEveryEventInOrderWithItsParametersA
               ", current_turn:i=2, sc_count:i=1000, gas_count:i=10, token_count:i=2, "
               "auction_available:s=True, antiques_boost_count:i=0, tech_boost_count:i=1, "
               "art_boost_count:i=0)"}},
-        {"a sale at the buyers, the other person at the auction",
-         2,
+        {"turn 2, an auction turn: a sale at the buyers whose money comes with the next turn's frame, "
+         "the other person at the auction",
          [&] {
              room.SetPlayerField("p1", "action", "BUYER");
-             room.SetPlayerField("p1", "money", 1430);
-             room.SetPlayerField("p1", "gas", 8);
              room.SetPlayerField("p2", "action", "AUCTION");
+             room.Set("matchState.turnState", "LOCK");
+             room.SetPlayerField("p1", "gas", 8);
+             room.Set("matchState.turnState", "ACTION");
              analytics.buyerUsed = "buyer_a"; // what the sell popup leaves
              analytics.buyerTotalValue = 430;
              analytics.buyerTotalValueNoBoost = 380;
+         },
+         [&] {
+             room.SetPlayerField("p1", "money", 1430);
+             room.SetPlayerField("p1", "actionEnded", true);
          },
          {"(OnPlayerDecision)",
           "turn_finished(" + local +
@@ -146,12 +181,17 @@ TEST_F(MatchEventsInGameTest, AWholeMatchLogsEveryEventInOrderWithItsParametersA
               ", current_turn:i=3, sc_count:i=1430, gas_count:i=8, token_count:i=2, "
               "auction_available:s=False, antiques_boost_count:i=0, tech_boost_count:i=1, "
               "art_boost_count:i=0)"}},
-        {"the buyers again without a sale: the last sale is not reported twice",
-         3,
+        {"turn 3: the buyers again without a sale: the last sale is not reported twice; the next turn "
+         "is an auction turn, and nothing says it was ignored before anyone chose",
          [&] {
+             room.SetPlayerField("p1", "action", "GAS_STATION");
+             room.SetPlayerField("p1", "action", "BUYER"); // a second press
              room.SetPlayerField("p2", "action", "DUMPSTER");
+             room.Set("matchState.turnState", "LOCK");
              room.SetPlayerField("p1", "gas", 6);
+             room.Set("matchState.turnState", "ACTION");
          },
+         [] {},
          {"(OnPlayerDecision)",
           "turn_finished(" + local +
               ", current_turn:i=3, sc_count:i=1430, gas_count:i=6, token_count:i=2, "
@@ -160,14 +200,19 @@ TEST_F(MatchEventsInGameTest, AWholeMatchLogsEveryEventInOrderWithItsParametersA
               ", current_turn:i=4, sc_count:i=1430, gas_count:i=6, token_count:i=2, "
               "auction_available:s=True, antiques_boost_count:i=0, tech_boost_count:i=1, "
               "art_boost_count:i=0)"}},
-        {"an auction turn nobody went to, the local player at the dumpster",
-         4,
+        {"turn 4: an auction turn nobody went to, the local player at the dumpster",
          [&] {
              room.SetPlayerField("p1", "action", "DUMPSTER");
-             room.SetPlayerField("p1", "lastDumpsterItem", "vase");
              room.SetPlayerField("p2", "action", "GAS_STATION");
              room.SetPlayerField("p3", "action", "SPECIALIST");
+             room.Set("matchState.turnState", "LOCK");
+             room.Patch([&] {
+                 room.Set("matchState.turnState", "ACTION");
+                 room.SetMapEntry("players.p1.items", "vase", 1);
+                 room.SetPlayerField("p1", "lastDumpsterItem", "vase");
+             });
          },
+         [] {},
          {"(OnPlayerDecision)",
           "turn_finished(" + local +
               ", current_turn:i=4, sc_count:i=1430, gas_count:i=6, token_count:i=2, "
@@ -177,15 +222,19 @@ TEST_F(MatchEventsInGameTest, AWholeMatchLogsEveryEventInOrderWithItsParametersA
               ", current_turn:i=5, sc_count:i=1430, gas_count:i=6, token_count:i=2, "
               "auction_available:s=False, antiques_boost_count:i=0, tech_boost_count:i=1, "
               "art_boost_count:i=0)"}},
-        {"the specialist: a new boost, a lock token spent; a sale left while elsewhere is dropped",
-         5,
+        {"turn 5: the specialist: a new boost, a lock token spent; a sale left while elsewhere is dropped",
          [&] {
              room.SetPlayerField("p1", "action", "SPECIALIST");
-             room.SetPlayerField("p1", "lastSpecialistBuff", "art");
-             room.SetMapEntry("players.p1.buffs", "art", 1);
+             room.Set("matchState.turnState", "LOCK");
              room.SetPlayerField("p1", "lockTokens", 1);
+             room.Patch([&] {
+                 room.Set("matchState.turnState", "ACTION");
+                 room.SetMapEntry("players.p1.buffs", "art", 1);
+                 room.SetPlayerField("p1", "lastSpecialistBuff", "art");
+             });
              analytics.buyerUsed = "buyer_a";
          },
+         [] {},
          {"(OnPlayerDecision)",
           "turn_finished(" + local +
               ", current_turn:i=5, sc_count:i=1430, gas_count:i=6, token_count:i=1, "
@@ -194,52 +243,68 @@ TEST_F(MatchEventsInGameTest, AWholeMatchLogsEveryEventInOrderWithItsParametersA
               ", current_turn:i=6, sc_count:i=1430, gas_count:i=6, token_count:i=1, "
               "auction_available:s=False, antiques_boost_count:i=0, tech_boost_count:i=1, "
               "art_boost_count:i=1)"}},
-        {"the buyers after the dropped sale: no sale to report",
-         6,
-         [&] { room.SetPlayerField("p1", "action", "BUYER"); },
-         {"(OnPlayerDecision)",
-          "turn_finished(" + local +
-              ", current_turn:i=6, sc_count:i=1430, gas_count:i=6, token_count:i=1, "
-              "destination_chosen:s=BUYER, auction_available:s=False)",
-          "turn_started(" + local +
-              ", current_turn:i=7, sc_count:i=1430, gas_count:i=6, token_count:i=1, "
-              "auction_available:s=False, antiques_boost_count:i=0, tech_boost_count:i=1, "
-              "art_boost_count:i=1)"}},
     };
-    for (const Turn& t : turns) {
+    for (std::size_t k = 0; k < turns.size(); ++k) {
+        const Turn& t = turns[k];
+        RunSeconds(3.6);
         logged.clear();
-        room.Patch([&] {
-            t.play();
-            room.Set("matchState.turnNumber", t.turn);
-            room.Set("matchState.turnState", "DECISION");
-        });
+        t.play();
+        RunSeconds(1.1);
+        EXPECT_TRUE(logged.empty()) << t.what << ": nothing is logged within a turn";
+        logged.clear();
+        StartTurn(static_cast<int>(k) + 2, t.atTurnEnd);
         EXPECT_EQ(logged, t.expected) << t.what;
         EXPECT_TRUE(analytics.buyerUsed.empty()) << t.what << ": emptied after turn_finished";
-        // The rest of the turn logs nothing.
-        logged.clear();
-        RunSeconds(3.6);
-        room.Set("matchState.turnState", "LOCK");
-        room.Set("matchState.turnState", "ACTION");
-        RunSeconds(1.1);
-        EXPECT_TRUE(logged.empty()) << t.what;
     }
 
-    // The end: the ranking lowest first, the local player in the middle; logged before the end sequence.
+    // The last turn ends the match: no decision phase follows, so its end comes with the match's, before
+    // the end sequence. The ranking lowest first, the local player in the middle.
+    RunSeconds(3.6);
+    room.SetPlayerField("p1", "action", "BUYER");
+    room.Set("matchState.turnState", "ACTION");
+    logged.clear();
     room.Patch([&] {
         room.SetPlayerField("p2", "money", 1500);
         room.SetPlayerField("p1", "money", 1200);
         room.SetPlayerField("p3", "money", 800);
+        room.SetPlayerField("p1", "lastPlace", "BUYER");
         room.Set("game.winner", "client-2");
         room.Set("game.gameStatus", "ENDED");
     });
-    EXPECT_EQ(logged,
-              (std::vector<std::string>{"match_finished(" + local +
-                                        ", number_of_users:i=2, player_profit:i=200, final_position:i=1, "
-                                        "first_position_score:i=800, second_position_score:i=1200, "
-                                        "third_position_score:i=1500)"}));
+    EXPECT_EQ(logged, (std::vector<std::string>{
+                          "turn_finished(" + local +
+                              ", current_turn:i=6, sc_count:i=1200, gas_count:i=6, token_count:i=1, "
+                              "destination_chosen:s=BUYER, auction_available:s=False)",
+                          "match_finished(" + local +
+                              ", number_of_users:i=2, player_profit:i=200, final_position:i=1, "
+                              "first_position_score:i=800, second_position_score:i=1200, "
+                              "third_position_score:i=1500)"}));
     EXPECT_TRUE(room.Leaves().empty()) << "the end sequence has not run yet";
     room.Set("game.gameStatus", "ENDED"); // the same value again: nothing
-    EXPECT_EQ(logged.size(), 1U);
+    EXPECT_EQ(logged.size(), 2U);
+}
+
+TEST_F(MatchEventsInGameTest, EachTurnStartsAndFinishesOnceWhateverTheFramesRepeat) {
+    ASSERT_NE(StartMatch(), nullptr);
+    StartTurn(1);
+    room.SetPlayerField("p1", "action", "DUMPSTER");
+    StartTurn(2);
+    logged.clear();
+    // The decision phase of turn 2 heard again: no turn has finished, none starts.
+    room.Set("matchState.turnState", "LOCK");
+    room.Set("matchState.turnState", "DECISION");
+    StartTurn(2);
+    EXPECT_EQ(logged, (std::vector<std::string>{"(OnPlayerDecision)", "(OnPlayerDecision)"}));
+    // The match ends in turn 2, an auction turn nobody went to: its end is reported once, with the
+    // match's.
+    room.Set("game.gameStatus", "ENDED");
+    room.Set("game.gameStatus", "PLAYING");
+    room.Set("game.gameStatus", "ENDED");
+    ASSERT_EQ(logged.size(), 5U) << ::testing::PrintToString(logged);
+    EXPECT_EQ(logged[2].rfind("turn_finished(room_id:s=scripted-room, current_turn:i=2,", 0), 0U)
+        << logged[2];
+    EXPECT_EQ(logged[3], "auction_ignored(room_id:s=scripted-room)");
+    EXPECT_EQ(logged[4].rfind("match_finished(", 0), 0U) << logged[4];
 }
 
 TEST_F(MatchEventsInGameTest, WithoutALocalPlayerTheTurnPairIsNotLoggedAndTheTurnChangeStillRuns) {
@@ -247,13 +312,13 @@ TEST_F(MatchEventsInGameTest, WithoutALocalPlayerTheTurnPairIsNotLoggedAndTheTur
     // own turn change goes on.
     GameController* controller = StartMatch();
     ASSERT_NE(controller, nullptr);
+    StartTurn(1);
+    RunSeconds(0.2);
     room.SetPlayerField("p1", "clientId", "someone-else");
     analytics.buyerUsed = "buyer_a";
     log.Clear();
-    room.Patch([&] {
-        room.Set("matchState.turnNumber", 1);
-        room.Set("matchState.turnState", "DECISION");
-    });
+    logged.clear();
+    StartTurn(2);
     EXPECT_EQ(logged, std::vector<std::string>{"(OnPlayerDecision)"});
     const std::vector<std::string> errors = log.Errors();
     ASSERT_EQ(errors.size(), 2U);
@@ -261,21 +326,20 @@ TEST_F(MatchEventsInGameTest, WithoutALocalPlayerTheTurnPairIsNotLoggedAndTheTur
     EXPECT_EQ(errors[1], "AnalyticsController.OnTurnStarted: no local player in room scripted-room");
     EXPECT_TRUE(analytics.buyerUsed.empty()) << "the sale is not carried into another turn";
     EXPECT_TRUE(controller->isChangingTurn);
-    RunSeconds(0.2);
+    RunSeconds(3.6);
     EXPECT_FALSE(controller->isChangingTurn);
 }
 
 TEST_F(MatchEventsInGameTest, ASaleToABuyerTheConfigurationLacksIsReportedWithoutABonusAndOneError) {
     ASSERT_NE(StartMatch(), nullptr);
+    StartTurn(1);
+    room.SetPlayerField("p1", "action", "BUYER");
     analytics.buyerUsed = "buyer_gone";
     analytics.buyerTotalValue = 210;
     analytics.buyerTotalValueNoBoost = 200;
     log.Clear();
-    room.Patch([&] {
-        room.SetPlayerField("p1", "action", "BUYER");
-        room.Set("matchState.turnNumber", 1);
-        room.Set("matchState.turnState", "DECISION");
-    });
+    logged.clear();
+    StartTurn(2);
     ASSERT_EQ(logged.size(), 3U);
     EXPECT_EQ(logged[1], "turn_finished(room_id:s=scripted-room, current_turn:i=1, sc_count:i=1000, "
                          "gas_count:i=10, token_count:i=2, destination_chosen:s=BUYER, "

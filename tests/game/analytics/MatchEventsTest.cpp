@@ -119,7 +119,8 @@ TEST(MatchEvents, AnOpenAuctionNobodyWentToIsIgnoredAfterTurnFinished) {
     EXPECT_EQ(MatchEvents::TurnFinished(facts, Config(), {}).size(), 1U);
 }
 
-TEST(MatchEvents, TurnStartedLooksAtTheNextTurnAndListsEveryCategoryInConfigurationOrder) {
+TEST(MatchEvents, TurnStartedLooksAtTheTurnItStartsAndListsEveryCategoryInConfigurationOrder) {
+    // Turn 4 ends, turn 5 (an auction turn) starts.
     ServerGameConfig config = Config();
     config.gameParameters.auctionTurns = {5};
     MatchFacts facts = Facts("DUMPSTER");
@@ -127,6 +128,7 @@ TEST(MatchEvents, TurnStartedLooksAtTheNextTurnAndListsEveryCategoryInConfigurat
     const auto finished = MatchEvents::TurnFinished(facts, config, {});
     ASSERT_EQ(finished.size(), 1U);
     EXPECT_NE(Describe(finished[0]).find("auction_available:s=False"), std::string::npos);
+    facts.turnNumber = 5;
     EXPECT_EQ(
         Describe(MatchEvents::TurnStarted(facts, config)),
         "turn_started(room_id:s=R1, current_turn:i=5, sc_count:i=1250, gas_count:i=7, token_count:i=1, "
