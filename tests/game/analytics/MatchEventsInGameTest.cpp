@@ -55,10 +55,12 @@ protected:
         _handle = analytics.EventLogged.AddListener(
             [this](const AnalyticsEvent& event) { logged.push_back(Describe(event)); });
     }
-    ~MatchEventsInGameTest() override {
+    // The analytics controller belongs to the engine, so it is let go before the engine ends.
+    void TearDown() override {
         analytics.EventLogged.RemoveListener(_handle);
         analytics.roomReference = nullptr;
         analytics.buyerUsed.clear();
+        GameTestEngine::TearDown();
     }
 
     // Map order p2, p1 (local), p3: a second person and a bot.
