@@ -165,10 +165,12 @@ test("hostile input is refused in a line each, the process keeps serving, memory
     },
   ];
 
-  // The table runs twice: the first round may leave the allocator its pools,
-  // the second must not add to them.
+  // The table runs four times. The first round may leave the allocator its
+  // pools and one later round may still reach a new high-water mark when the
+  // collector runs late; a leak shows as growth every round.
+  const ROUNDS = 4;
   const rss = [];
-  for (let round = 1; round <= 2; round++) {
+  for (let round = 1; round <= ROUNDS; round++) {
     for (const { name, run, expect } of cases) {
       const before = server.lines.length;
       const bytesBefore = server.stdoutBytes;
@@ -186,10 +188,13 @@ test("hostile input is refused in a line each, the process keeps serving, memory
   assert.equal(server.stderr, "", "no stack trace, no error print");
   assert.ok(server.lines.every((line) => !/^\s+at /.test(line)));
   // A 50 MB command once left about 210 MB in use; the frame is now refused from its header.
-  const [first, second] = rss.map((value) => (value - baseline) / MB);
-  t.diagnostic(`server resident memory ${(baseline / MB).toFixed(1)} MB; after round 1 +${first.toFixed(1)} MB, after round 2 +${second.toFixed(1)} MB`);
-  assert.ok(first < 60, `round 1 grew the resident memory by ${first.toFixed(1)} MB`);
-  assert.ok(second - first < 10, `round 2 grew it by ${(second - first).toFixed(1)} MB more`);
+  const grown = rss.map((value) => (value - baseline) / MB);
+  t.diagnostic(`server resident memory ${(baseline / MB).toFixed(1)} MB; after rounds 1..${ROUNDS} ${grown.map((value) => `+${value.toFixed(1)}`).join(" ")} MB`);
+  assert.ok(grown[0] < 60, `round 1 grew the resident memory by ${grown[0].toFixed(1)} MB`);
+  // Rounds 2..4 replay what round 1 did: together they may add one late
+  // high-water mark, not a share of the 50 MB command each.
+  const later = grown[ROUNDS - 1] - grown[0];
+  assert.ok(later < 20, `rounds 2..${ROUNDS} grew it by ${later.toFixed(1)} MB more`);
 
   // Still serving: the warm seat's room answers a command, and every refusal is in the command log.
   warm.room.send({ command: "fly", commandIndex: 0 });
