@@ -12,6 +12,7 @@
 #include "engine/Screen.h"
 #include "game/destinations/ActionPopupsController.h"
 #include "game/destinations/BuyerGroupMapIndicator.h"
+#include "game/destinations/SpecialistIndicator.h"
 #include "game/players/EndGamePopup.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/profile/SoundReference.h"
@@ -58,7 +59,7 @@ void GameController::Start() {
 
 void GameController::onGameStateLoading() {
     engine::Log::Info("On Loading");
-    // The specialist badge is refreshed here once it exists.
+    RefreshSpecialistBadge();
     if (roomRef == nullptr || roomRef->room == nullptr) {
         engine::Log::Error("GameController: the match cannot load without a joined room");
         return;
@@ -182,7 +183,7 @@ engine::Coroutine GameController::EndTurnAndStartNew() {
     } else {
         co_await engine::WaitForSeconds{0.1f};
     }
-    // The specialist badge is refreshed here once it exists.
+    RefreshSpecialistBadge();
     isChangingTurn = false;
     if (localPlayer != nullptr) {
         localPlayer->isInventoryLocked = false;
@@ -190,6 +191,13 @@ engine::Coroutine GameController::EndTurnAndStartNew() {
     buyerGroupMapIndicator = engine::FindObjectOfType<BuyerGroupMapIndicator>();
     if (buyerGroupMapIndicator != nullptr) {
         buyerGroupMapIndicator->updateBuyerMap();
+    }
+}
+
+void GameController::RefreshSpecialistBadge() {
+    specialistIndicator = engine::FindObjectOfType<SpecialistIndicator>();
+    if (specialistIndicator != nullptr) {
+        specialistIndicator->updateSpecialist();
     }
 }
 

@@ -36,6 +36,7 @@ class ActionPopupsController;
 class BuyerGroupMapIndicator;
 class EnemyPlayerController;
 class LocalPlayerController;
+class SpecialistIndicator;
 struct SoundReference;
 
 // Lifecycle: OnEnable keeps the screen awake and runs the match load at once when the room is already
@@ -47,9 +48,8 @@ struct SoundReference;
 // "DECISION" the decision listeners first, then "turn_finished" and "turn_started", and
 // "match_finished" before the end sequence.
 //
-// One second into every action phase the action popup dispatch opens the local player's popup.
-// Not yet wired, because its component does not exist yet: the specialist badge refresh; its place is
-// marked below.
+// One second into every action phase the action popup dispatch opens the local player's popup. The
+// specialist badge is refreshed at the match load and at the end of every turn change.
 class GameController : public engine::Component {
 public:
     static constexpr std::string_view DecisionState = "DECISION";
@@ -63,13 +63,14 @@ public:
     ActionPopupsController* popupsController = nullptr; // gets the local record at load
     // The buyers on the map; looked up again at the end of every turn change.
     BuyerGroupMapIndicator* buyerGroupMapIndicator = nullptr;
-    engine::GameObject* gameSceneCanvas = nullptr; // parent of the popups created here
-    engine::GameObject* blockGroup = nullptr;      // lock round components, activated at load
-    engine::Animator* gameSceneAnimator = nullptr; // trigger "Exit" at the end of the match
-    engine::Template matchmakingPopupTemplate;     // carries a MatchmakingPopup
-    engine::Template turnEndPopupTemplate;         // carries a TurnEndPopup
-    engine::Template endGamePopupTemplate;         // carries an EndGamePopup
-    float turnEndPopupTime = 3.0f;                 // seconds the turn end popup stays
+    SpecialistIndicator* specialistIndicator = nullptr; // the specialist badge; looked up at each refresh
+    engine::GameObject* gameSceneCanvas = nullptr;      // parent of the popups created here
+    engine::GameObject* blockGroup = nullptr;           // lock round components, activated at load
+    engine::Animator* gameSceneAnimator = nullptr;      // trigger "Exit" at the end of the match
+    engine::Template matchmakingPopupTemplate;          // carries a MatchmakingPopup
+    engine::Template turnEndPopupTemplate;              // carries a TurnEndPopup
+    engine::Template endGamePopupTemplate;              // carries an EndGamePopup
+    float turnEndPopupTime = 3.0f;                      // seconds the turn end popup stays
     Networking::AnalyticsController* analyticsController = nullptr; // the shared one, taken in Start
 
     // The four moments of the local player's turn.
@@ -101,6 +102,7 @@ private:
     void OnLocalPlayerChanged(net::schema::ChangeList changes);
     void ResolvePhase(std::string_view turnState);
     void Send(const std::string& command);
+    void RefreshSpecialistBadge();
     // The shared analytics controller, also before Start (a Playing event may come first).
     Networking::AnalyticsController& Analytics();
 

@@ -1,7 +1,9 @@
 // LocalPlayerController: the drawer and the inventory redraw.
 #include "game/players/LocalPlayerController.h"
 
+#include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "game/auction/AuctionSliderGroup.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
 #include "game/protocol/PlayerState.h"
@@ -34,6 +36,13 @@ void LocalPlayerController::ToggleInventory() {
         animator->SetTrigger(previousState);
     }
     isInventoryOpen = false;
+}
+
+AuctionSliderGroup* LocalPlayerController::GetAuctionSliderGroup() const {
+    if (animator == nullptr) {
+        return nullptr;
+    }
+    return animator->gameObject()->GetComponentInChildren<AuctionSliderGroup>(true);
 }
 
 void LocalPlayerController::ShowDumpsterDiscard() {

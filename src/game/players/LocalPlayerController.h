@@ -6,6 +6,7 @@
 
 namespace Korvadel {
 
+class AuctionSliderGroup;
 class ItemCellsGroup;
 
 class LocalPlayerController : public EnemyPlayerController {
@@ -25,6 +26,8 @@ public:
     void LockInventory() { isInventoryLocked = true; }
     void UnlockInventory() { isInventoryLocked = false; }
     ItemCellsGroup* GetInventory() const { return inventory; }
+    // The bid controls under the object of `animator`, inactive ones included; nullptr without them.
+    AuctionSliderGroup* GetAuctionSliderGroup() const;
     void ShowDumpsterDiscard();
     void ShowAuctionDiscard();
     void OpenBidSlider();

@@ -18,11 +18,14 @@ namespace {
 constexpr engine::Vec2 CardSize{254.0f, 122.0f};
 constexpr engine::Vec2 Feet{42.0f, 118.0f}; // where the body stands on the card
 
-engine::AnimationClip PoseClip(FigurePose::Pose pose, engine::Vec2 feet, bool hop) {
+engine::AnimationClip PoseClip(FigurePose::Pose pose, engine::Vec2 feet, bool hop, bool hud) {
     engine::AnimationClip clip;
-    clip.Call([pose](engine::GameObject& card) {
+    clip.Call([pose, hud](engine::GameObject& card) {
         if (auto* figure = card.GetComponent<FigurePose>()) {
             figure->ShowPose(pose);
+        }
+        if (hud) {
+            ReturnHudToRest(card);
         }
     });
     if (hop) {
@@ -47,17 +50,31 @@ engine::Image* Slot(engine::GameObject* parent, const std::string& name, engine:
 
 } // namespace
 
-std::shared_ptr<const engine::AnimatorController> FigurePoseController(engine::Vec2 feet) {
+std::shared_ptr<engine::AnimatorController> FigurePoseController(engine::Vec2 feet, bool hud) {
     using Pose = FigurePose::Pose;
     auto controller = std::make_shared<engine::AnimatorController>();
-    controller->Trigger("Set_Default", PoseClip(Pose::Default, feet, false))
-        .Trigger("Set_Running", PoseClip(Pose::Running, feet, true))
-        .Trigger("Set_Dumpster", PoseClip(Pose::Dumpster, feet, false))
-        .Trigger("Set_Gas_Station", PoseClip(Pose::GasStation, feet, false))
-        .Trigger("Set_Expert", PoseClip(Pose::Expert, feet, false))
-        .Trigger("Set_Pawn", PoseClip(Pose::Pawn, feet, false))
-        .Trigger("Set_Auction", PoseClip(Pose::Auction, feet, false));
+    controller->Trigger("Set_Default", PoseClip(Pose::Default, feet, false, hud))
+        .Trigger("Set_Running", PoseClip(Pose::Running, feet, true, hud))
+        .Trigger("Set_Dumpster", PoseClip(Pose::Dumpster, feet, false, hud))
+        .Trigger("Set_Gas_Station", PoseClip(Pose::GasStation, feet, false, hud))
+        .Trigger("Set_Expert", PoseClip(Pose::Expert, feet, false, hud))
+        .Trigger("Set_Pawn", PoseClip(Pose::Pawn, feet, false, hud))
+        .Trigger("Set_Auction", PoseClip(Pose::Auction, feet, false, hud));
     return controller;
+}
+
+void ReturnHudToRest(engine::GameObject& card) {
+    // The drawer goes back only when the player closed it: a new phase leaves an open drawer open.
+    auto* local = card.GetComponent<LocalPlayerController>();
+    if (local == nullptr) {
+        return;
+    }
+    if (engine::GameObject* drawer = card.Find("Drawer"); drawer != nullptr && !local->isInventoryOpen) {
+        drawer->SetActive(false);
+    }
+    if (engine::GameObject* sliders = card.Find("AuctionSliders")) {
+        sliders->SetActive(false);
+    }
 }
 
 std::shared_ptr<const engine::AnimatorController> CrownController() {

@@ -21,10 +21,13 @@
 #include "game/players/LocalPlayerController.h"
 #include "game/protocol/GameEventListener.h"
 #include "game/scenes/ActionPopupTemplates.h"
+#include "game/scenes/AuctionGate.h"
 #include "game/scenes/FigureCard.h"
 #include "game/scenes/GameAssets.h"
+#include "game/scenes/InventoryDrawer.h"
 #include "game/scenes/MapPlaces.h"
 #include "game/scenes/SoundSettings.h"
+#include "game/scenes/SpecialistTemplates.h"
 #include "game/scenes/Ui.h"
 #include "game/scenes/WidgetNames.h"
 
@@ -110,7 +113,10 @@ void BuildCityMap(engine::GameObject* canvas, GameController* controller, GameAs
     engine::GameObject* indicators = Ui::Fill(canvas, "MapIndicators");
     engine::GameObject* messages = Ui::Fill(canvas, "MapMessages");
     for (const MapPlace& place : MapPlaces) {
-        BuildPlace(map, messages, place, controller, assets);
+        LocationButton* button = BuildPlace(map, messages, place, controller, assets);
+        if (place.location == "AUCTION") {
+            AttachAuctionGate(button, assets);
+        }
         // Left of the plaza's middle, clear of the badge: a 72 x 112 figure fits with its feet at
         // the plaza's lower edge.
         Ui::Box(figures, "Spot_" + std::string(place.location), {place.centre.x - 60, place.centre.y + 22},
@@ -121,7 +127,8 @@ void BuildCityMap(engine::GameObject* canvas, GameController* controller, GameAs
         if (place.location == "BUYER") {
             Ui::Box(indicators, "BuyerIndicatorAnchor", place.centre, PlaceSize);
         } else if (place.location == "SPECIALIST") {
-            Ui::Box(indicators, "SpecialistIndicatorAnchor", place.centre, PlaceSize);
+            BuildSpecialistIndicator(
+                Ui::Box(indicators, "SpecialistIndicatorAnchor", place.centre, PlaceSize), assets);
         }
     }
 }
@@ -221,6 +228,7 @@ void BuildFigures(engine::GameObject* canvas, GameAssets& assets, GameController
     controller->enemies = {opponent1, opponent2};
     controller->localPlayer = BuildFigureCard<LocalPlayerController>(canvas, "LocalPlayer", {270, 922},
                                                                      assets, FigureCardLayout::Bar);
+    BuildInventoryDrawer(controller->localPlayer, assets);
 }
 
 // The gear in the top right corner and the settings popup it opens, over everything of the map.
@@ -267,6 +275,7 @@ void BuildGameScene(GameAssets& assets) {
     auto* popups = Ui::Fill(canvas, WidgetNames::ActionPopups)->AddComponent<ActionPopupsController>();
     popups->RoomReference = &assets.roomReference;
     popups->actionDumpsterPopup = DumpsterPopupTemplate(assets);
+    popups->actionSpecialistPopup = SpecialistPopupTemplate(assets);
     controller->popupsController = popups;
     BuildDiscardInterface(canvas, assets, controller->buyerGroupMapIndicator);
 

@@ -17,14 +17,15 @@ struct GameAssets;
 //                    Playing state listeners
 //     Map/Place_<LOCATION>                the five places (MapPlaces.h): LocationButton, badges
 //     MapFigures/Spot_<LOCATION>, Spot_Crossroads   where figures stand
-//     MapIndicators/BuyerIndicatorAnchor, SpecialistIndicatorAnchor
+//     MapIndicators/BuyerIndicatorAnchor, SpecialistIndicatorAnchor (its badge: SpecialistTemplates.h)
 //     MapMessages/Refusal_<LOCATION>/Message         each place's refusal message
 //     TurnPanel/TurnNumber                TURN caption and TurnIndicator; ActionSelectionButton
 //     DecisionTimer/Fill                  TurnDecisionTimer on a radial ring
 //     DestinationHint                     the popup the turn panel opens while a choice is open
 //     BuyerGroupMapIndicator              the offered buyers under the buyers' shop: Buyer0..2, each
 //                                         a Portrait and Badge0..2
-//     Opponent2, Opponent1, LocalPlayer   player figure cards (FigureCard.h)
+//     Opponent2, Opponent1, LocalPlayer   player figure cards (FigureCard.h); under LocalPlayer the
+//                                         drawer, bid sliders and tab (InventoryDrawer.h)
 //     WaitPlayersScreen                   the waiting overlay (BuildWaitPlayersScreen)
 //     ActionPopups                        ActionPopupsController; the action popups are made under it
 //     DiscardInterface/DiscardView        the discard view (ActionPopupTemplates.h)

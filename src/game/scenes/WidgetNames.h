@@ -31,5 +31,11 @@ inline constexpr const char* DumpsterPopup = "DumpsterPopup";
 inline constexpr const char* DumpsterConfirmButton = "DumpsterConfirmButton";
 inline constexpr const char* DiscardView = "DiscardView";
 inline constexpr const char* DiscardConfirmButton = "DiscardConfirmButton";
+// The bottom HUD and the specialist.
+inline constexpr const char* InventoryTab = "InventoryTab";
+inline constexpr const char* BidButton = "BidButton";
+inline constexpr const char* PassBidButton = "PassBidButton";
+inline constexpr const char* SpecialistPopup = "SpecialistPopup";
+inline constexpr const char* SpecialistConfirmButton = "SpecialistConfirmButton";
 
 } // namespace Korvadel::WidgetNames

@@ -1,0 +1,191 @@
+// InventoryDrawer: layout and clips of the drawer, its tab and the bid sliders.
+#include "game/scenes/InventoryDrawer.h"
+
+#include "engine/Animator.h"
+#include "engine/AnimatorController.h"
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "engine/Resources.h"
+#include "engine/Slider.h"
+#include "game/auction/AuctionSliderGroup.h"
+#include "game/inventory/HudInventory.h"
+#include "game/inventory/HudInventoryCategory.h"
+#include "game/inventory/ItemCellButton.h"
+#include "game/inventory/ItemCellsGroup.h"
+#include "game/players/LocalPlayerController.h"
+#include "game/scenes/FigureCard.h"
+#include "game/scenes/GameAssets.h"
+#include "game/scenes/ItemCellTemplate.h"
+#include "game/scenes/Ui.h"
+#include "game/scenes/WidgetNames.h"
+
+#include <fmt/format.h>
+#include <memory>
+#include <string>
+
+namespace Korvadel {
+
+namespace {
+
+constexpr engine::Color InkColour{45, 42, 62, 255}; // the art's outline plum, for words on cream
+constexpr int Categories = 4;                       // the counters: one per category of the catalogue
+constexpr int Cells = 10;                           // two rows of five: the item limit and a find more
+constexpr engine::Vec2 DrawerSize{540, 364};
+// The drawer rests on the bar (the bar's space: y down from its top edge), and slides up from behind it.
+constexpr engine::Vec2 DrawerRest{270, -DrawerSize.y / 2 + 4};
+constexpr engine::Vec2 DrawerLow{270, DrawerSize.y / 2};
+constexpr engine::Vec2 SlidersRest{270, -70};
+constexpr engine::Vec2 SlidersLow{270, 40};
+
+std::shared_ptr<const engine::AnimatorController> HudController(engine::Vec2 feet) {
+    std::shared_ptr<engine::AnimatorController> controller = FigurePoseController(feet, true);
+    controller
+        ->Trigger("Show_Inventory", engine::AnimationClip()
+                                        .Move("Drawer", DrawerLow, 0.0f)
+                                        .Show("Drawer")
+                                        .Move("Drawer", DrawerRest, 0.22f))
+        .Trigger("Show_Auction_Sliders", engine::AnimationClip()
+                                             .Move("AuctionSliders", SlidersLow, 0.0f)
+                                             .Show("AuctionSliders")
+                                             .Move("AuctionSliders", SlidersRest, 0.22f));
+    return controller;
+}
+
+// One category counter: a rounded chip in the category's colour with its badge and the count.
+HudInventoryCategory* BuildCounter(engine::GameObject* parent, int index, GameAssets& assets) {
+    const engine::Vec2 at{62.0f + 84.0f * static_cast<float>(index), 34};
+    engine::Image* chip = Ui::Picture(parent, fmt::format("Category{0}", index), "UI/card", at, {76, 44});
+    auto* counter = chip->gameObject()->AddComponent<HudInventoryCategory>();
+    counter->ArtworkReference = &assets.artworkReference;
+    counter->background = chip;
+    counter->badge = Ui::Picture(chip->gameObject(), "Badge", "Categories/icon_toys", {22, 22}, {30, 30});
+    engine::Label* count = Ui::Text(chip->gameObject(), "Count", "0", {55, 22}, {34, 32}, 24, true);
+    count->color = Ui::TextColour;
+    counter->quantityText = count;
+    return counter;
+}
+
+ItemCellButton* BuildCell(engine::GameObject* parent, int index, GameAssets& assets) {
+    const float x = 56.0f + 107.0f * static_cast<float>(index % 5);
+    const float y = 76.0f + 134.0f * static_cast<float>(index / 5);
+    // The holder is scaled, not the cell: the cell's own animations scale it from 1.
+    engine::GameObject* holder = Ui::Box(parent, fmt::format("Cell{0}", index), {x, y}, {120, 150});
+    holder->transform.localScale = {0.84f, 0.84f};
+    engine::GameObject* cell = engine::Instantiate(ItemCellTemplate(assets), holder);
+    cell->transform.Place({0.5f, 0.5f}, {0, 0}, {120, 150});
+    return cell->GetComponent<ItemCellButton>();
+}
+
+void BuildDrawer(engine::GameObject* bar, LocalPlayerController* localPlayer, GameAssets& assets) {
+    engine::Image* drawerImage = Ui::Picture(bar, "Drawer", "UI/drawer", DrawerRest, DrawerSize);
+    drawerImage->raycastTarget = true; // the map under an open drawer takes no presses
+    engine::GameObject* drawer = drawerImage->gameObject();
+    drawer->SetActive(false);
+
+    auto* hud = drawer->AddComponent<HudInventory>();
+    hud->RoomReference = &assets.roomReference;
+    hud->totalItemDisplayDefaultMessageFormat = "ITEMS {current}/{total}";
+    engine::GameObject* counters = Ui::Box(drawer, "Counters", {270, 30}, {540, 60});
+    for (int k = 0; k < Categories; ++k) {
+        hud->CardsCategoryList.push_back(BuildCounter(counters, k, assets));
+    }
+    engine::Label* total = Ui::Text(counters, "Total", "", {452, 34}, {160, 36}, 24, true);
+    total->color = InkColour;
+    total->shrinkToFit = true;
+    hud->totalItemDisplay = total;
+
+    engine::GameObject* cells = Ui::Box(drawer, "Cells", {270, 212}, {540, 290});
+    auto* group = cells->AddComponent<ItemCellsGroup>();
+    for (int k = 0; k < Cells; ++k) {
+        group->Items.push_back(BuildCell(cells, k, assets));
+    }
+    localPlayer->inventory = group;
+}
+
+// The bid controls: the lowest and highest bid at the ends of the slider, PASS and BID below it.
+void BuildAuctionSliders(engine::GameObject* bar) {
+    engine::Image* panelImage = Ui::Picture(bar, "AuctionSliders", "UI/drawer", SlidersRest, {540, 140});
+    panelImage->raycastTarget = true;
+    engine::GameObject* panel = panelImage->gameObject();
+    auto* group = panel->AddComponent<AuctionSliderGroup>();
+
+    group->MinBidText = Ui::Text(panel, "MinBid", "", {50, 40}, {84, 30}, 20, true);
+    group->MinBidText->color = InkColour;
+    group->MaxBidText = Ui::Text(panel, "MaxBid", "", {490, 40}, {84, 30}, 20, true);
+    group->MaxBidText->color = InkColour;
+
+    engine::GameObject* root = Ui::Box(panel, "BidSlider", {270, 40}, {340, 44});
+    auto* slider = root->AddComponent<engine::Slider>();
+    engine::GameObject* track = root->AddChild("Background");
+    track->transform.anchorMin = {0.0f, 0.5f};
+    track->transform.anchorMax = {1.0f, 0.5f};
+    track->transform.sizeDelta = {0, 14};
+    track->AddComponent<engine::Image>(engine::Resources::LoadSprite("UI/slider_track"))->raycastTarget =
+        false;
+    engine::GameObject* fillArea = root->AddChild("FillArea");
+    fillArea->transform = track->transform;
+    engine::GameObject* fill = fillArea->AddChild("Fill");
+    fill->transform.anchorMin = {0.0f, 0.0f};
+    fill->transform.anchorMax = {0.0f, 1.0f};
+    fill->transform.sizeDelta = {0, 0};
+    fill->AddComponent<engine::Image>(engine::Resources::LoadSprite("UI/slider_fill"))->raycastTarget = false;
+    engine::GameObject* handleArea = root->AddChild("HandleArea");
+    handleArea->transform.Stretch();
+    engine::GameObject* handle = handleArea->AddChild("Handle");
+    handle->transform.anchorMin = handle->transform.anchorMax = {0.0f, 0.5f};
+    handle->transform.sizeDelta = {40, 40};
+    handle->AddComponent<engine::Image>(engine::Resources::LoadSprite("UI/slider_knob"))->raycastTarget =
+        false;
+    slider->fillRect = fill;
+    slider->handleRect = handle;
+    slider->targetGraphic = handle->GetComponent<engine::Image>();
+    slider->SetWholeNumbers(true);
+    group->BidSlider = slider;
+
+    const auto button = [panel](const char* name, const char* colour, const char* caption, float x) {
+        engine::Image* image =
+            Ui::Picture(panel, name, std::string("UI/button_") + colour + "_normal", {x, 100}, {180, 56});
+        auto* pressable = image->gameObject()->AddComponent<engine::Button>();
+        pressable->targetGraphic = image;
+        engine::Label* label =
+            Ui::Text(image->gameObject(), "Caption", caption, {90, 25}, {156, 36}, 24, true);
+        label->shrinkToFit = true;
+        return std::pair{pressable, label};
+    };
+    group->PassButton = button(WidgetNames::PassBidButton, "red", "PASS", 150).first;
+    auto [bid, bidText] = button(WidgetNames::BidButton, "green", "BID", 390);
+    group->BidButton = bid;
+    group->BidButtonText = bidText;
+    panel->SetActive(false);
+}
+
+void BuildTab(engine::GameObject* bar, LocalPlayerController* localPlayer) {
+    engine::Image* tab =
+        Ui::Picture(bar, WidgetNames::InventoryTab, "UI/button_orange_normal", {478, -12}, {112, 40});
+    auto* button = tab->gameObject()->AddComponent<engine::Button>();
+    button->targetGraphic = tab;
+    engine::Label* caption = Ui::Text(tab->gameObject(), "Caption", "ITEMS", {56, 18}, {96, 28}, 20, true);
+    caption->shrinkToFit = true;
+    button->onClick.AddListener([localPlayer] { localPlayer->ToggleInventory(); });
+}
+
+} // namespace
+
+void BuildInventoryDrawer(LocalPlayerController* localPlayer, GameAssets& assets) {
+    engine::GameObject* bar = localPlayer->gameObject();
+    BuildDrawer(bar, localPlayer, assets);
+    BuildAuctionSliders(bar);
+    // Behind the bar's own pictures and words: the drawer and the sliders rise from under its edge.
+    bar->Find("AuctionSliders")->SetSiblingIndex(0);
+    bar->Find("Drawer")->SetSiblingIndex(0);
+    BuildTab(bar, localPlayer);
+    if (localPlayer->animator != nullptr) {
+        engine::GameObject* body = bar->Find("Body");
+        const engine::Vec2 feet = body != nullptr ? body->transform.anchoredPosition : engine::Vec2{44, 70};
+        localPlayer->animator->controller = HudController(feet);
+    }
+}
+
+} // namespace Korvadel
