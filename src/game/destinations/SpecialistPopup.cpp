@@ -130,8 +130,9 @@ void SpecialistPopup::PlaceCell(engine::GameObject& cell, std::size_t index, std
     const std::size_t rows = (count + perRow - 1) / perRow;
     const std::size_t row = index / perRow;
     const std::size_t inRow = row + 1 < rows ? perRow : count - row * perRow;
-    // More than two rows: all of them smaller, so they stay inside the group.
-    const float shrink = rows > 2 ? 2.0f / static_cast<float>(rows) : 1.0f;
+    // One row has the room to show them larger; more than two rows are all made smaller, so they stay
+    // inside the group.
+    const float shrink = rows > 2 ? 2.0f / static_cast<float>(rows) : (rows == 1 ? 1.2f : 1.0f);
     const float pitch = cellPitch * shrink;
     const engine::Vec2 size = itemGroup->transform.sizeDelta;
     const float x =

@@ -27,6 +27,15 @@ void SetShown(engine::Component* component, bool shown) {
 } // namespace
 
 void ItemCellButton::Awake() {
+    RememberLabelLooks();
+}
+
+void ItemCellButton::RememberLabelLooks() {
+    // Once, before any fill changes them: a cell under a closed drawer is filled before its Awake.
+    if (_labelLooksKept) {
+        return;
+    }
+    _labelLooksKept = true;
     if (valueIndicator != nullptr) {
         _priceColour = valueIndicator->color;
     }
@@ -50,6 +59,7 @@ void ItemCellButton::OnEnable() {
 }
 
 void ItemCellButton::SetupItem(std::string_view itemIdx) {
+    RememberLabelLooks();
     SetActiveState(true);
     Unselect();
     DeactivateDumpItemState();

@@ -63,14 +63,15 @@ public:
     ActionPopupsController* popupsController = nullptr; // gets the local record at load
     // The buyers on the map; looked up again at the end of every turn change.
     BuyerGroupMapIndicator* buyerGroupMapIndicator = nullptr;
-    SpecialistIndicator* specialistIndicator = nullptr; // the specialist badge; looked up at each refresh
-    engine::GameObject* gameSceneCanvas = nullptr;      // parent of the popups created here
-    engine::GameObject* blockGroup = nullptr;           // lock round components, activated at load
-    engine::Animator* gameSceneAnimator = nullptr;      // trigger "Exit" at the end of the match
-    engine::Template matchmakingPopupTemplate;          // carries a MatchmakingPopup
-    engine::Template turnEndPopupTemplate;              // carries a TurnEndPopup
-    engine::Template endGamePopupTemplate;              // carries an EndGamePopup
-    float turnEndPopupTime = 3.0f;                      // seconds the turn end popup stays
+    // The specialist badge; looked up again at each refresh.
+    SpecialistIndicator* specialistIndicator = nullptr;
+    engine::GameObject* gameSceneCanvas = nullptr; // parent of the popups created here
+    engine::GameObject* blockGroup = nullptr;      // lock round components, activated at load
+    engine::Animator* gameSceneAnimator = nullptr; // trigger "Exit" at the end of the match
+    engine::Template matchmakingPopupTemplate;     // carries a MatchmakingPopup
+    engine::Template turnEndPopupTemplate;         // carries a TurnEndPopup
+    engine::Template endGamePopupTemplate;         // carries an EndGamePopup
+    float turnEndPopupTime = 3.0f;                 // seconds the turn end popup stays
     Networking::AnalyticsController* analyticsController = nullptr; // the shared one, taken in Start
 
     // The four moments of the local player's turn.

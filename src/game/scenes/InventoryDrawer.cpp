@@ -68,11 +68,11 @@ HudInventoryCategory* BuildCounter(engine::GameObject* parent, int index, GameAs
 }
 
 ItemCellButton* BuildCell(engine::GameObject* parent, int index, GameAssets& assets) {
-    const float x = 56.0f + 107.0f * static_cast<float>(index % 5);
-    const float y = 76.0f + 134.0f * static_cast<float>(index / 5);
+    const float x = 62.0f + 104.0f * static_cast<float>(index % 5);
+    const float y = 64.0f + 128.0f * static_cast<float>(index / 5);
     // The holder is scaled, not the cell: the cell's own animations scale it from 1.
     engine::GameObject* holder = Ui::Box(parent, fmt::format("Cell{0}", index), {x, y}, {120, 150});
-    holder->transform.localScale = {0.84f, 0.84f};
+    holder->transform.localScale = {0.8f, 0.8f};
     engine::GameObject* cell = engine::Instantiate(ItemCellTemplate(assets), holder);
     cell->transform.Place({0.5f, 0.5f}, {0, 0}, {120, 150});
     return cell->GetComponent<ItemCellButton>();

@@ -302,5 +302,100 @@ TEST_F(GameScreensTest, TheDumpsterPopupAndTheDiscardViewDrawAndTakeClicks) {
     EXPECT_EQ(Active(WidgetNames::DiscardView), nullptr);
 }
 
+// The bottom HUD with the drawer open (its cells, the category counters and the item-limit line), then
+// the specialist's popup with items of the buffed category and without, each confirmed with a click.
+TEST_F(GameScreensTest, TheOpenDrawerAndTheSpecialistPopupDrawAndTakeClicks) {
+    assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({
+      "configs": {"ITEM_LIMIT": 8, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10},
+      "auctionTurns": [3, 6, 9],
+      "items": {
+        "vase": {"id": "vase", "price": 40, "category": "antiques", "name": "Porcelain Vase", "archive": "item_vase"},
+        "clock": {"id": "clock", "price": 32.5, "category": "antiques", "name": "Mantel Clock", "archive": "item_clock"},
+        "robot": {"id": "robot", "price": 7.5, "category": "toys", "name": "Tin Robot", "archive": "item_robot"},
+        "ring": {"id": "ring", "price": 12.5, "category": "jewelry", "name": "Silver Ring", "archive": "item_ring"},
+        "radio": {"id": "radio", "price": 25, "category": "electronics", "name": "Transistor Radio",
+                  "archive": "item_radio"}
+      },
+      "buyers": {"b0": {"bonus": 0, "categories": ["toys"], "name": "Kid", "asset": "buyer_kid"},
+                 "b1": {"bonus": 0, "categories": ["antiques"], "name": "Curator", "asset": "buyer_curator"},
+                 "b2": {"bonus": 0, "categories": ["jewelry"], "name": "Duchess", "asset": "buyer_duchess"}},
+      "categories": {"antiques": {"id": "antiques"}, "electronics": {"id": "electronics"},
+                     "jewelry": {"id": "jewelry"}, "toys": {"id": "toys"}}
+    })");
+    room.Patch([&] {
+        room.AddPlayer({.id = "p1",
+                        .name = "Ana",
+                        .clientId = room.ClientId(),
+                        .money = 1000,
+                        .gas = 10,
+                        .items = {{"vase", 2}, {"clock", 1}, {"robot", 3}, {"ring", 1}, {"radio", 2}},
+                        .lockTokens = 1,
+                        .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+        room.AddPlayer(
+            {.id = "p3", .name = "Cy", .clientId = "client-3", .money = 900, .gas = 8, .isBot = true});
+        for (int slot = 0; slot < 3; ++slot) {
+            room.SetMapEntry("matchState.buyersState.buyers", std::to_string(slot),
+                             "b" + std::to_string(slot));
+        }
+        room.Set("matchState.specialist", "antiques");
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(0.5);
+    const auto clickOn = [&](std::string_view name) {
+        engine::GameObject* widget = Active(name);
+        ASSERT_NE(widget, nullptr) << name;
+        const engine::Rect rect = widget->WorldRect();
+        engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+        RunSeconds(0.5);
+    };
+    clickOn(WidgetNames::InventoryTab);
+    engine::GameObject* drawer = Active("Drawer");
+    ASSERT_NE(drawer, nullptr);
+    engine::GameObject* hud = Active("LocalPlayer");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(OverlappingTexts(*hud), std::vector<std::string>{});
+    Save("hud_drawer_open");
+    clickOn(WidgetNames::InventoryTab);
+    EXPECT_EQ(Active("Drawer"), nullptr);
+    Save("hud_drawer_closed");
+
+    // Two visits: one holding antiques (listed at the raised prices), one holding none of them.
+    const std::vector<std::pair<std::string, std::string>> visits = {{"antiques", "specialist"},
+                                                                     {"jewelry", "specialist_no_items"}};
+    for (const auto& [category, screen] : visits) {
+        SCOPED_TRACE(category);
+        if (category == "jewelry") {
+            room.SetMapEntry("players.p1.items", "ring", 0);
+        }
+        room.Patch([&] {
+            room.SetPlayerField("p1", "action", "SPECIALIST");
+            room.SetPlayerField("p1", "lastSpecialistBuff", category);
+            room.SetMapEntry("players.p1.buffs", category, 1);
+        });
+        room.Set("matchState.turnState", "ACTION");
+        RunSeconds(1.6);
+        engine::GameObject* popup = Active(WidgetNames::SpecialistPopup);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(OverlappingTexts(*popup), std::vector<std::string>{});
+        Save(screen);
+        room.ClearSent();
+        clickOn(WidgetNames::SpecialistConfirmButton);
+        EXPECT_EQ(room.SentNames(), std::vector<std::string>{"end_action"});
+        RunSeconds(0.5);
+        EXPECT_EQ(Active(WidgetNames::SpecialistPopup), nullptr);
+        room.Set("matchState.turnState", "DECISION");
+        RunSeconds(0.5);
+    }
+}
+
 } // namespace
 } // namespace Korvadel::Testing
