@@ -492,7 +492,9 @@ TEST(EndToEnd, TheSoundLogHoldsEverySoundOfAMatchInTurnOrder) {
     // The dumpster popup's find sound follows its action phase's sound (the popup opens 1 s later).
     std::vector<std::string> turns;
     for (auto key = keys.begin() + static_cast<std::ptrdiff_t>(next); key != keys.end(); ++key) {
-        if (*key == "gameplay_earn_item" && !turns.empty() && turns.back() == "gameplay_go_destiny") {
+        // As does the specialist popup's sound.
+        if ((*key == "gameplay_earn_item" || *key == "specialist_improve") && !turns.empty() &&
+            turns.back() == "gameplay_go_destiny") {
             continue;
         }
         turns.push_back(*key);
@@ -571,6 +573,18 @@ TEST(EndToEnd, TheDumpsterAndTheDiscardPlayOutWithEveryCommandAccepted) {
     }
     EXPECT_GE(sent["DUMPSTER"], 2) << all;
     EXPECT_GE(sent["discard_items"], 1) << all;
-    // Every dumpster visit ended with "end_action", after a discard where one was due.
-    EXPECT_GE(sent["end_action"], sent["DUMPSTER"]) << all;
+    EXPECT_GE(sent["SPECIALIST"], 1) << all;
+    // Every dumpster and specialist visit ended with "end_action", after a discard where one was due.
+    EXPECT_GE(sent["end_action"], sent["DUMPSTER"] + sent["SPECIALIST"]) << all;
+
+    // The summary line counts what the bag holds at the end and every unit discarded, the client's
+    // own discards among them.
+    std::smatch summary;
+    const std::string clientText = Dump(clientLines);
+    ASSERT_TRUE(std::regex_search(
+        clientText, summary,
+        std::regex(R"(\[play\] match 1 ended: .*, items held ([0-9]+), discarded ([0-9]+))")))
+        << clientText;
+    EXPECT_LE(std::stoi(summary[1].str()), 1);
+    EXPECT_GE(std::stoi(summary[2].str()), sent["discard_items"]);
 }

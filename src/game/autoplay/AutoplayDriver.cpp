@@ -11,6 +11,7 @@
 #include "engine/Time.h"
 #include "game/autoplay/MatchReporter.h"
 #include "game/destinations/LocationButton.h"
+#include "game/destinations/SpecialistPopup.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/match/GameController.h"
 #include "game/protocol/GameRoom.h"
@@ -97,6 +98,9 @@ bool AutoplayDriver::Act() {
         return true;
     }
     if (Press(WidgetNames::DumpsterConfirmButton) || DiscardCheapest()) {
+        return true;
+    }
+    if (ConfirmSpecialist()) {
         return true;
     }
     // The end-of-match popup waits for touches (one, or two for the winner), each only from a moment
@@ -273,6 +277,14 @@ bool AutoplayDriver::DiscardCheapest() {
     }
     ClickAt(*cheapest->gameObject());
     return true;
+}
+
+bool AutoplayDriver::ConfirmSpecialist() {
+    auto* popup = engine::FindObjectOfType<SpecialistPopup>();
+    if (popup == nullptr || popup->hiding()) {
+        return false;
+    }
+    return Press(WidgetNames::SpecialistConfirmButton);
 }
 
 bool AutoplayDriver::Press(const char* buttonName) {

@@ -33,7 +33,7 @@ class LocationButton;
 // items. A press the server did not take (the action stays blank) is repeated after `retrySeconds`.
 //
 // Action popups: confirms the dumpster popup; in the discard view marks the cheapest units shown until
-// the surplus is marked, then confirms.
+// the surplus is marked, then confirms; confirms the specialist's popup once it has shown the buff.
 //
 // Lives on an object kept across scene loads. Acts at most once every `actionInterval` seconds of frame
 // time, so that each press has landed and the screen has answered before the next one.
@@ -69,6 +69,8 @@ private:
     bool ChooseDestination();
     // In the discard view: confirms once enough is marked, else marks the cheapest markable unit.
     bool DiscardCheapest();
+    // Presses the specialist popup's confirmation once, while the popup is not yet on its way out.
+    bool ConfirmSpecialist();
     LocationButton* PickDestination(const std::vector<LocationButton*>& choices) const;
     void ClickAt(const engine::GameObject& object);
 

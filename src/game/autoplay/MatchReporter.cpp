@@ -81,12 +81,15 @@ void MatchReporter::OnState(std::string_view stateName) {
     if (stateName == "Playing") {
         ++_matchesStarted;
         _lastFailure.clear();
+        FollowItems();
     }
     if (stateName == "Out" && _inMatch) {
         // The room went away before its match ended.
         _inMatch = false;
         _matchSubscription.Unsubscribe();
         _gameSubscription.Unsubscribe();
+        _itemsAdded.Unsubscribe();
+        _itemsChanged.Unsubscribe();
     }
     if (stateName == "Waiting" && roomReference != nullptr && roomReference->room != nullptr && !_inMatch) {
         // A new room: follow its match.
@@ -98,6 +101,33 @@ void MatchReporter::OnState(std::string_view stateName) {
         _gameSubscription = state.game.OnChange.Subscribe(
             [this](net::schema::ChangeList changes) { OnGameChanged(changes); });
     }
+}
+
+void MatchReporter::FollowItems() {
+    _itemCounts.clear();
+    _discarded = 0;
+    PlayerState* local = roomReference != nullptr ? roomReference->GetLocalPlayer() : nullptr;
+    if (local == nullptr) {
+        return;
+    }
+    for (std::size_t i = 0; i < local->items.Count(); ++i) {
+        _itemCounts[std::string(local->items.KeyAt(i))] = local->items.At(i);
+    }
+    _itemsAdded = local->items.OnAdd.Subscribe(
+        [this](const std::string& itemId, const std::int32_t& held) { OnItemCount(itemId, held); });
+    _itemsChanged = local->items.OnChange.Subscribe(
+        [this](const std::string& itemId, const std::int32_t& held) { OnItemCount(itemId, held); });
+}
+
+void MatchReporter::OnItemCount(const std::string& itemId, std::int32_t held) {
+    std::int32_t& before = _itemCounts[itemId];
+    const PlayerState* local = roomReference != nullptr ? roomReference->GetLocalPlayer() : nullptr;
+    // Sales happen only at the buyers, and a buyer's visitor is never over the limit (nothing is
+    // gained there, and every turn ends within it).
+    if (held < before && (local == nullptr || local->action != "BUYER")) {
+        _discarded += before - held;
+    }
+    before = held;
 }
 
 void MatchReporter::OnMatchStateChanged(net::schema::ChangeList changes) {
@@ -136,11 +166,20 @@ void MatchReporter::OnGameChanged(net::schema::ChangeList changes) {
         }
         const auto& players = roomReference->room->State().players;
         const PlayerState* local = roomReference->GetLocalPlayer();
-        Print(fmt::format("match {0} ended: turns {1}, rank {2} of {3}, money ${4}", _matchesPlayed,
-                          _turnsSeen, Ranking::PlaceOf(players, local), players.Count(),
-                          local != nullptr ? local->money : 0));
+        std::int32_t held = 0;
+        if (local != nullptr) {
+            for (std::size_t i = 0; i < local->items.Count(); ++i) {
+                held += local->items.At(i);
+            }
+        }
+        Print(fmt::format(
+            "match {0} ended: turns {1}, rank {2} of {3}, money ${4}, items held {5}, discarded {6}",
+            _matchesPlayed, _turnsSeen, Ranking::PlaceOf(players, local), players.Count(),
+            local != nullptr ? local->money : 0, held, _discarded));
         _matchSubscription.Unsubscribe();
         _gameSubscription.Unsubscribe();
+        _itemsAdded.Unsubscribe();
+        _itemsChanged.Unsubscribe();
         if (matchesToPlay > 0 && _matchesPlayed >= matchesToPlay) {
             _waitingForLobby = true;
         }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,10 @@ struct AutoplayResult {
 //   [play] turn <n> <PHASE> money $<m> gas <g>[, going to <place>]   every phase change; in LOCK and
 //                                                              ACTION the place chosen ("going to
 //                                                              the gas station") or "going nowhere"
-//   [play] match <k> ended: turns <t>, rank <r> of <p>, money $<m>   one summary line per match
+//   [play] match <k> ended: turns <t>, rank <r> of <p>, money $<m>, items held <h>, discarded <d>
+//                                                              one summary line per match: the units
+//                                                              held at the end, and those that left
+//                                                              the bag other than by a sale
 //   [play] error: <reason>                                     a connection or room failure (once per reason)
 //   [play] stopped at turn <n> <PHASE>                          where stopAtPhase ends the run
 //   [play] failed: <reason>                                    an unattended run cannot reach the end
@@ -93,11 +97,19 @@ private:
     void Progress() { _lastProgress = std::chrono::steady_clock::now(); }
 
     void ReportScenes();
+    // Follows the local player's item map from the match start: a count that falls outside a visit
+    // to the buyers is a discard (the player's own, or the server's at the end of the action).
+    void FollowItems();
+    void OnItemCount(const std::string& itemId, std::int32_t held);
     void StopAtPhase();
 
     std::vector<std::string> _scenes; // loaded scene names, as last reported
     net::schema::Subscription _matchSubscription;
     net::schema::Subscription _gameSubscription;
+    net::schema::Subscription _itemsAdded;
+    net::schema::Subscription _itemsChanged;
+    std::map<std::string, std::int32_t> _itemCounts; // the local player's, as last seen
+    int _discarded = 0;                              // units discarded this match
     std::chrono::steady_clock::time_point _lastProgress;
     std::string _state = "Out";
     int _matchesPlayed = 0;
