@@ -10,8 +10,11 @@
 namespace Korvadel {
 
 void AttachAuctionGate(LocationButton* auctionPlace, GameAssets& assets) {
-    if (auctionPlace->notEnoighGasFeedback != nullptr) {
-        auctionPlace->notEnoighGasFeedback->shrinkToFit = true; // "AUCTION IS CLOSED" is its longest
+    if (engine::Label* message = auctionPlace->notEnoighGasFeedback) {
+        // "AUCTION IS CLOSED" is the longest reason: a wider tag (about its middle), and a smaller
+        // font should a translation be longer still.
+        message->gameObject()->transform.sizeDelta.x = 214.0f;
+        message->shrinkToFit = true;
     }
     auto* gate = auctionPlace->gameObject()->AddComponent<AuctionButton>();
     gate->roomReference = &assets.roomReference;

@@ -68,8 +68,9 @@ HudInventoryCategory* BuildCounter(engine::GameObject* parent, int index, GameAs
 }
 
 ItemCellButton* BuildCell(engine::GameObject* parent, int index, GameAssets& assets) {
+    const int row = index / 5;
     const float x = 62.0f + 104.0f * static_cast<float>(index % 5);
-    const float y = 64.0f + 128.0f * static_cast<float>(index / 5);
+    const float y = 64.0f + 128.0f * static_cast<float>(row);
     // The holder is scaled, not the cell: the cell's own animations scale it from 1.
     engine::GameObject* holder = Ui::Box(parent, fmt::format("Cell{0}", index), {x, y}, {120, 150});
     holder->transform.localScale = {0.8f, 0.8f};

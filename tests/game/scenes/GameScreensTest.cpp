@@ -367,6 +367,15 @@ TEST_F(GameScreensTest, TheOpenDrawerAndTheSpecialistPopupDrawAndTakeClicks) {
     clickOn(WidgetNames::InventoryTab);
     EXPECT_EQ(Active("Drawer"), nullptr);
     Save("hud_drawer_closed");
+    // Turn 1 has no auction: a press on the auction house floats the reason up.
+    room.ClearSent();
+    clickOn("Place_AUCTION");
+    EXPECT_TRUE(room.Sent().empty());
+    engine::GameObject* refusal = Active("Refusal_AUCTION");
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(OverlappingTexts(*refusal), std::vector<std::string>{});
+    Save("auction_closed");
+    RunSeconds(1.0);
 
     // Two visits: one holding antiques (listed at the raised prices), one holding none of them.
     const std::vector<std::pair<std::string, std::string>> visits = {{"antiques", "specialist"},
