@@ -8,6 +8,7 @@
 #include "game/protocol/PlayerState.h"
 #include "game/protocol/RoomReference.h"
 
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -82,7 +83,7 @@ void HudInventory::updateItemsList() {
                 ++k;
             }
             if (k == counts.size()) {
-                config.categories.at(category);
+                throw std::out_of_range("no configured category \"" + category + "\"");
             }
             counts[k].second += PlayerState->items.At(i);
         }

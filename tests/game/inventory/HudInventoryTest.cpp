@@ -179,6 +179,20 @@ TEST_F(HudInventoryTest, TheCountersAndTheLimitLineFollowTheItemsAlsoOverTheLimi
     EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
 }
 
+TEST_F(HudInventoryTest, CellsFilledUnderTheClosedDrawerKeepTheirOwnLook) {
+    // Filled at the decision phase before the drawer was ever opened (before the cells' first
+    // activation): an unbuffed price keeps the cell's ink colour, the name its own size.
+    Load({.name = "Ana", .money = 100, .gas = 10, .items = {{"robot", 1}}});
+    Decide(1);
+    PressTab();
+    engine->RunFrames(1);
+    ItemCellButton* cell = Local()->GetInventory()->Items[0];
+    ASSERT_EQ(cell->itemId, "robot");
+    EXPECT_EQ(cell->valueIndicator->text, "$7.5");
+    EXPECT_EQ(Rgba(cell->valueIndicator->color), "45,42,62,255");
+    EXPECT_LE(cell->itemNameIndicator->fontSize, 13.0f);
+}
+
 TEST_F(HudInventoryTest, AnItemTheConfigurationLacksStopsTheRedrawWithAnError) {
     Load({.name = "Ana", .money = 100, .gas = 10, .items = {{"vase", 1}}});
     Decide(1);
