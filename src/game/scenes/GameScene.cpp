@@ -24,6 +24,7 @@
 #include "game/scenes/FigureCard.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/MapPlaces.h"
+#include "game/scenes/SellPopupTemplate.h"
 #include "game/scenes/SoundSettings.h"
 #include "game/scenes/Ui.h"
 #include "game/scenes/WidgetNames.h"
@@ -267,6 +268,7 @@ void BuildGameScene(GameAssets& assets) {
     auto* popups = Ui::Fill(canvas, WidgetNames::ActionPopups)->AddComponent<ActionPopupsController>();
     popups->RoomReference = &assets.roomReference;
     popups->actionDumpsterPopup = DumpsterPopupTemplate(assets);
+    popups->actionBuyerPopup = SellPopupTemplate(assets);
     controller->popupsController = popups;
     BuildDiscardInterface(canvas, assets, controller->buyerGroupMapIndicator);
 

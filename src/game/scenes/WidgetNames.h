@@ -32,4 +32,11 @@ inline constexpr const char* DumpsterConfirmButton = "DumpsterConfirmButton";
 inline constexpr const char* DiscardView = "DiscardView";
 inline constexpr const char* DiscardConfirmButton = "DiscardConfirmButton";
 
+// The sell popup (its buyers are SellBuyer0.., its slots SellSlot0..).
+inline constexpr const char* SellPopup = "SellPopup";
+inline constexpr const char* SellBuyer = "SellBuyer";
+inline constexpr const char* SellSlot = "SellSlot";
+inline constexpr const char* SellButton = "SellButton";
+inline constexpr const char* SellCloseButton = "SellCloseButton";
+
 } // namespace Korvadel::WidgetNames
