@@ -181,27 +181,27 @@ engine::Template SellPopupTemplate(GameAssets& assets) {
         popup->animator = animator;
 
         engine::GameObject* panel =
-            Ui::Picture(&root, "Panel", "UI/panel_large", {270, 322}, {PanelWidth, 628})->gameObject();
+            Ui::Picture(&root, "Panel", "UI/panel_large", {270, 356}, {PanelWidth, 572})->gameObject();
         engine::Image* header =
             Ui::Picture(panel, "Header", "UI/panel_header", {PanelWidth / 2, 40}, {PanelWidth, 96});
         Ui::Text(header->gameObject(), "Title", "SELL TO A BUYER", {PanelWidth / 2, 44},
                  {PanelWidth - 60, 56}, 34, true)
             ->shrinkToFit = true;
 
-        engine::GameObject* row = Ui::Box(panel, "Buyers", {PanelWidth / 2, 216}, {500, 226});
+        engine::GameObject* row = Ui::Box(panel, "Buyers", {PanelWidth / 2, 212}, {500, 226});
         for (int i = 0; i < Buyers; ++i) {
             popup->buyerButtons.push_back(BuyerCard(row, popup, i, assets));
         }
 
         engine::Label* noOffer = InkText(panel, "NoOffer", "Nobody here wants what you carry",
-                                         {PanelWidth / 2, 348}, {460, 30}, 22);
+                                         {PanelWidth / 2, 338}, {460, 26}, 22);
         noOffer->color = engine::Color{229, 83, 75, 255};
         popup->noOfferFeedback = noOffer->gameObject();
         engine::Label* prompt =
-            InkText(panel, "Prompt", "Pick a buyer to see the deal", {PanelWidth / 2, 420}, {460, 34}, 26);
+            InkText(panel, "Prompt", "Pick a buyer to see the deal", {PanelWidth / 2, 410}, {460, 34}, 26);
         popup->noBuyerSelectedText = prompt;
 
-        engine::GameObject* slots = Ui::Box(panel, "Slots", {PanelWidth / 2, 430}, {480, 124});
+        engine::GameObject* slots = Ui::Box(panel, "Slots", {PanelWidth / 2, 412}, {480, 124});
         for (int k = 0; k < Slots; ++k) {
             popup->buyerUiButtons.push_back(SlotCard(slots, popup, k, assets));
         }
@@ -209,32 +209,32 @@ engine::Template SellPopupTemplate(GameAssets& assets) {
 
         // The total between the two buttons, the time left at the left edge.
         engine::GameObject* countdown =
-            Ui::Picture(panel, "Countdown", "UI/timer_ring_back", {56, 564}, {64, 64})->gameObject();
-        Ui::Picture(countdown, "Clock", "Icons/clock", {32, 18}, {20, 20});
-        engine::Label* seconds = InkText(countdown, "Text", "", {32, 40}, {50, 26}, 22);
+            Ui::Picture(panel, "Countdown", "UI/timer_ring_back", {46, 516}, {60, 60})->gameObject();
+        Ui::Picture(countdown, "Clock", "Icons/clock", {30, 17}, {18, 18});
+        engine::Label* seconds = InkText(countdown, "Text", "", {30, 38}, {46, 24}, 20);
         auto* timer = countdown->AddComponent<CountdownTimer>();
         timer->timerText = seconds;
         popup->timer = timer;
 
-        InkText(panel, "TotalCaption", "TOTAL", {PanelWidth / 2, 530}, {160, 24}, 18);
-        engine::Label* total = InkText(panel, "Total", "$0", {PanelWidth / 2, 566}, {150, 44}, 38);
+        InkText(panel, "TotalCaption", "TOTAL", {PanelWidth / 2 + 6, 488}, {110, 22}, 18);
+        engine::Label* total = InkText(panel, "Total", "$0", {PanelWidth / 2 + 6, 522}, {116, 40}, 36);
         total->color = TotalColour;
         total->shrinkToFit = true;
         popup->totalValueText = total;
 
         engine::Button* close =
-            ArtButton(panel, WidgetNames::SellCloseButton, "red", "LEAVE", {158, 564}, {132, 64});
+            ArtButton(panel, WidgetNames::SellCloseButton, "red", "LEAVE", {140, 516}, {120, 60});
         close->onClick.AddListener([popup] { popup->OnClosePopupButtonPress(); });
         engine::Button* sell =
-            ArtButton(panel, WidgetNames::SellButton, "green", "SELL", {428, 564}, {150, 64});
+            ArtButton(panel, WidgetNames::SellButton, "green", "SELL", {420, 516}, {170, 60});
         sell->onClick.AddListener([popup] { popup->OnSellButtonPress(); });
         sell->interactable = false;
         popup->sellButton = sell;
 
         // The player's items below the panel, five to a row.
         engine::GameObject* tray =
-            Ui::Picture(&root, "Tray", "UI/drawer", {270, 802}, {540, 316})->gameObject();
-        Ui::Caption(tray, "Caption", "YOUR ITEMS - TAP TO SWAP", {270, 24}, {400, 22});
+            Ui::Picture(&root, "Tray", "UI/drawer", {270, 801}, {540, 318})->gameObject();
+        Ui::Text(tray, "Caption", "YOUR ITEMS - TAP TO SWAP", {270, 24}, {400, 24}, 20, true);
         engine::GameObject* cells = Ui::Box(tray, "Inventory", {270, 178}, {520, 260});
         auto* group = cells->AddComponent<ItemCellsGroup>();
         for (int k = 0; k < TrayCells; ++k) {
