@@ -1,7 +1,8 @@
 // The sell popup in the real game scene against a scripted room: the buyers and their offers, the
 // automatic choice of the best items, swapping items by clicking cells and slots (with their sounds),
 // the running total and the analytics figures, the sale and the close with their commands, the close
-// when the phase moves on, and the log line when the server does not settle what the popup showed.
+// when the phase moves on, the log line when the server does not settle what the popup showed, and
+// autoplay's choice at the buyers.
 #include "game/destinations/BuyerPopup.h"
 
 #include "GameTestEngine.h"
@@ -12,6 +13,8 @@
 #include "engine/Label.h"
 #include "engine/SceneManager.h"
 #include "game/analytics/AnalyticsController.h"
+#include "game/autoplay/AutoplayDriver.h"
+#include "game/autoplay/SellPolicy.h"
 #include "game/destinations/BuyerButton.h"
 #include "game/destinations/BuyerUIButton.h"
 #include "game/inventory/ItemCellButton.h"
@@ -46,7 +49,8 @@ constexpr const char* Config = R"({
   },
   "buyers": {"aab": {"bonus": 10.5, "categories": ["antiques", "antiques", "toys"], "name": "Curator", "asset": "buyer_curator"},
              "jjj": {"bonus": 0, "categories": ["jewelry", "jewelry", "jewelry"], "name": "Duchess", "asset": "buyer_duchess"},
-             "baa": {"bonus": 5, "categories": ["toys", "antiques", "antiques"], "name": "Kid", "asset": "buyer_kid"}},
+             "baa": {"bonus": 5, "categories": ["toys", "antiques", "antiques"], "name": "Kid", "asset": "buyer_kid"},
+             "cheap": {"bonus": -50, "categories": ["antiques", "antiques", "toys"], "name": "Miser", "asset": "buyer_hoarder"}},
   "categories": {"antiques": {"id": "antiques"}, "toys": {"id": "toys"}, "jewelry": {"id": "jewelry"}}
 })";
 
@@ -83,8 +87,9 @@ protected:
             }
         });
         SceneManager::LoadScene("GameScene");
-        engine->RunFrame();
+        RunSeconds(0.5);
         assets.enterLoadingState.Raise();
+        assets.enterPlayingState.Raise(); // the matchmaking popup leaves
         RunSeconds(1.1);
         room.Patch([&] {
             room.Set("matchState.turnNumber", 1);
@@ -340,6 +345,65 @@ TEST_F(SellPopupTest, ABuyerAtPositionThreeGetsItsSlotsWithoutATrigger) {
     EXPECT_TRUE(popup->animator->triggerHistory().empty());
     EXPECT_EQ(Slots(*popup), (std::vector<std::string>{"z", "x", "w"}));
     EXPECT_TRUE(popup->sellButton->interactable);
+}
+
+// Autoplay at the buyers, through the widgets: the best offer shown is picked, then sold when its total
+// beats what the items' cells show them to be worth, else the visit ends without a sale.
+TEST_F(SellPopupTest, AutoplaySellsToTheBestBuyerOnlyWhenItPaysMoreThanTheItemsWorth) {
+    struct Case {
+        std::vector<std::string> offered;
+        std::vector<std::string> sent;
+        nlohmann::json sale;
+    };
+    const std::vector<Case> cases = {
+        // The curator pays 10 + 100 + 60 + 15 = 185 for z, x, w, worth 100 + 60 + 15.5 as the cells show.
+        {{"jjj", "aab", "baa"},
+         {"sell_items", "end_action"},
+         {{"buyerId", "aab"}, {"items", {"z", "x", "w"}}}},
+        // The miser takes 50 off the worth: no sale.
+        {{"cheap", "jjj"}, {"end_action"}, nullptr},
+        // Nobody can be served: the visit ends.
+        {{"jjj"}, {"end_action"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offered.front());
+        BuyerPopup* popup = Visit({{"x", 1}, {"w", 1}, {"z", 1}}, {{"antiques", 1}}, c.offered);
+        ASSERT_NE(popup, nullptr);
+        engine::GameObject* driver = engine::GameObject::Create("Autoplay");
+        driver->AddComponent<AutoplayDriver>();
+        RunSeconds(2.0);
+        EXPECT_EQ(room.SentNames(), c.sent);
+        if (!c.sale.is_null()) {
+            EXPECT_EQ(room.Sent()[0].args, c.sale);
+        }
+        EXPECT_FALSE(popup->gameObject()->activeSelf());
+        EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
+        engine::Destroy(driver);
+        SceneManager::LoadScene("LobbyScene");
+        engine->RunFrames(2);
+        room.Patch([&] {
+            room.RemovePlayer("p1");
+            room.RemovePlayer("p2");
+        });
+    }
+}
+
+// The margin is drawn from the engine's generator.
+class SellPolicyTest : public GameTestEngine {};
+
+TEST_F(SellPolicyTest, PicksTheBestOfferAndSellsOnlyAboveTheWorth) {
+    EXPECT_EQ(SellPolicy::ChooseBuyer({}), -1);
+    EXPECT_EQ(SellPolicy::ChooseBuyer({{0, 120}, {2, 185}, {1, 185}}), 2); // the first of the best
+    SellPolicy policy;
+    policy.maxMargin = 0.0f;
+    EXPECT_TRUE(policy.ShouldSell(185, 175.5f));
+    EXPECT_FALSE(policy.ShouldSell(175, 175.5f)); // whole parts can take a sale below the worth
+    EXPECT_FALSE(policy.ShouldSell(100, 100.0f));
+    policy.maxMargin = 0.1f; // whatever the draw, 10 % over the worth sells and the worth itself does not
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(policy.ShouldSell(111, 100.0f));
+        EXPECT_FALSE(policy.ShouldSell(100, 100.0f));
+    }
 }
 
 } // namespace
