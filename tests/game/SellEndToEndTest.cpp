@@ -39,6 +39,7 @@ std::string Dump(const std::vector<std::string>& lines) {
 
 std::vector<std::string> Texts(const std::vector<OutputLine>& lines) {
     std::vector<std::string> texts;
+    texts.reserve(lines.size());
     for (const OutputLine& line : lines) {
         texts.push_back(line.text);
     }

@@ -132,8 +132,9 @@ BuyerUIButton* SlotCard(engine::GameObject* slots, BuyerPopup* popup, int index,
 }
 
 ItemCellButton* TrayCell(engine::GameObject* parent, int index, GameAssets& assets) {
+    const int row = index / 5;
     const float x = 56.0f + 102.0f * static_cast<float>(index % 5);
-    const float y = 66.0f + 128.0f * static_cast<float>(index / 5);
+    const float y = 66.0f + 128.0f * static_cast<float>(row);
     // The holder is scaled, not the cell: the cell's own animations scale it from 1.
     engine::GameObject* holder = Ui::Box(parent, fmt::format("Cell{0}", index), {x, y}, {120, 150});
     holder->transform.localScale = {0.8f, 0.8f};
