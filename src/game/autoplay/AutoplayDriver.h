@@ -31,7 +31,8 @@ class LocationButton;
 // turn the auction while it has money; the gas station when the gas left is below what the dearest
 // trip costs; else a random pick (from the engine's generator, seeded by --seed) weighted towards the
 // dumpster while the bag has room (and now and then when it is full) and towards the buyers when the bag
-// can serve one of this turn's buyers. A press the server did not take (the action stays blank) is repeated after `retrySeconds`.
+// can serve one of this turn's buyers. A press the server did not take (the action stays blank) is
+// repeated after `retrySeconds`.
 //
 // Action popups: confirms the dumpster popup; in the discard view marks the cheapest units shown until
 // the surplus is marked, then confirms. At the buyers it picks the best offer shown and sells when the
