@@ -10,6 +10,9 @@
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "game/autoplay/MatchReporter.h"
+#include "game/destinations/BuyerButton.h"
+#include "game/destinations/BuyerOffer.h"
+#include "game/destinations/BuyerPopup.h"
 #include "game/destinations/LocationButton.h"
 #include "game/destinations/SpecialistPopup.h"
 #include "game/inventory/ItemCellButton.h"
@@ -23,11 +26,25 @@
 #include <cstdlib>
 #include <fmt/format.h>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace Korvadel {
 
 namespace {
+
+// The amount in a price as a label shows it ("$12.5", "185"); nullopt when it holds no number.
+std::optional<float> ShownAmount(const engine::Label* label) {
+    const std::string text = label != nullptr ? label->text : "";
+    const std::size_t digits = text.find_first_of("0123456789");
+    if (digits == std::string::npos) {
+        return std::nullopt;
+    }
+    const bool negative = digits > 0 && text[digits - 1] == '-';
+    const float amount = std::strtof(text.c_str() + digits, nullptr);
+    return negative ? -amount : amount;
+}
 
 // The first active, interactable widget of type T on an object named `name`, or nullptr.
 template <class T>
@@ -49,6 +66,24 @@ engine::GameObject* FindActiveObject(std::string_view name) {
         }
     });
     return found;
+}
+
+// Some buyer offered this turn can be served from the bag: a trip to the buyers can end in a sale.
+bool CanServeABuyer(const Scripts::Networking::RoomReference& reference, const PlayerState& local) {
+    const auto& config = reference.ServerGameConfig;
+    const auto& offered = reference.room->State().matchState.buyersState.buyers;
+    try {
+        const BuyerOffer offer = BuyerOffer::FromPlayer(config, local);
+        for (std::size_t i = 0; i < offered.Count(); ++i) {
+            const auto* buyer = config.buyers.Find(offered.At(i));
+            if (buyer != nullptr && offer.HasItemsForAllCategories(*buyer)) {
+                return true;
+            }
+        }
+    } catch (const std::out_of_range&) {
+        return false; // an item the configuration does not know: the popup would not offer it either
+    }
+    return false;
 }
 
 } // namespace
@@ -100,7 +135,7 @@ bool AutoplayDriver::Act() {
     if (Press(WidgetNames::DumpsterConfirmButton) || DiscardCheapest()) {
         return true;
     }
-    if (ConfirmSpecialist()) {
+    if (ConfirmSpecialist() || SellToBuyer()) {
         return true;
     }
     // The end-of-match popup waits for touches (one, or two for the winner), each only from a moment
@@ -220,7 +255,7 @@ LocationButton* AutoplayDriver::PickDestination(const std::vector<LocationButton
         // A full bag still digs now and then: the find may be worth more than the cheapest unit,
         // which the discard view then throws away.
         {"DUMPSTER", roomInBag ? 4 : 1},
-        {"BUYER", held >= 2 ? 4 : 0},
+        {"BUYER", CanServeABuyer(reference, local) ? 6 : 0},
         {"SPECIALIST", 1},
         {"GAS_STATION", 1},
     };
@@ -285,6 +320,44 @@ bool AutoplayDriver::ConfirmSpecialist() {
         return false;
     }
     return Press(WidgetNames::SpecialistConfirmButton);
+}
+
+bool AutoplayDriver::SellToBuyer() {
+    engine::GameObject* root = FindActiveObject(WidgetNames::SellPopup);
+    BuyerPopup* popup = root != nullptr ? root->GetComponent<BuyerPopup>() : nullptr;
+    if (popup == nullptr) {
+        return false;
+    }
+    if (popup->SelectedBuyer() < 0) {
+        std::vector<SellPolicy::Offer> offers;
+        for (std::size_t i = 0; i < popup->buyerButtons.size(); ++i) {
+            const BuyerButton* buyer = popup->buyerButtons[i];
+            if (buyer->isActiveAndEnabled() && buyer->button != nullptr && buyer->button->IsInteractable()) {
+                if (const auto price = ShownAmount(buyer->priceText)) {
+                    offers.push_back({static_cast<int>(i), static_cast<std::int32_t>(*price)});
+                }
+            }
+        }
+        const int chosen = SellPolicy::ChooseBuyer(offers);
+        if (chosen < 0) {
+            return Press(WidgetNames::SellCloseButton);
+        }
+        ClickAt(*popup->buyerButtons[static_cast<std::size_t>(chosen)]->gameObject());
+        return true;
+    }
+    // The buyer is chosen and its slots filled: what the placed items are worth, as their cells show it.
+    float worth = 0.0f;
+    for (const ItemCellButton* cell : popup->itemCells) {
+        if (cell->active && cell->selected) {
+            worth += ShownAmount(cell->valueIndicator).value_or(std::numeric_limits<float>::max());
+        }
+    }
+    const auto total = ShownAmount(popup->totalValueText);
+    if (total && FindWidget<engine::Button>(WidgetNames::SellButton) != nullptr &&
+        _sellPolicy.ShouldSell(static_cast<std::int32_t>(*total), worth)) {
+        return Press(WidgetNames::SellButton);
+    }
+    return Press(WidgetNames::SellCloseButton);
 }
 
 bool AutoplayDriver::Press(const char* buttonName) {

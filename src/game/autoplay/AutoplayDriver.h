@@ -10,6 +10,7 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "game/autoplay/SellPolicy.h"
 
 #include <string>
 #include <vector>
@@ -29,11 +30,14 @@ class LocationButton;
 // chosen nothing, it presses one of the places whose button would accept the press: on an auction
 // turn the auction while it has money; the gas station when the gas left is below what the dearest
 // trip costs; else a random pick (from the engine's generator, seeded by --seed) weighted towards the
-// dumpster while the bag has room (and now and then when it is full) and towards the buyers once it holds two
-// items. A press the server did not take (the action stays blank) is repeated after `retrySeconds`.
+// dumpster while the bag has room (and now and then when it is full) and towards the buyers when the bag
+// can serve one of this turn's buyers. A press the server did not take (the action stays blank) is
+// repeated after `retrySeconds`.
 //
 // Action popups: confirms the dumpster popup; in the discard view marks the cheapest units shown until
 // the surplus is marked, then confirms; confirms the specialist's popup once it has shown the buff.
+// At the buyers it picks the best offer shown and sells when the total beats what the items' cells show
+// them to be worth (SellPolicy), else it leaves.
 //
 // Lives on an object kept across scene loads. Acts at most once every `actionInterval` seconds of frame
 // time, so that each press has landed and the screen has answered before the next one.
@@ -71,6 +75,8 @@ private:
     bool DiscardCheapest();
     // Presses the specialist popup's confirmation once, while the popup is not yet on its way out.
     bool ConfirmSpecialist();
+    // In the sell popup: picks a buyer, then sells or leaves.
+    bool SellToBuyer();
     LocationButton* PickDestination(const std::vector<LocationButton*>& choices) const;
     void ClickAt(const engine::GameObject& object);
 
@@ -84,6 +90,7 @@ private:
     bool _gaveUp = false;
     int _pressedTurn = 0;    // the turn of the last place pressed
     double _pressedAt = 0.0; // frame time of that press
+    SellPolicy _sellPolicy;
 };
 
 } // namespace Korvadel

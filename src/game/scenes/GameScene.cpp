@@ -26,6 +26,7 @@
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/InventoryDrawer.h"
 #include "game/scenes/MapPlaces.h"
+#include "game/scenes/SellPopupTemplate.h"
 #include "game/scenes/SoundSettings.h"
 #include "game/scenes/SpecialistTemplates.h"
 #include "game/scenes/Ui.h"
@@ -276,6 +277,7 @@ void BuildGameScene(GameAssets& assets) {
     popups->RoomReference = &assets.roomReference;
     popups->actionDumpsterPopup = DumpsterPopupTemplate(assets);
     popups->actionSpecialistPopup = SpecialistPopupTemplate(assets);
+    popups->actionBuyerPopup = SellPopupTemplate(assets);
     controller->popupsController = popups;
     BuildDiscardInterface(canvas, assets, controller->buyerGroupMapIndicator);
 

@@ -38,4 +38,11 @@ inline constexpr const char* PassBidButton = "PassBidButton";
 inline constexpr const char* SpecialistPopup = "SpecialistPopup";
 inline constexpr const char* SpecialistConfirmButton = "SpecialistConfirmButton";
 
+// The sell popup (its buyers are SellBuyer0.., its slots SellSlot0..).
+inline constexpr const char* SellPopup = "SellPopup";
+inline constexpr const char* SellBuyer = "SellBuyer";
+inline constexpr const char* SellSlot = "SellSlot";
+inline constexpr const char* SellButton = "SellButton";
+inline constexpr const char* SellCloseButton = "SellCloseButton";
+
 } // namespace Korvadel::WidgetNames

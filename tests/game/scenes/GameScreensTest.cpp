@@ -406,5 +406,79 @@ TEST_F(GameScreensTest, TheOpenDrawerAndTheSpecialistPopupDrawAndTakeClicks) {
     }
 }
 
+TEST_F(GameScreensTest, TheSellPopupDrawsAndSellsWithClicks) {
+    assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({
+      "configs": {"ITEM_LIMIT": 8, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10},
+      "auctionTurns": [3, 6, 9],
+      "buyers": {"b0": {"bonus": 40.5, "categories": ["antiques", "antiques", "toys"], "name": "Curator", "asset": "buyer_curator"},
+                 "b1": {"bonus": 25, "categories": ["jewelry", "jewelry", "electronics"], "name": "Duchess", "asset": "buyer_duchess"},
+                 "b2": {"bonus": 60, "categories": ["toys", "electronics", "antiques"], "name": "Kid", "asset": "buyer_kid"}},
+      "items": {
+        "vase": {"id": "vase", "price": 95, "category": "antiques", "name": "Porcelain Vase", "archive": "item_vase"},
+        "clock": {"id": "clock", "price": 120.5, "category": "antiques", "name": "Pendulum Clock", "archive": "item_clock"},
+        "robot": {"id": "robot", "price": 7.5, "category": "toys", "name": "Tin Robot", "archive": "item_robot"},
+        "ring": {"id": "ring", "price": 12.5, "category": "jewelry", "name": "Silver Ring", "archive": "item_ring"},
+        "radio": {"id": "radio", "price": 45.5, "category": "electronics", "name": "Transistor Radio",
+                  "archive": "item_radio"}
+      },
+      "categories": {"antiques": {"id": "antiques"}, "toys": {"id": "toys"}, "jewelry": {"id": "jewelry"},
+                     "electronics": {"id": "electronics"}}
+    })");
+    room.Patch([&] {
+        room.AddPlayer({.id = "p1",
+                        .name = "Ana",
+                        .clientId = room.ClientId(),
+                        .money = 1000,
+                        .gas = 10,
+                        .items = {{"vase", 1}, {"clock", 1}, {"robot", 1}, {"ring", 1}, {"radio", 1}},
+                        .buffs = {{"antiques", 1}},
+                        .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+        for (int slot = 0; slot < 3; ++slot) {
+            room.SetMapEntry("matchState.buyersState.buyers", std::to_string(slot),
+                             "b" + std::to_string(slot));
+        }
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(0.5);
+    room.SetPlayerField("p1", "action", "BUYER");
+    room.Set("matchState.turnState", "ACTION");
+    RunSeconds(1.6);
+    engine::GameObject* popup = Active(WidgetNames::SellPopup);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(OverlappingTexts(*popup), std::vector<std::string>{});
+    Save("sell_open");
+
+    const auto clickOn = [&](std::string_view name) {
+        engine::GameObject* widget = Active(name);
+        ASSERT_NE(widget, nullptr) << name;
+        const engine::Rect rect = widget->WorldRect();
+        engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+        RunSeconds(0.5);
+    };
+    room.ClearSent();
+    clickOn(std::string(WidgetNames::SellBuyer) + "0");
+    EXPECT_EQ(OverlappingTexts(*popup), std::vector<std::string>{});
+    Save("sell_chosen");
+    clickOn(std::string(WidgetNames::SellSlot) + "2"); // the robot out: not sellable now
+    Save("sell_slot_empty");
+    clickOn(WidgetNames::SellButton);
+    EXPECT_TRUE(room.Sent().empty());
+    clickOn("Cell3"); // the robot back in (the cells follow the map: clock, radio, ring, robot, vase)
+    clickOn(WidgetNames::SellButton);
+    ASSERT_EQ(room.SentNames(), (std::vector<std::string>{"sell_items", "end_action"}));
+    EXPECT_EQ(room.Sent()[0].args,
+              nlohmann::json({{"buyerId", "b0"}, {"items", {"clock", "vase", "robot"}}}));
+    EXPECT_EQ(Active(WidgetNames::SellPopup), nullptr);
+}
+
 } // namespace
 } // namespace Korvadel::Testing
