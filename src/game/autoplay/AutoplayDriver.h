@@ -10,6 +10,7 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "game/autoplay/LockPolicy.h"
 
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ class LocationButton;
 //
 // Action popups: confirms the dumpster popup; in the discard view marks the cheapest units shown until
 // the surplus is marked, then confirms.
+//
+// Lock round: answers the lock offer with LockPolicy (lock when it stops the leader, now and then;
+// else pass), pressing LOCK or PASS once per offer. The gas station popup is confirmed.
 //
 // Lives on an object kept across scene loads. Acts at most once every `actionInterval` seconds of frame
 // time, so that each press has landed and the screen has answered before the next one.
@@ -70,6 +74,9 @@ private:
     // In the discard view: confirms once enough is marked, else marks the cheapest markable unit.
     bool DiscardCheapest();
     LocationButton* PickDestination(const std::vector<LocationButton*>& choices) const;
+    // The lock offer on screen: decides once per offer (LockPolicy), then presses LOCK or PASS.
+    bool AnswerLockOffer();
+    bool ConfirmGasStation();
     void ClickAt(const engine::GameObject& object);
 
     float _sinceAction = 0.0f;
@@ -82,6 +89,9 @@ private:
     bool _gaveUp = false;
     int _pressedTurn = 0;    // the turn of the last place pressed
     double _pressedAt = 0.0; // frame time of that press
+    LockPolicy _lockPolicy;
+    engine::Ref<engine::GameObject> _lockOffer; // the offer decided last
+    bool _lockChoice = false;                   // and the decision: lock
 };
 
 } // namespace Korvadel

@@ -23,6 +23,7 @@
 #include "game/scenes/ActionPopupTemplates.h"
 #include "game/scenes/FigureCard.h"
 #include "game/scenes/GameAssets.h"
+#include "game/scenes/LockPopupTemplates.h"
 #include "game/scenes/MapPlaces.h"
 #include "game/scenes/SoundSettings.h"
 #include "game/scenes/Ui.h"
@@ -267,12 +268,15 @@ void BuildGameScene(GameAssets& assets) {
     auto* popups = Ui::Fill(canvas, WidgetNames::ActionPopups)->AddComponent<ActionPopupsController>();
     popups->RoomReference = &assets.roomReference;
     popups->actionDumpsterPopup = DumpsterPopupTemplate(assets);
+    popups->actionGasPopup = GasStationPopupTemplate(assets);
+    popups->lockedPopup = BlockedPopupTemplate(assets);
     controller->popupsController = popups;
     BuildDiscardInterface(canvas, assets, controller->buyerGroupMapIndicator);
 
     engine::GameObject* blockGroup = Ui::Fill(canvas, "BlockGroup");
     blockGroup->SetActive(false);
     controller->blockGroup = blockGroup;
+    BuildLockRound(blockGroup, assets);
 
     BuildMapSettings(canvas, assets);
 }

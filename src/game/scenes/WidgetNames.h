@@ -31,5 +31,12 @@ inline constexpr const char* DumpsterPopup = "DumpsterPopup";
 inline constexpr const char* DumpsterConfirmButton = "DumpsterConfirmButton";
 inline constexpr const char* DiscardView = "DiscardView";
 inline constexpr const char* DiscardConfirmButton = "DiscardConfirmButton";
+// The lock round and the gas station.
+inline constexpr const char* LockOfferPopup = "LockOfferPopup";
+inline constexpr const char* LockButton = "LockButton";
+inline constexpr const char* PassButton = "PassButton";
+inline constexpr const char* BlockedPopup = "BlockedPopup";
+inline constexpr const char* GasStationPopup = "GasStationPopup";
+inline constexpr const char* GasStationConfirmButton = "GasStationConfirmButton";
 
 } // namespace Korvadel::WidgetNames
