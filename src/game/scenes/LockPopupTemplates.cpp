@@ -222,17 +222,17 @@ engine::Template GasStationPopupTemplate(GameAssets& assets) {
             if (!available) {
                 icon->color = OffTint;
             }
-            engine::Label* heading = InkText(look, "Title", title, {258, 32}, {340, 30}, 24);
+            engine::Label* heading = InkText(look, "Title", title, {258, 26}, {340, 30}, 24);
             heading->alignment = platform::TextAlign::Left;
             if (available) {
                 heading->color = RedInkColour;
             }
-            engine::Label* text = InkText(look, "Text", line, {258, 76}, {340, 52}, 19, true);
+            engine::Label* text = InkText(look, "Text", line, {258, 76}, {340, 48}, 19, true);
             text->alignment = platform::TextAlign::Left;
             look->SetActive(false);
         };
         tokenLook("TokenOn", "LOCK TOKEN READY",
-                  "Get somewhere first and lock the players who come after you.", true);
+                  "Be first at a place to lock the players who come after you.", true);
         tokenLook("TokenOff", "NO LOCK TOKEN", "Without a token you cannot lock other players.", false);
 
         auto* popup = root.AddComponent<GasStationPopup>();
