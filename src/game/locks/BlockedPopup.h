@@ -38,7 +38,8 @@ public:
     SoundReference* soundReference = nullptr;
     float destroyDelay = 0.5f;
     float blockDelay = 4.0f;
-    CountdownTimer* timer = nullptr; // optional: counts the wait down
+    CountdownTimer* timer = nullptr;                                // optional: counts the wait down
+    Networking::AnalyticsController* analyticsController = nullptr; // the shared one, taken on activation
 
     void SetupPopup();
     engine::Coroutine WaitAndSetActionReady();
@@ -52,7 +53,6 @@ protected:
 private:
     void OnMatchStateChanged(net::schema::ChangeList changes);
 
-    Networking::AnalyticsController* analyticsController = nullptr; // the shared one, from activation
     bool _hiding = false;
     net::schema::Subscription _matchSubscription;
 };
