@@ -47,8 +47,9 @@ struct TempDir {
 // The reference server on a free loopback port with `config` merged over its rules.
 struct Server {
     Server(const std::string& speed, const std::string& seed, const nlohmann::json& config)
-        : process({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1", "--port",
-                   "0", "--speed", speed, "--bot-fill-ms", "0", "--seed", seed, "--config", config.dump()}) {
+        : process({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
+                   "--port", "0", "--speed", speed, "--bot-fill-ms", "0", "--seed", seed, "--config",
+                   config.dump()}) {
         auto listening = process.WaitForLine(
             [](const std::string& line) { return Contains(line, "server listening "); }, 30s);
         std::smatch address;
@@ -84,15 +85,15 @@ std::set<std::string> Humans(const std::vector<OutputLine>& lines) {
 // now and then; plenty of tokens give every decider the choice. Server seed 5 and client seed 3 play
 // a match with locks both ways.
 TEST(LockMatches, TheClientLocksAndIsLockedWithEveryCommandAccepted) {
-    const nlohmann::json config = {{"FINAL_TURN", 8},          {"auctionTurns", {4}},
-                                   {"STARTING_LOCK_TOKENS", 5}, {"MAX_LOCK_TOKENS", 5},
-                                   {"DECISION_TIMEOUT", 100000}, {"BOT_MIN_DELAY_MS", 0},
-                                   {"BOT_MAX_DELAY_MS", 70000}};
+    const nlohmann::json config = {
+        {"FINAL_TURN", 8},          {"auctionTurns", {4}},        {"STARTING_LOCK_TOKENS", 5},
+        {"MAX_LOCK_TOKENS", 5},     {"DECISION_TIMEOUT", 100000}, {"BOT_MIN_DELAY_MS", 0},
+        {"BOT_MAX_DELAY_MS", 70000}};
     Server server("10", "5", config);
     ASSERT_FALSE(server.endpoint.empty()) << Dump(server.process.Lines());
     TempDir settings;
-    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--seed", "3", "--server",
-                         server.endpoint, "--settings", settings.path.string()});
+    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--seed", "3",
+                         "--server", server.endpoint, "--settings", settings.path.string()});
     const std::optional<int> exitCode = client.WaitForExit(280s); // hang guard only
     ASSERT_TRUE(exitCode.has_value()) << "the client did not finish\n" << Dump(client.Lines());
     EXPECT_EQ(*exitCode, 0) << Dump(client.Lines());
@@ -113,7 +114,8 @@ TEST(LockMatches, TheClientLocksAndIsLockedWithEveryCommandAccepted) {
             ++sent[match[3]];
             EXPECT_EQ(match[5], "accepted") << line.text;
             if (awaitingEnd) {
-                EXPECT_EQ(match[3], "end_action") << "a locked player's next command ends its action\n" << mine;
+                EXPECT_EQ(match[3], "end_action") << "a locked player's next command ends its action\n"
+                                                  << mine;
                 lockedTurns += match[3] == "end_action" ? 1 : 0;
                 awaitingEnd = false;
             }
@@ -147,9 +149,9 @@ TEST(LockMatches, TwentySeededMatchesEndWithMoneyChangedAndNothingRefused) {
     Server server("20", "11", config);
     ASSERT_FALSE(server.endpoint.empty()) << Dump(server.process.Lines());
     TempDir dir;
-    ChildProcess load({KORVADEL_LOAD_BINARY, std::to_string(Matches), "--matches", "1", "--seed", "100", "--spread",
-                       std::to_string(Matches - 1), "--fps", "20", "--server", server.endpoint, "--dir",
-                       dir.path.string()});
+    ChildProcess load({KORVADEL_LOAD_BINARY, std::to_string(Matches), "--matches", "1", "--seed", "100",
+                       "--spread", std::to_string(Matches - 1), "--fps", "20", "--server", server.endpoint,
+                       "--dir", dir.path.string()});
     const std::optional<int> exitCode = load.WaitForExit(280s); // hang guard only
     ASSERT_TRUE(exitCode.has_value()) << "the clients did not finish\n" << Dump(load.Lines());
     EXPECT_EQ(*exitCode, 0) << Dump(load.Lines());
