@@ -205,9 +205,11 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
         destinations += serverLog.Count("cmd " + playerId + " " + place + " ");
     }
     EXPECT_EQ(destinations, static_cast<std::size_t>(FinalTurn)) << "one destination a turn, no more";
-    // Besides those only what the action popups send.
+    // Besides those only what the action popups and the lock round send.
     const std::size_t popupCommands = serverLog.Count("cmd " + playerId + " end_action ") +
-                                      serverLog.Count("cmd " + playerId + " discard_items ");
+                                      serverLog.Count("cmd " + playerId + " discard_items ") +
+                                      serverLog.Count("cmd " + playerId + " lock ") +
+                                      serverLog.Count("cmd " + playerId + " no_lock ");
     EXPECT_EQ(serverLog.Count("cmd " + playerId + " ") - serverLog.Count("cmd " + playerId + " ready "),
               destinations + popupCommands);
     EXPECT_EQ(serverLog.Count(" refused: "), 0u) << Dump(serverLines);
@@ -489,12 +491,13 @@ TEST(EndToEnd, TheSoundLogHoldsEverySoundOfAMatchInTurnOrder) {
     }
     EXPECT_GE(next, 2u) << text;
     EXPECT_LE(next, 4u) << text;
-    // The dumpster popup's find sound follows its action phase's sound (the popup opens 1 s later).
+    // An action popup's sound (the dumpster's find, the full tank, the lock) follows its action phase's
+    // sound (the popup opens 1 s later).
     std::vector<std::string> turns;
     for (auto key = keys.begin() + static_cast<std::ptrdiff_t>(next); key != keys.end(); ++key) {
-        // As does the specialist popup's sound.
-        if ((*key == "gameplay_earn_item" || *key == "specialist_improve") && !turns.empty() &&
-            turns.back() == "gameplay_go_destiny") {
+        const bool popupSound = *key == "gameplay_earn_item" || *key == "gameplay_gas_full_tank" ||
+                                *key == "block" || *key == "specialist_improve";
+        if (popupSound && !turns.empty() && turns.back() == "gameplay_go_destiny") {
             continue;
         }
         turns.push_back(*key);

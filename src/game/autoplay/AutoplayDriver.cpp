@@ -16,6 +16,8 @@
 #include "game/destinations/LocationButton.h"
 #include "game/destinations/SpecialistPopup.h"
 #include "game/inventory/ItemCellButton.h"
+#include "game/locks/BlockPopup.h"
+#include "game/locks/LockPlayerCell.h"
 #include "game/match/GameController.h"
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/RoomReference.h"
@@ -130,6 +132,12 @@ bool AutoplayDriver::Act() {
         return true;
     }
     if (ChooseDestination()) {
+        return true;
+    }
+    if (AnswerLockOffer()) {
+        return true;
+    }
+    if (ConfirmGasStation()) {
         return true;
     }
     if (Press(WidgetNames::DumpsterConfirmButton) || DiscardCheapest()) {
@@ -358,6 +366,31 @@ bool AutoplayDriver::SellToBuyer() {
         return Press(WidgetNames::SellButton);
     }
     return Press(WidgetNames::SellCloseButton);
+}
+
+bool AutoplayDriver::AnswerLockOffer() {
+    auto* offer = engine::FindObjectOfType<BlockPopup>();
+    if (offer == nullptr || offer->roomReference == nullptr || offer->roomReference->room == nullptr) {
+        return false;
+    }
+    if (_lockOffer.Get() != offer->gameObject()) {
+        // The players the offer shows as stopped by a lock.
+        std::vector<std::string> stopped;
+        for (LockPlayerCell* cell : offer->enemyPlayerCells) {
+            if (cell->gameObject()->activeInHierarchy() && !cell->PlayerId().empty()) {
+                stopped.emplace_back(cell->PlayerId());
+            }
+        }
+        const PlayerState* local = offer->roomReference->GetLocalPlayer();
+        _lockOffer = offer->gameObject();
+        _lockChoice = local != nullptr &&
+                      _lockPolicy.ShouldLock(offer->roomReference->room->State(), local->id, stopped);
+    }
+    return Press(_lockChoice ? WidgetNames::LockButton : WidgetNames::PassButton);
+}
+
+bool AutoplayDriver::ConfirmGasStation() {
+    return Press(WidgetNames::GasStationConfirmButton);
 }
 
 bool AutoplayDriver::Press(const char* buttonName) {

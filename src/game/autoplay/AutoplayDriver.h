@@ -11,6 +11,7 @@
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "game/autoplay/SellPolicy.h"
+#include "game/autoplay/LockPolicy.h"
 
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ class LocationButton;
 // the surplus is marked, then confirms; confirms the specialist's popup once it has shown the buff.
 // At the buyers it picks the best offer shown and sells when the total beats what the items' cells show
 // them to be worth (SellPolicy), else it leaves.
+//
+// Lock round: answers the lock offer with LockPolicy (lock when it stops the leader, now and then;
+// else pass), pressing LOCK or PASS once per offer. The gas station popup is confirmed.
 //
 // Lives on an object kept across scene loads. Acts at most once every `actionInterval` seconds of frame
 // time, so that each press has landed and the screen has answered before the next one.
@@ -78,6 +82,9 @@ private:
     // In the sell popup: picks a buyer, then sells or leaves.
     bool SellToBuyer();
     LocationButton* PickDestination(const std::vector<LocationButton*>& choices) const;
+    // The lock offer on screen: decides once per offer (LockPolicy), then presses LOCK or PASS.
+    bool AnswerLockOffer();
+    bool ConfirmGasStation();
     void ClickAt(const engine::GameObject& object);
 
     float _sinceAction = 0.0f;
@@ -91,6 +98,9 @@ private:
     int _pressedTurn = 0;    // the turn of the last place pressed
     double _pressedAt = 0.0; // frame time of that press
     SellPolicy _sellPolicy;
+    LockPolicy _lockPolicy;
+    engine::Ref<engine::GameObject> _lockOffer; // the offer decided last
+    bool _lockChoice = false;                   // and the decision: lock
 };
 
 } // namespace Korvadel

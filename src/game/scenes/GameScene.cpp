@@ -25,6 +25,7 @@
 #include "game/scenes/FigureCard.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/InventoryDrawer.h"
+#include "game/scenes/LockPopupTemplates.h"
 #include "game/scenes/MapPlaces.h"
 #include "game/scenes/SellPopupTemplate.h"
 #include "game/scenes/SoundSettings.h"
@@ -278,12 +279,15 @@ void BuildGameScene(GameAssets& assets) {
     popups->actionDumpsterPopup = DumpsterPopupTemplate(assets);
     popups->actionSpecialistPopup = SpecialistPopupTemplate(assets);
     popups->actionBuyerPopup = SellPopupTemplate(assets);
+    popups->actionGasPopup = GasStationPopupTemplate(assets);
+    popups->lockedPopup = BlockedPopupTemplate(assets);
     controller->popupsController = popups;
     BuildDiscardInterface(canvas, assets, controller->buyerGroupMapIndicator);
 
     engine::GameObject* blockGroup = Ui::Fill(canvas, "BlockGroup");
     blockGroup->SetActive(false);
     controller->blockGroup = blockGroup;
+    BuildLockRound(blockGroup, assets);
 
     BuildMapSettings(canvas, assets);
 }

@@ -29,7 +29,8 @@ struct GameAssets;
 //     WaitPlayersScreen                   the waiting overlay (BuildWaitPlayersScreen)
 //     ActionPopups                        ActionPopupsController; the action popups are made under it
 //     DiscardInterface/DiscardView        the discard view (ActionPopupTemplates.h)
-//     BlockGroup                          inactive until the match is loaded
+//     BlockGroup                          inactive until the match is loaded; LockPopupsController,
+//                                         the lock offers are made under it (LockPopupTemplates.h)
 void BuildGameScene(GameAssets& assets);
 
 // The popup templates the game controller instantiates under the canvas.

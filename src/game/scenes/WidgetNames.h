@@ -44,5 +44,12 @@ inline constexpr const char* SellBuyer = "SellBuyer";
 inline constexpr const char* SellSlot = "SellSlot";
 inline constexpr const char* SellButton = "SellButton";
 inline constexpr const char* SellCloseButton = "SellCloseButton";
+// The lock round and the gas station.
+inline constexpr const char* LockOfferPopup = "LockOfferPopup";
+inline constexpr const char* LockButton = "LockButton";
+inline constexpr const char* PassButton = "PassButton";
+inline constexpr const char* BlockedPopup = "BlockedPopup";
+inline constexpr const char* GasStationPopup = "GasStationPopup";
+inline constexpr const char* GasStationConfirmButton = "GasStationConfirmButton";
 
 } // namespace Korvadel::WidgetNames

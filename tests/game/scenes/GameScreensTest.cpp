@@ -480,5 +480,125 @@ TEST_F(GameScreensTest, TheSellPopupDrawsAndSellsWithClicks) {
     EXPECT_EQ(Active(WidgetNames::SellPopup), nullptr);
 }
 
+// The lock round's offer, the locked player's popup and the gas station's full tank, each played with a
+// click at its button.
+TEST_F(GameScreensTest, TheLockOfferTheLockedPopupAndTheGasStationDrawAndTakeClicks) {
+    assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({
+      "configs": {"ITEM_LIMIT": 8, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10, "LOCK_COST": 1},
+      "auctionTurns": [3, 6, 9],
+      "buyers": {"b0": {"bonus": 0, "categories": ["toys"], "name": "Kid", "asset": "buyer_kid"}},
+      "items": {"robot": {"id": "robot", "price": 7.5, "category": "toys", "name": "Tin Robot",
+                          "archive": "item_robot"}},
+      "categories": {"toys": {"id": "toys"}}
+    })");
+    room.Patch([&] {
+        room.AddPlayer({.id = "p1",
+                        .name = "Ana",
+                        .clientId = room.ClientId(),
+                        .money = 1000,
+                        .gas = 4,
+                        .lockTokens = 2,
+                        .avatar = 2});
+        room.AddPlayer({.id = "p2",
+                        .name = "Bo the Magnificent",
+                        .clientId = "client-2",
+                        .money = 1200,
+                        .gas = 8,
+                        .avatar = 4});
+        room.AddPlayer({.id = "p3",
+                        .name = "Cy",
+                        .clientId = "client-3",
+                        .money = 900,
+                        .gas = 6,
+                        .avatar = 1,
+                        .isBot = true});
+        for (const char* slot : {"0", "1", "2"}) {
+            room.SetMapEntry("matchState.buyersState.buyers", slot, "b0");
+        }
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    const auto turn = [&](int number) {
+        room.Patch([&] {
+            room.Set("matchState.turnNumber", number);
+            room.Set("matchState.turnState", "DECISION");
+            for (const char* id : {"p1", "p2", "p3"}) {
+                room.SetPlayerField(id, "locked", false);
+                room.SetPlayerField(id, "actionEnded", false);
+            }
+        });
+        RunSeconds(number > 1 ? 4.0 : 0.5);
+    };
+    const auto clickOn = [&](std::string_view name) {
+        engine::GameObject* widget = Active(name);
+        ASSERT_NE(widget, nullptr) << name;
+        const engine::Rect rect = widget->WorldRect();
+        engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+        RunSeconds(0.6);
+    };
+
+    // Turn 1: first at the buyers, with both others after.
+    turn(1);
+    room.Patch([&] {
+        for (const char* id : {"p1", "p2", "p3"}) {
+            room.SetPlayerField(id, "action", "BUYER");
+        }
+    });
+    room.Set("matchState.turnState", "LOCK");
+    room.Patch([&] {
+        room.SetMapEntry("matchState.lockStates.1:BUYER.playerOrder", "0", "p1");
+        room.SetMapEntry("matchState.lockStates.1:BUYER.playerOrder", "1", "p2");
+        room.SetMapEntry("matchState.lockStates.1:BUYER.playerOrder", "2", "p3");
+    });
+    RunSeconds(0.5);
+    engine::GameObject* offer = Active(WidgetNames::LockOfferPopup);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(OverlappingTexts(*offer), std::vector<std::string>{});
+    Save("lock_offer");
+    room.ClearSent();
+    clickOn(WidgetNames::LockButton);
+    EXPECT_EQ(room.SentNames(), std::vector<std::string>{"lock"});
+    EXPECT_EQ(Active(WidgetNames::LockOfferPopup), nullptr);
+
+    // Turn 2: locked at the buyers by the player who got there first.
+    room.Remove("matchState.lockStates.1:BUYER");
+    turn(2);
+    room.Patch([&] {
+        room.SetPlayerField("p1", "locked", true);
+        room.SetPlayerField("p3", "locked", true);
+    });
+    room.Set("matchState.turnState", "ACTION");
+    RunSeconds(1.5);
+    engine::GameObject* locked = Active(WidgetNames::BlockedPopup);
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(OverlappingTexts(*locked), std::vector<std::string>{});
+    Save("locked");
+    room.ClearSent();
+    RunSeconds(4.0);
+    EXPECT_EQ(room.SentNames(), std::vector<std::string>{"end_action"});
+    EXPECT_EQ(Active(WidgetNames::BlockedPopup), nullptr);
+
+    // Turn 3: the gas station.
+    turn(3);
+    room.Patch([&] {
+        room.SetPlayerField("p1", "action", "GAS_STATION");
+        room.SetPlayerField("p1", "gas", 10);
+        room.SetPlayerField("p1", "lockTokens", 2);
+    });
+    room.Set("matchState.turnState", "ACTION");
+    RunSeconds(1.6);
+    engine::GameObject* gas = Active(WidgetNames::GasStationPopup);
+    ASSERT_NE(gas, nullptr);
+    EXPECT_EQ(OverlappingTexts(*gas), std::vector<std::string>{});
+    Save("gas_station");
+    room.ClearSent();
+    clickOn(WidgetNames::GasStationConfirmButton);
+    EXPECT_EQ(room.SentNames(), std::vector<std::string>{"end_action"});
+    EXPECT_EQ(Active(WidgetNames::GasStationPopup), nullptr);
+}
+
 } // namespace
 } // namespace Korvadel::Testing
