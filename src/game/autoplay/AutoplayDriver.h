@@ -11,6 +11,8 @@
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,8 @@ class LocationButton;
 // items. A press the server did not take (the action stays blank) is repeated after `retrySeconds`.
 //
 // Action popups: confirms the dumpster popup; in the discard view marks the cheapest units shown until
-// the surplus is marked, then confirms.
+// the surplus is marked, then confirms. At the auction it bids, through the HUD's slider and bid button,
+// up to a share of its money (drawn for each round) on a lot worth it, else passes (AuctionBidPolicy).
 //
 // Lives on an object kept across scene loads. Acts at most once every `actionInterval` seconds of frame
 // time, so that each press has landed and the screen has answered before the next one.
@@ -70,6 +73,8 @@ private:
     // In the discard view: confirms once enough is marked, else marks the cheapest markable unit.
     bool DiscardCheapest();
     LocationButton* PickDestination(const std::vector<LocationButton*>& choices) const;
+    // While the HUD's bid controls are out: the slider to the chosen bid, then the bid button; or pass.
+    bool PlayAuction();
     void ClickAt(const engine::GameObject& object);
 
     float _sinceAction = 0.0f;
@@ -82,6 +87,14 @@ private:
     bool _gaveUp = false;
     int _pressedTurn = 0;    // the turn of the last place pressed
     double _pressedAt = 0.0; // frame time of that press
+    struct AuctionChoice {
+        int turn = -1;
+        int round = -1;
+        std::optional<std::int32_t> bid; // nothing: pass
+        int sliderPresses = 0;           // presses on the slider this round
+        bool answered = false;           // bid or pass pressed: the controls are on their way out
+    };
+    AuctionChoice _auction; // the round answered last
 };
 
 } // namespace Korvadel

@@ -1,7 +1,9 @@
 // LocalPlayerController: the drawer and the inventory redraw.
 #include "game/players/LocalPlayerController.h"
 
+#include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "game/auction/AuctionSliderGroup.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
 #include "game/protocol/PlayerState.h"
@@ -52,6 +54,14 @@ void LocalPlayerController::OpenBidSlider() {
     if (animator != nullptr) {
         animator->SetTrigger(ShowAuctionSliders);
     }
+}
+
+AuctionSliderGroup* LocalPlayerController::GetAuctionSliderGroup() const {
+    if (auctionSliderGroup != nullptr) {
+        return auctionSliderGroup;
+    }
+    return animator != nullptr ? animator->gameObject()->GetComponentInChildren<AuctionSliderGroup>(true)
+                               : nullptr;
 }
 
 void LocalPlayerController::ResetInventory() {

@@ -21,6 +21,7 @@
 #include "game/players/LocalPlayerController.h"
 #include "game/protocol/GameEventListener.h"
 #include "game/scenes/ActionPopupTemplates.h"
+#include "game/scenes/AuctionPopupTemplate.h"
 #include "game/scenes/FigureCard.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/MapPlaces.h"
@@ -268,6 +269,8 @@ void BuildGameScene(GameAssets& assets) {
     popups->RoomReference = &assets.roomReference;
     popups->actionDumpsterPopup = DumpsterPopupTemplate(assets);
     controller->popupsController = popups;
+    popups->actionAuctionPopup = AuctionPopupTemplate(assets);
+    BuildAuctionSliderGroup(canvas, controller->localPlayer, assets); // over the auction screen
     BuildDiscardInterface(canvas, assets, controller->buyerGroupMapIndicator);
 
     engine::GameObject* blockGroup = Ui::Fill(canvas, "BlockGroup");

@@ -31,5 +31,11 @@ inline constexpr const char* DumpsterPopup = "DumpsterPopup";
 inline constexpr const char* DumpsterConfirmButton = "DumpsterConfirmButton";
 inline constexpr const char* DiscardView = "DiscardView";
 inline constexpr const char* DiscardConfirmButton = "DiscardConfirmButton";
+// The auction screen and the HUD's bid controls.
+inline constexpr const char* AuctionPopup = "AuctionPopup";
+inline constexpr const char* AuctionSliderGroup = "AuctionSliderGroup";
+inline constexpr const char* AuctionBidSlider = "AuctionBidSlider";
+inline constexpr const char* AuctionBidButton = "AuctionBidButton";
+inline constexpr const char* AuctionPassButton = "AuctionPassButton";
 
 } // namespace Korvadel::WidgetNames
