@@ -207,7 +207,9 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
     EXPECT_EQ(destinations, static_cast<std::size_t>(FinalTurn)) << "one destination a turn, no more";
     // Besides those only what the action popups send.
     const std::size_t popupCommands = serverLog.Count("cmd " + playerId + " end_action ") +
-                                      serverLog.Count("cmd " + playerId + " discard_items ");
+                                      serverLog.Count("cmd " + playerId + " discard_items ") +
+                                      serverLog.Count("cmd " + playerId + " bid ") +
+                                      serverLog.Count("cmd " + playerId + " pass_auction ");
     EXPECT_EQ(serverLog.Count("cmd " + playerId + " ") - serverLog.Count("cmd " + playerId + " ready "),
               destinations + popupCommands);
     EXPECT_EQ(serverLog.Count(" refused: "), 0u) << Dump(serverLines);

@@ -63,7 +63,12 @@ ItemCellButton* Cell(engine::GameObject* parent, const std::string& name, engine
     holder->transform.localScale = {scale, scale};
     engine::GameObject* cell = engine::Instantiate(ItemCellTemplate(assets), holder);
     cell->transform.Place({0.5f, 0.5f}, {0, 0}, {120, 150});
-    return cell->GetComponent<ItemCellButton>();
+    auto* button = cell->GetComponent<ItemCellButton>();
+    // Five to a row leave no room beside a cell: a long name is set smaller until it fits its own.
+    if (button->itemNameIndicator != nullptr) {
+        button->itemNameIndicator->shrinkToFit = true;
+    }
+    return button;
 }
 
 std::shared_ptr<const engine::AnimatorController> ScreenAnimations() {
@@ -77,6 +82,7 @@ std::shared_ptr<const engine::AnimatorController> ScreenAnimations() {
                                         .Wait(1.2f)
                                         .Hide("Panel/DrawBanner"))
             .Trigger("WinStorage", engine::AnimationClip()
+                                       .Hide("Panel/Bids")
                                        .Show("Panel/WinScreen")
                                        .ScalePop("Panel/WinScreen", 1.08f, 0.35f)
                                        .Join()
@@ -131,9 +137,10 @@ engine::Template AuctionPopupTemplate(GameAssets& assets) {
         screen->roomReference = &assets.roomReference;
         screen->soundReference = &assets.soundReference;
 
-        // The panel ends above the HUD's bid controls (from y 704 of the screen).
+        // The panel sits under the map's settings button and ends above the HUD's bid controls (from
+        // y 704 of the screen).
         engine::GameObject* panel =
-            Ui::Picture(&root, "Panel", "UI/panel_large", {270, 362}, {520, 680})->gameObject();
+            Ui::Picture(&root, "Panel", "UI/panel_large", {270, 386}, {520, 636})->gameObject();
         engine::Image* header = Ui::Picture(panel, "Header", "UI/panel_header", {260, 40}, {520, 96});
         Ui::Picture(header->gameObject(), "Gavel", "Auction/gavel", {84, 44}, {48, 48});
         engine::Label* title =
@@ -141,12 +148,12 @@ engine::Template AuctionPopupTemplate(GameAssets& assets) {
         title->shrinkToFit = true;
 
         // The money at the start, and the bidding time left.
-        engine::GameObject* money = Ui::Box(panel, "Money", {120, 122}, {200, 44});
+        engine::GameObject* money = Ui::Box(panel, "Money", {120, 118}, {200, 44});
         Ui::Picture(money, "Icon", "Icons/money", {22, 22}, {36, 36});
         Ink(money, "Caption", "YOUR MONEY", {112, 10}, {130, 18}, 14)->color = {120, 112, 132, 255};
         screen->moneyIndicator = Ink(money, "Text", "", {112, 32}, {130, 26}, 24);
         engine::GameObject* countdown =
-            Ui::Picture(panel, "Countdown", "UI/timer_ring_back", {452, 122}, {64, 64})->gameObject();
+            Ui::Picture(panel, "Countdown", "UI/timer_ring_back", {452, 118}, {64, 64})->gameObject();
         Ui::Picture(countdown, "Clock", "Icons/clock", {32, 18}, {20, 20});
         engine::Label* seconds = Ink(countdown, "Text", "", {32, 40}, {48, 26}, 22);
         auto* timer = countdown->AddComponent<CountdownTimer>();
@@ -156,35 +163,35 @@ engine::Template AuctionPopupTemplate(GameAssets& assets) {
         // The lot, five cells in a row; which of them hold the hidden items changes every auction.
         const int hidden = assets.roomReference.ServerGameConfig.gameParameters.auctionHiddenItemsAmount;
         Ink(panel, "LotCaption", hidden > 0 ? fmt::format("THE LOT  -  {0} ITEMS HIDDEN", hidden) : "THE LOT",
-            {260, 170}, {400, 24}, 17);
-        engine::GameObject* lot = Ui::Box(panel, "Lot", {260, 258}, {500, 124});
+            {260, 162}, {400, 24}, 17);
+        engine::GameObject* lot = Ui::Box(panel, "Lot", {260, 244}, {500, 124});
         for (int k = 0; k < LotCells; ++k) {
             screen->auctionItems.push_back(Cell(lot, fmt::format("Item{0}", k),
                                                 {50.0f + 100.0f * static_cast<float>(k), 62}, 0.8f, assets));
         }
 
         // The round's minimum bid.
-        engine::GameObject* minimum = Ui::Box(panel, "MinimumBid", {260, 346}, {360, 40});
+        engine::GameObject* minimum = Ui::Box(panel, "MinimumBid", {260, 328}, {360, 40});
         Ink(minimum, "Caption", "MINIMUM BID", {110, 20}, {200, 28}, 20);
         engine::Label* minimumValue = Ink(minimum, "Value", "", {270, 20}, {120, 36}, 30);
         minimumValue->color = RedColour;
         screen->minimumBidText = minimumValue;
 
         // The bids: secret while the round runs, shown once it ends.
-        engine::GameObject* bids = Ui::Box(panel, "Bids", {260, 470}, {460, 180});
+        engine::GameObject* bids = Ui::Box(panel, "Bids", {260, 446}, {460, 180});
         for (int k = 0; k < BidRows; ++k) {
             screen->playerBidFeedback.push_back(BidRow(bids, k, assets));
         }
         engine::Label* waiting =
-            Ink(panel, "WaitingText", "Waiting for the other bids...", {260, 600}, {440, 30}, 20, false);
+            Ink(panel, "WaitingText", "Waiting for the other bids...", {260, 574}, {440, 30}, 20, false);
         waiting->gameObject()->SetActive(false);
         screen->waitingForBidsText = waiting;
-        engine::Label* result = Ink(panel, "ResultText", "", {260, 600}, {440, 34}, 24);
+        engine::Label* result = Ink(panel, "ResultText", "", {260, 574}, {440, 34}, 24);
         result->gameObject()->SetActive(false);
         screen->resultText = result;
 
         // A draw: one more round among the tied bidders.
-        engine::Image* draw = Ui::Panel(panel, "DrawBanner", {260, 346}, {460, 64}, RedColour);
+        engine::Image* draw = Ui::Panel(panel, "DrawBanner", {260, 328}, {460, 64}, RedColour);
         draw->raycastTarget = false;
         Ui::Text(draw->gameObject(), "Text", "DRAW! ONE MORE ROUND", {230, 32}, {420, 44}, 28, true)
             ->shrinkToFit = true;
@@ -192,11 +199,11 @@ engine::Template AuctionPopupTemplate(GameAssets& assets) {
 
         // The win card over the bids: the lot above it is the player's now.
         engine::GameObject* win =
-            Ui::Picture(panel, "WinScreen", "UI/card", {260, 500}, {460, 200})->gameObject();
-        Ui::Picture(win, "Stamp", "Auction/sold_stamp", {120, 100}, {176, 88});
-        Ink(win, "Caption", "THE LOT IS YOURS", {330, 58}, {220, 28}, 20);
-        Ink(win, "PaidCaption", "YOU PAID", {330, 100}, {200, 22}, 16)->color = {120, 112, 132, 255};
-        engine::Label* paid = Ink(win, "Paid", "", {330, 140}, {200, 48}, 40);
+            Ui::Picture(panel, "WinScreen", "UI/card", {260, 454}, {460, 186})->gameObject();
+        Ui::Picture(win, "Stamp", "Auction/sold_stamp", {120, 93}, {176, 88});
+        Ink(win, "Caption", "THE LOT IS YOURS", {330, 52}, {220, 28}, 20);
+        Ink(win, "PaidCaption", "YOU PAID", {330, 92}, {200, 22}, 16)->color = {120, 112, 132, 255};
+        engine::Label* paid = Ink(win, "Paid", "", {330, 130}, {200, 48}, 40);
         paid->color = RedColour;
         screen->valuePayedByWinner = paid;
         win->SetActive(false);
@@ -207,15 +214,15 @@ engine::Template AuctionPopupTemplate(GameAssets& assets) {
 AuctionSliderGroup* BuildAuctionSliderGroup(engine::GameObject* canvas, LocalPlayerController* localPlayer,
                                             GameAssets& /*assets*/) {
     engine::Image* back =
-        Ui::Picture(canvas, WidgetNames::AuctionSliderGroup, "UI/drawer", {270, 804}, {540, 200});
+        Ui::Picture(canvas, WidgetNames::AuctionSliderGroup, "UI/drawer", {270, 794}, {540, 180});
     back->raycastTarget = true; // the group takes its presses: nothing behind it is pressed through it
     engine::GameObject* object = back->gameObject();
     auto* group = object->AddComponent<AuctionSliderGroup>();
 
     // The slider between its two bounds.
-    group->MinBidText = Ink(object, "MinBidText", "", {64, 66}, {96, 30}, 20);
-    group->MaxBidText = Ink(object, "MaxBidText", "", {476, 66}, {96, 30}, 20);
-    engine::GameObject* root = Ui::Box(object, WidgetNames::AuctionBidSlider, {270, 66}, {300, 48});
+    group->MinBidText = Ink(object, "MinBidText", "", {64, 58}, {96, 30}, 20);
+    group->MaxBidText = Ink(object, "MaxBidText", "", {476, 58}, {96, 30}, 20);
+    engine::GameObject* root = Ui::Box(object, WidgetNames::AuctionBidSlider, {270, 58}, {300, 48});
     auto* slider = root->AddComponent<engine::Slider>();
     engine::GameObject* track = engine::GameObject::Create("Background", root);
     track->transform.anchorMin = {0.0f, 0.5f};
@@ -243,10 +250,10 @@ AuctionSliderGroup* BuildAuctionSliderGroup(engine::GameObject* canvas, LocalPla
     slider->SetWholeNumbers(true);
     group->BidSlider = slider;
 
-    engine::Button* pass = ArtButton(object, WidgetNames::AuctionPassButton, "red", {142, 144}, {200, 72});
+    engine::Button* pass = ArtButton(object, WidgetNames::AuctionPassButton, "red", {142, 130}, {200, 72});
     Ui::Text(pass->gameObject(), "Caption", "PASS", {100, 32}, {160, 48}, 28, true);
     group->PassButton = pass;
-    engine::Button* bid = ArtButton(object, WidgetNames::AuctionBidButton, "green", {384, 144}, {260, 72});
+    engine::Button* bid = ArtButton(object, WidgetNames::AuctionBidButton, "green", {384, 130}, {260, 72});
     Ui::Picture(bid->gameObject(), "Paddle", "Auction/paddle", {40, 34}, {30, 40});
     Ui::Text(bid->gameObject(), "Caption", "BID", {96, 32}, {60, 40}, 22, true);
     engine::Label* amount = Ui::Text(bid->gameObject(), "Amount", "", {184, 32}, {116, 44}, 30, true);
