@@ -27,6 +27,8 @@ struct GameAssets;
 //     Opponent2, Opponent1, LocalPlayer   player figure cards (FigureCard.h)
 //     WaitPlayersScreen                   the waiting overlay (BuildWaitPlayersScreen)
 //     ActionPopups                        ActionPopupsController; the action popups are made under it
+//     AuctionSliderGroup                  the HUD's bid controls, over the auction screen
+//                                         (AuctionPopupTemplate.h)
 //     DiscardInterface/DiscardView        the discard view (ActionPopupTemplates.h)
 //     BlockGroup                          inactive until the match is loaded
 void BuildGameScene(GameAssets& assets);
