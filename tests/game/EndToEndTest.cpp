@@ -491,10 +491,12 @@ TEST(EndToEnd, TheSoundLogHoldsEverySoundOfAMatchInTurnOrder) {
     }
     EXPECT_GE(next, 2u) << text;
     EXPECT_LE(next, 4u) << text;
-    // The dumpster popup's find sound follows its action phase's sound (the popup opens 1 s later).
+    // The dumpster popup's find sound and the auction's win sound follow their action phase's sound
+    // (the popup opens 1 s later).
     std::vector<std::string> turns;
     for (auto key = keys.begin() + static_cast<std::ptrdiff_t>(next); key != keys.end(); ++key) {
-        if (*key == "gameplay_earn_item" && !turns.empty() && turns.back() == "gameplay_go_destiny") {
+        if ((*key == "gameplay_earn_item" || *key == "gameplay_result") && !turns.empty() &&
+            turns.back() == "gameplay_go_destiny") {
             continue;
         }
         turns.push_back(*key);

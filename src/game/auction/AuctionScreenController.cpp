@@ -64,6 +64,7 @@ AuctionState* AuctionScreenController::Auction() const {
 
 void AuctionScreenController::OnEnable() {
     _closing = false;
+    _finished = false;
     _inRound = true;
     _sentBid.reset();
     // 1. The analytics of the auction's start.
@@ -387,6 +388,11 @@ void AuctionScreenController::MatchStateOnChange(net::schema::ChangeList /*chang
 
 void AuctionScreenController::AuctionOnChange(net::schema::ChangeList changes) {
     for (const net::schema::Change& change : changes) {
+        // Once the auction has its result, what the server resets for the next auction turn is no
+        // longer this screen's.
+        if (_finished || _closing) {
+            return;
+        }
         if (change.field == "round") {
             CheckBidTaken();
             SetupResultScreen(true);
@@ -410,9 +416,10 @@ void AuctionScreenController::AuctionOnChange(net::schema::ChangeList changes) {
 }
 
 void AuctionScreenController::OnWinner(const std::string& winner) {
-    if (_closing) {
+    if (_closing || _finished || winner.empty()) {
         return;
     }
+    _finished = true;
     // A draw's next round is over before it began.
     StopCoroutine(_draw);
     CheckBidTaken();

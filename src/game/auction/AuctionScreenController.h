@@ -133,6 +133,7 @@ private:
     bool _animatingOut = false;
     bool _settingUp = false; // SetupBidScreen moves the slider's bounds; its own changes are not a choice
     bool _closing = false;   // ClosePopup ran
+    bool _finished = false;  // the server named the winner (or "NONE")
     bool _inRound = true;    // the local player takes part in the round being bid
     std::optional<std::int32_t> _sentBid; // the bid sent in the current round, until it is checked
     engine::CoroutineHandle _draw;

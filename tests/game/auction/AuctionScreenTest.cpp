@@ -488,12 +488,18 @@ TEST_F(AuctionTest, TheNextDecisionPhaseClosesTheScreenExceptDuringTheCloseAfter
     room.ClearSent();
     CloseAuction({{"p2", 400}}, "p2");
     RunSeconds(1.0);
-    room.Set("matchState.turnState", "DECISION");
+    // The next turn's auction is prepared with the phase: its reset round and winner are not this one's.
+    room.Patch([&] {
+        room.Set("matchState.turnState", "DECISION");
+        room.Set("matchState.auction.round", 0);
+        room.Set("matchState.auction.winner", "");
+    });
     RunSeconds(0.5);
     EXPECT_FALSE(PopupGone());
     RunSeconds(1.0);
     EXPECT_TRUE(PopupGone());
     EXPECT_TRUE(room.Sent().empty());
+    EXPECT_FALSE(Sliders()->gameObject()->activeSelf());
 }
 
 TEST_F(AuctionTest, ARoundAndAWinnerInOneNotificationAreBothHandledAndTheWinnerHasTheLastWord) {
