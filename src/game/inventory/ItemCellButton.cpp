@@ -27,6 +27,16 @@ void SetShown(engine::Component* component, bool shown) {
 } // namespace
 
 void ItemCellButton::Awake() {
+    TakeLabelStyle();
+}
+
+void ItemCellButton::TakeLabelStyle() {
+    // A popup's own component fills its cells in its activation, before the cells under it have awoken:
+    // the labels' own look is taken before the first fill changes it, whichever comes first.
+    if (_labelStyleTaken) {
+        return;
+    }
+    _labelStyleTaken = true;
     if (valueIndicator != nullptr) {
         _priceColour = valueIndicator->color;
     }
@@ -50,6 +60,7 @@ void ItemCellButton::OnEnable() {
 }
 
 void ItemCellButton::SetupItem(std::string_view itemIdx) {
+    TakeLabelStyle();
     SetActiveState(true);
     Unselect();
     DeactivateDumpItemState();

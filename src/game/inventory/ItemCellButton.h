@@ -72,6 +72,9 @@ protected:
     void OnEnable() override;
 
 private:
+    void TakeLabelStyle();
+
+    bool _labelStyleTaken = false;
     engine::Color _priceColour{}; // the label's own colour, for items without a buff
     float _nameFontSize = 24.0f;  // the name label's own size; a long name is set smaller to fit
 };

@@ -416,6 +416,9 @@ TEST_F(AuctionTest, TheResultEndsTheActionOnTimeOrHandsOverToTheDiscard) {
         EXPECT_EQ(screen->resultText->text, c.result);
         EXPECT_EQ(HiddenCells(*screen), 0); // the lot revealed
         EXPECT_TRUE(screen->auctionItems[0]->valueIndicator->gameObject()->activeSelf());
+        // In the cell's own dark ink, although the screen filled its cells before they had awoken.
+        const platform::Color price = screen->auctionItems[0]->valueIndicator->color;
+        EXPECT_EQ(std::vector<int>({price.r, price.g, price.b}), std::vector<int>({45, 42, 62}));
         EXPECT_FALSE(Shown(screen->waitingForBidsText));
         // The win screen: "WinStorage" and the bid this player chose (a lone winner sees it at once, the
         // others after the bids).
