@@ -191,9 +191,9 @@ engine::Template AuctionPopupTemplate(GameAssets& assets) {
         screen->resultText = result;
 
         // A draw: one more round among the tied bidders.
-        engine::Image* draw = Ui::Panel(panel, "DrawBanner", {260, 328}, {460, 64}, RedColour);
+        engine::Image* draw = Ui::Panel(panel, "DrawBanner", {260, 574}, {460, 56}, RedColour);
         draw->raycastTarget = false;
-        Ui::Text(draw->gameObject(), "Text", "DRAW! ONE MORE ROUND", {230, 32}, {420, 44}, 28, true)
+        Ui::Text(draw->gameObject(), "Text", "DRAW! ONE MORE ROUND", {230, 28}, {420, 44}, 28, true)
             ->shrinkToFit = true;
         draw->gameObject()->SetActive(false);
 

@@ -436,3 +436,74 @@ TEST_F(GameScreensTest, TheAuctionScreenDrawsItsBiddingAndItsResults) {
 
 } // namespace
 } // namespace Korvadel::Testing
+
+namespace Korvadel::Testing {
+namespace {
+
+// A draw: the bids of the round that ended stay on screen, then the bid controls come back with the new
+// minimum under the banner of the new round.
+TEST_F(GameScreensTest, TheAuctionDrawShowsTheTiedBidsAndTheNextRound) {
+    assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({
+      "configs": {"ITEM_LIMIT": 8, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10, "AUCTION_HIDDEN_ITEMS_AMOUNT": 2},
+      "auctionTurns": [1],
+      "buyers": {"b0": {"bonus": 0, "categories": ["toys"], "name": "Kid", "asset": "buyer_kid"}},
+      "items": {
+        "vase": {"id": "vase", "price": 95, "category": "antiques", "name": "Porcelain Vase", "archive": "item_vase"},
+        "robot": {"id": "robot", "price": 35, "category": "toys", "name": "Tin Robot", "archive": "item_robot"},
+        "radio": {"id": "radio", "price": 45.5, "category": "electronics", "name": "Transistor Radio",
+                  "archive": "item_radio"}
+      },
+      "categories": {"antiques": {"id": "antiques"}, "toys": {"id": "toys"}, "electronics": {"id": "electronics"}}
+    })");
+    room.Patch([&] {
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10, .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .avatar = 4});
+        room.SetMapEntry("matchState.buyersState.buyers", "0", "b0");
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(0.5);
+    room.Patch([&] {
+        room.SetPlayerField("p1", "action", "AUCTION");
+        room.SetPlayerField("p2", "action", "AUCTION");
+        room.SetMapEntry("matchState.auction.items", "0", "vase");
+        room.SetMapEntry("matchState.auction.items", "1", "robot");
+        room.SetMapEntry("matchState.auction.items", "2", "radio");
+        room.Set("matchState.auction.minimumBid", 250);
+        room.Set("matchState.auction.duration", 10000);
+    });
+    room.Set("matchState.turnState", "ACTION");
+    RunSeconds(1.6);
+    engine::GameObject* bid = Active(WidgetNames::AuctionBidButton);
+    ASSERT_NE(bid, nullptr);
+    const engine::Rect rect = bid->WorldRect();
+    engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+    RunSeconds(0.5);
+    room.Patch([&] {
+        room.SetMapEntry("matchState.auction.publicBids", "p1", 300);
+        room.SetMapEntry("matchState.auction.publicBids", "p2", 300);
+        room.Set("matchState.auction.minimumBid", 400);
+        room.Set("matchState.auction.duration", 5000);
+        room.Set("matchState.auction.round", 1);
+    });
+    RunSeconds(2.3);
+    engine::GameObject* popup = Active(WidgetNames::AuctionPopup);
+    engine::GameObject* sliders = Active(WidgetNames::AuctionSliderGroup);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(sliders, nullptr);
+    ASSERT_NE(Active("DrawBanner"), nullptr);
+    EXPECT_EQ(OverlappingTexts(*popup), std::vector<std::string>{});
+    EXPECT_EQ(OverlappingTexts(*sliders), std::vector<std::string>{});
+    Save("auction_draw");
+}
+
+} // namespace
+} // namespace Korvadel::Testing
