@@ -1,5 +1,5 @@
-// AuctionSliderGroup: the bid controls of the local player's bottom HUD (bid button and its caption, the
-// lowest and highest bid, the slider, pass), which the auction screen borrows while bidding runs.
+// AuctionSliderGroup: the bid controls of the local player's HUD (slider, bid button and its label, the
+// minimum and maximum labels, the pass button), which the auction screen borrows while it is open.
 #pragma once
 
 #include "engine/Component.h"
@@ -12,11 +12,12 @@ class Slider;
 
 namespace Korvadel {
 
-// Only references, set by the scene: the auction screen drives them.
+// Only references, set by the scene builder; the HUD's animator shows the group ("Show_Auction_Sliders")
+// and every pose trigger hides it again.
 class AuctionSliderGroup : public engine::Component {
 public:
     engine::Button* BidButton = nullptr;
-    engine::Label* BidButtonText = nullptr;
+    engine::Label* BidButtonText = nullptr; // the bid the button sends, "$300"
     engine::Label* MinBidText = nullptr;
     engine::Label* MaxBidText = nullptr;
     engine::Slider* BidSlider = nullptr;

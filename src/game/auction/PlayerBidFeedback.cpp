@@ -23,6 +23,9 @@ void PlayerBidFeedback::SetupPlayerBid(std::string_view playerId, bool displayBi
     if (bidAmountGroup != nullptr) {
         bidAmountGroup->SetActive(displayBidValue);
     }
+    if (secretBidGroup != nullptr) {
+        secretBidGroup->SetActive(!displayBidValue);
+    }
     if (roomReference == nullptr || roomReference->room == nullptr) {
         return;
     }

@@ -29,6 +29,7 @@ public:
 
     engine::Label* bidAmount = nullptr;
     engine::GameObject* bidAmountGroup = nullptr; // holds the amount; shown only with the amount
+    engine::GameObject* secretBidGroup = nullptr; // optional: shown in its place while the amount is hidden
     engine::Label* playerName = nullptr;
     engine::Image* playerAvatar = nullptr;
     Scripts::Networking::RoomReference* roomReference = nullptr;

@@ -8,7 +8,10 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Slider.h"
 #include "engine/Time.h"
+#include "game/auction/AuctionScreenController.h"
+#include "game/autoplay/AuctionBidPolicy.h"
 #include "game/autoplay/MatchReporter.h"
 #include "game/destinations/BuyerButton.h"
 #include "game/destinations/BuyerOffer.h"
@@ -143,7 +146,7 @@ bool AutoplayDriver::Act() {
     if (Press(WidgetNames::DumpsterConfirmButton) || DiscardCheapest()) {
         return true;
     }
-    if (ConfirmSpecialist() || SellToBuyer()) {
+    if (ConfirmSpecialist() || SellToBuyer() || PlayAuction()) {
         return true;
     }
     // The end-of-match popup waits for touches (one, or two for the winner), each only from a moment
@@ -391,6 +394,58 @@ bool AutoplayDriver::AnswerLockOffer() {
 
 bool AutoplayDriver::ConfirmGasStation() {
     return Press(WidgetNames::GasStationConfirmButton);
+}
+
+bool AutoplayDriver::PlayAuction() {
+    engine::Button* pass = FindWidget<engine::Button>(WidgetNames::AuctionPassButton);
+    auto* screen = engine::FindObjectOfType<AuctionScreenController>();
+    if (pass == nullptr || screen == nullptr || screen->roomReference == nullptr ||
+        screen->roomReference->room == nullptr) {
+        return false;
+    }
+    const auto& reference = *screen->roomReference;
+    const MatchState& match = reference.room->State().matchState;
+    const PlayerState* local = reference.GetLocalPlayer();
+    if (local == nullptr) {
+        return false;
+    }
+    engine::Button* bid = FindWidget<engine::Button>(WidgetNames::AuctionBidButton);
+    engine::Slider* slider = FindWidget<engine::Slider>(WidgetNames::AuctionBidSlider);
+    if (_auction.turn != match.turnNumber || _auction.round != match.auction.round) {
+        const float share = engine::Random::Range(0.3f, 0.7f);
+        const std::int32_t lowest = screen->CurrentBidValue();
+        const std::int32_t highest =
+            slider != nullptr ? static_cast<std::int32_t>(slider->maxValue()) : lowest;
+        const float worth = AuctionBidPolicy::LotWorth(reference.ServerGameConfig, match.auction, *local);
+        _auction = {
+            match.turnNumber, match.auction.round,
+            AuctionBidPolicy::Choose(local->money, share, worth, lowest, highest, screen->bidIncrement), 0,
+            false};
+        engine::Log::Info("Autoplay at the auction: lot worth {0}, {1}", worth,
+                          _auction.bid ? fmt::format("bids up to {0}", *_auction.bid)
+                                       : std::string("passes"));
+    }
+    if (_auction.answered) {
+        return false;
+    }
+    if (!_auction.bid || bid == nullptr) {
+        _auction.answered = true;
+        ClickAt(*pass->gameObject());
+        return true;
+    }
+    // The knob goes half a step under the bid: the screen rounds the slider up to the step.
+    if (slider != nullptr && screen->CurrentBidValue() != *_auction.bid && _auction.sliderPresses < 2) {
+        ++_auction.sliderPresses;
+        const float span = slider->maxValue() - slider->minValue();
+        const float aim = static_cast<float>(*_auction.bid) - static_cast<float>(screen->bidIncrement) / 2.0f;
+        const float t = span > 0.0f ? std::clamp((aim - slider->minValue()) / span, 0.0f, 1.0f) : 0.0f;
+        const engine::Rect rect = slider->gameObject()->WorldRect();
+        engine::Input::InjectClick({rect.x + t * rect.w, rect.y + rect.h / 2.0f});
+        return true;
+    }
+    _auction.answered = true;
+    ClickAt(*bid->gameObject());
+    return true;
 }
 
 bool AutoplayDriver::Press(const char* buttonName) {

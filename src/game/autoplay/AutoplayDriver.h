@@ -13,6 +13,8 @@
 #include "game/autoplay/SellPolicy.h"
 #include "game/autoplay/LockPolicy.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,8 @@ class LocationButton;
 //
 // Lock round: answers the lock offer with LockPolicy (lock when it stops the leader, now and then;
 // else pass), pressing LOCK or PASS once per offer. The gas station popup is confirmed.
+// the surplus is marked, then confirms. At the auction it bids, through the HUD's slider and bid button,
+// up to a share of its money (drawn for each round) on a lot worth it, else passes (AuctionBidPolicy).
 //
 // Lives on an object kept across scene loads. Acts at most once every `actionInterval` seconds of frame
 // time, so that each press has landed and the screen has answered before the next one.
@@ -85,6 +89,8 @@ private:
     // The lock offer on screen: decides once per offer (LockPolicy), then presses LOCK or PASS.
     bool AnswerLockOffer();
     bool ConfirmGasStation();
+    // While the HUD's bid controls are out: the slider to the chosen bid, then the bid button; or pass.
+    bool PlayAuction();
     void ClickAt(const engine::GameObject& object);
 
     float _sinceAction = 0.0f;
@@ -101,6 +107,14 @@ private:
     LockPolicy _lockPolicy;
     engine::Ref<engine::GameObject> _lockOffer; // the offer decided last
     bool _lockChoice = false;                   // and the decision: lock
+    struct AuctionChoice {
+        int turn = -1;
+        int round = -1;
+        std::optional<std::int32_t> bid; // nothing: pass
+        int sliderPresses = 0;           // presses on the slider this round
+        bool answered = false;           // bid or pass pressed: the controls are on their way out
+    };
+    AuctionChoice _auction; // the round answered last
 };
 
 } // namespace Korvadel

@@ -38,13 +38,6 @@ void LocalPlayerController::ToggleInventory() {
     isInventoryOpen = false;
 }
 
-AuctionSliderGroup* LocalPlayerController::GetAuctionSliderGroup() const {
-    if (animator == nullptr) {
-        return nullptr;
-    }
-    return animator->gameObject()->GetComponentInChildren<AuctionSliderGroup>(true);
-}
-
 void LocalPlayerController::ShowDumpsterDiscard() {
     if (animator != nullptr) {
         animator->SetTrigger(DiscardDumpster);
@@ -61,6 +54,14 @@ void LocalPlayerController::OpenBidSlider() {
     if (animator != nullptr) {
         animator->SetTrigger(ShowAuctionSliders);
     }
+}
+
+AuctionSliderGroup* LocalPlayerController::GetAuctionSliderGroup() const {
+    if (auctionSliderGroup != nullptr) {
+        return auctionSliderGroup;
+    }
+    return animator != nullptr ? animator->gameObject()->GetComponentInChildren<AuctionSliderGroup>(true)
+                               : nullptr;
 }
 
 void LocalPlayerController::ResetInventory() {

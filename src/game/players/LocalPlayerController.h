@@ -20,13 +20,15 @@ public:
     // The drawer refuses to open or toggle while set; the game controller clears it after every turn
     // change.
     bool isInventoryLocked = false;
+    AuctionSliderGroup* auctionSliderGroup = nullptr; // optional: the bid controls, when not under the HUD
 
     void OpenInventory();
     void ToggleInventory();
     void LockInventory() { isInventoryLocked = true; }
     void UnlockInventory() { isInventoryLocked = false; }
     ItemCellsGroup* GetInventory() const { return inventory; }
-    // The bid controls under the object of `animator`, inactive ones included; nullptr without them.
+    // The HUD's bid controls: `auctionSliderGroup` when the scene set it, else the first found under the
+    // animator's object, inactive ones included; nullptr when there are none.
     AuctionSliderGroup* GetAuctionSliderGroup() const;
     void ShowDumpsterDiscard();
     void ShowAuctionDiscard();

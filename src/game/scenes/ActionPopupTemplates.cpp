@@ -151,10 +151,13 @@ void BuildDiscardInterface(engine::GameObject* canvas, GameAssets& assets, Buyer
     engine::Label* newCaption = Ui::Text(panel, "NewCaption", "NEW", {330, 180}, {200, 24}, 20, true);
     newCaption->color = InkColour;
     discard->dumpsterGainedItem = Cell(panel, "DumpsterItem", {330, 272}, 0.95f, assets);
-    engine::GameObject* lot = Ui::Box(panel, "AuctionItems", {330, 272}, {300, 150});
-    for (int k = 0; k < 3; ++k) {
+    // A won lot of up to five: three over two.
+    engine::GameObject* lot = Ui::Box(panel, "AuctionItems", {330, 276}, {220, 176});
+    for (int k = 0; k < 5; ++k) {
+        const float x =
+            k < 3 ? 40.0f + 70.0f * static_cast<float>(k) : 75.0f + 70.0f * static_cast<float>(k - 3);
         discard->auctionGainedItems.push_back(
-            Cell(lot, fmt::format("Item{0}", k), {50.0f + 100.0f * static_cast<float>(k), 75}, 0.8f, assets));
+            Cell(lot, fmt::format("Item{0}", k), {x, k < 3 ? 44.0f : 132.0f}, 0.55f, assets));
     }
 
     engine::Button* confirm =

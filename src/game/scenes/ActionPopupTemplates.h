@@ -18,7 +18,7 @@ engine::Template DumpsterPopupTemplate(GameAssets& assets);
 
 // "DiscardInterface" under `canvas` (always active, carries the DiscardInterface and its Animator) and
 // its view "DiscardView" (inactive until a set-up): header, the count still to mark, the new item cells
-// (DumpsterItem, AuctionItems/Item0..2), the older units' cells (Inventory/Cell0..9), the message and
+// (DumpsterItem, AuctionItems/Item0..4), the older units' cells (Inventory/Cell0..9), the message and
 // DiscardConfirmButton.
 void BuildDiscardInterface(engine::GameObject* canvas, GameAssets& assets, BuyerGroupMapIndicator* buyers);
 

@@ -72,9 +72,6 @@ void ReturnHudToRest(engine::GameObject& card) {
     if (engine::GameObject* drawer = card.Find("Drawer"); drawer != nullptr && !local->isInventoryOpen) {
         drawer->SetActive(false);
     }
-    if (engine::GameObject* sliders = card.Find("AuctionSliders")) {
-        sliders->SetActive(false);
-    }
 }
 
 std::shared_ptr<const engine::AnimatorController> CrownController() {

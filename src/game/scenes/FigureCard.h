@@ -25,8 +25,8 @@ inline constexpr engine::Vec2 FigureBodySize{58.0f, 90.0f};
 // body's anchored position (its pivot is at the feet). With `hud` (the local player's bar) every pose
 // also returns the bottom HUD to rest (ReturnHudToRest), so the pose a closing drawer fires closes it.
 std::shared_ptr<engine::AnimatorController> FigurePoseController(engine::Vec2 feet, bool hud = false);
-// The bottom HUD at rest: the bid sliders ("AuctionSliders") hidden, and the drawer ("Drawer") too
-// unless the local player's figure on `card` holds it open.
+// The bottom HUD at rest: the drawer ("Drawer") hidden unless the local player's figure on `card` holds
+// it open. (The bid controls hide themselves on every pose: see BuildAuctionSliderGroup.)
 void ReturnHudToRest(engine::GameObject& card);
 // The crown's clips: GainCrown shows "Crown" with a pop, LoseCrown shrinks it away.
 std::shared_ptr<const engine::AnimatorController> CrownController();

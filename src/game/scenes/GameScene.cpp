@@ -22,6 +22,7 @@
 #include "game/protocol/GameEventListener.h"
 #include "game/scenes/ActionPopupTemplates.h"
 #include "game/scenes/AuctionGate.h"
+#include "game/scenes/AuctionPopupTemplate.h"
 #include "game/scenes/FigureCard.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/InventoryDrawer.h"
@@ -282,6 +283,8 @@ void BuildGameScene(GameAssets& assets) {
     popups->actionGasPopup = GasStationPopupTemplate(assets);
     popups->lockedPopup = BlockedPopupTemplate(assets);
     controller->popupsController = popups;
+    popups->actionAuctionPopup = AuctionPopupTemplate(assets);
+    BuildAuctionSliderGroup(canvas, controller->localPlayer, assets); // over the auction screen
     BuildDiscardInterface(canvas, assets, controller->buyerGroupMapIndicator);
 
     engine::GameObject* blockGroup = Ui::Fill(canvas, "BlockGroup");

@@ -28,6 +28,8 @@ struct GameAssets;
 //                                         drawer, bid sliders and tab (InventoryDrawer.h)
 //     WaitPlayersScreen                   the waiting overlay (BuildWaitPlayersScreen)
 //     ActionPopups                        ActionPopupsController; the action popups are made under it
+//     AuctionSliderGroup                  the HUD's bid controls, over the auction screen
+//                                         (AuctionPopupTemplate.h)
 //     DiscardInterface/DiscardView        the discard view (ActionPopupTemplates.h)
 //     BlockGroup                          inactive until the match is loaded; LockPopupsController,
 //                                         the lock offers are made under it (LockPopupTemplates.h)

@@ -8,8 +8,6 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Resources.h"
-#include "engine/Slider.h"
-#include "game/auction/AuctionSliderGroup.h"
 #include "game/inventory/HudInventory.h"
 #include "game/inventory/HudInventoryCategory.h"
 #include "game/inventory/ItemCellButton.h"
@@ -36,8 +34,6 @@ constexpr engine::Vec2 DrawerSize{540, 364};
 // The drawer rests on the bar (the bar's space: y down from its top edge), and slides up from behind it.
 constexpr engine::Vec2 DrawerRest{270, -DrawerSize.y / 2 + 4};
 constexpr engine::Vec2 DrawerLow{270, DrawerSize.y / 2};
-constexpr engine::Vec2 SlidersRest{270, -70};
-constexpr engine::Vec2 SlidersLow{270, 40};
 
 std::shared_ptr<const engine::AnimatorController> HudController(engine::Vec2 feet) {
     std::shared_ptr<engine::AnimatorController> controller = FigurePoseController(feet, true);
@@ -45,11 +41,7 @@ std::shared_ptr<const engine::AnimatorController> HudController(engine::Vec2 fee
         ->Trigger("Show_Inventory", engine::AnimationClip()
                                         .Move("Drawer", DrawerLow, 0.0f)
                                         .Show("Drawer")
-                                        .Move("Drawer", DrawerRest, 0.22f))
-        .Trigger("Show_Auction_Sliders", engine::AnimationClip()
-                                             .Move("AuctionSliders", SlidersLow, 0.0f)
-                                             .Show("AuctionSliders")
-                                             .Move("AuctionSliders", SlidersRest, 0.22f));
+                                        .Move("Drawer", DrawerRest, 0.22f));
     return controller;
 }
 
@@ -105,63 +97,6 @@ void BuildDrawer(engine::GameObject* bar, LocalPlayerController* localPlayer, Ga
     localPlayer->inventory = group;
 }
 
-// The bid controls: the lowest and highest bid at the ends of the slider, PASS and BID below it.
-void BuildAuctionSliders(engine::GameObject* bar) {
-    engine::Image* panelImage = Ui::Picture(bar, "AuctionSliders", "UI/drawer", SlidersRest, {540, 140});
-    panelImage->raycastTarget = true;
-    engine::GameObject* panel = panelImage->gameObject();
-    auto* group = panel->AddComponent<AuctionSliderGroup>();
-
-    group->MinBidText = Ui::Text(panel, "MinBid", "", {50, 40}, {84, 30}, 20, true);
-    group->MinBidText->color = InkColour;
-    group->MaxBidText = Ui::Text(panel, "MaxBid", "", {490, 40}, {84, 30}, 20, true);
-    group->MaxBidText->color = InkColour;
-
-    engine::GameObject* root = Ui::Box(panel, "BidSlider", {270, 40}, {340, 44});
-    auto* slider = root->AddComponent<engine::Slider>();
-    engine::GameObject* track = root->AddChild("Background");
-    track->transform.anchorMin = {0.0f, 0.5f};
-    track->transform.anchorMax = {1.0f, 0.5f};
-    track->transform.sizeDelta = {0, 14};
-    track->AddComponent<engine::Image>(engine::Resources::LoadSprite("UI/slider_track"))->raycastTarget =
-        false;
-    engine::GameObject* fillArea = root->AddChild("FillArea");
-    fillArea->transform = track->transform;
-    engine::GameObject* fill = fillArea->AddChild("Fill");
-    fill->transform.anchorMin = {0.0f, 0.0f};
-    fill->transform.anchorMax = {0.0f, 1.0f};
-    fill->transform.sizeDelta = {0, 0};
-    fill->AddComponent<engine::Image>(engine::Resources::LoadSprite("UI/slider_fill"))->raycastTarget = false;
-    engine::GameObject* handleArea = root->AddChild("HandleArea");
-    handleArea->transform.Stretch();
-    engine::GameObject* handle = handleArea->AddChild("Handle");
-    handle->transform.anchorMin = handle->transform.anchorMax = {0.0f, 0.5f};
-    handle->transform.sizeDelta = {40, 40};
-    handle->AddComponent<engine::Image>(engine::Resources::LoadSprite("UI/slider_knob"))->raycastTarget =
-        false;
-    slider->fillRect = fill;
-    slider->handleRect = handle;
-    slider->targetGraphic = handle->GetComponent<engine::Image>();
-    slider->SetWholeNumbers(true);
-    group->BidSlider = slider;
-
-    const auto button = [panel](const char* name, const char* colour, const char* caption, float x) {
-        engine::Image* image =
-            Ui::Picture(panel, name, std::string("UI/button_") + colour + "_normal", {x, 100}, {180, 56});
-        auto* pressable = image->gameObject()->AddComponent<engine::Button>();
-        pressable->targetGraphic = image;
-        engine::Label* label =
-            Ui::Text(image->gameObject(), "Caption", caption, {90, 25}, {156, 36}, 24, true);
-        label->shrinkToFit = true;
-        return std::pair{pressable, label};
-    };
-    group->PassButton = button(WidgetNames::PassBidButton, "red", "PASS", 150).first;
-    auto [bid, bidText] = button(WidgetNames::BidButton, "green", "BID", 390);
-    group->BidButton = bid;
-    group->BidButtonText = bidText;
-    panel->SetActive(false);
-}
-
 void BuildTab(engine::GameObject* bar, LocalPlayerController* localPlayer) {
     engine::Image* tab =
         Ui::Picture(bar, WidgetNames::InventoryTab, "UI/button_orange_normal", {478, -12}, {112, 40});
@@ -177,9 +112,7 @@ void BuildTab(engine::GameObject* bar, LocalPlayerController* localPlayer) {
 void BuildInventoryDrawer(LocalPlayerController* localPlayer, GameAssets& assets) {
     engine::GameObject* bar = localPlayer->gameObject();
     BuildDrawer(bar, localPlayer, assets);
-    BuildAuctionSliders(bar);
-    // Behind the bar's own pictures and words: the drawer and the sliders rise from under its edge.
-    bar->Find("AuctionSliders")->SetSiblingIndex(0);
+    // Behind the bar's own pictures and words: the drawer rises from under its edge.
     bar->Find("Drawer")->SetSiblingIndex(0);
     BuildTab(bar, localPlayer);
     if (localPlayer->animator != nullptr) {

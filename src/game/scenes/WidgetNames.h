@@ -33,8 +33,6 @@ inline constexpr const char* DiscardView = "DiscardView";
 inline constexpr const char* DiscardConfirmButton = "DiscardConfirmButton";
 // The bottom HUD and the specialist.
 inline constexpr const char* InventoryTab = "InventoryTab";
-inline constexpr const char* BidButton = "BidButton";
-inline constexpr const char* PassBidButton = "PassBidButton";
 inline constexpr const char* SpecialistPopup = "SpecialistPopup";
 inline constexpr const char* SpecialistConfirmButton = "SpecialistConfirmButton";
 
@@ -51,5 +49,11 @@ inline constexpr const char* PassButton = "PassButton";
 inline constexpr const char* BlockedPopup = "BlockedPopup";
 inline constexpr const char* GasStationPopup = "GasStationPopup";
 inline constexpr const char* GasStationConfirmButton = "GasStationConfirmButton";
+// The auction screen and the HUD's bid controls.
+inline constexpr const char* AuctionPopup = "AuctionPopup";
+inline constexpr const char* AuctionSliderGroup = "AuctionSliderGroup";
+inline constexpr const char* AuctionBidSlider = "AuctionBidSlider";
+inline constexpr const char* AuctionBidButton = "AuctionBidButton";
+inline constexpr const char* AuctionPassButton = "AuctionPassButton";
 
 } // namespace Korvadel::WidgetNames

@@ -9,7 +9,6 @@
 #include "game/auction/PlayerBidFeedback.h"
 #include "game/destinations/LocationButton.h"
 #include "game/profile/AvatarList.h"
-#include "game/scenes/BidRowTemplate.h"
 
 #include <string>
 #include <vector>
@@ -138,23 +137,6 @@ TEST_F(PlayerBidFeedbackTest, AHiddenBidShowsQuestionMarksAndAShownOneTheAmount)
     EXPECT_EQ(row->bidAmount->text, "$120");
     EXPECT_TRUE(row->bidAmountGroup->activeSelf());
     EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
-}
-
-TEST_F(PlayerBidFeedbackTest, TheSceneRowIsWiredToItsLabels) {
-    GameAssets assets;
-    assets.roomReference.room = &room;
-    engine::GameObject* object = engine::Instantiate(BidRowTemplate(assets));
-    auto* sceneRow = object->GetComponent<PlayerBidFeedback>();
-    ASSERT_NE(sceneRow, nullptr);
-    EXPECT_FALSE(object->Find("Amount")->activeSelf());
-    sceneRow->SetupPlayerBid("p1", true, 45);
-    EXPECT_TRUE(object->Find("Amount")->activeSelf());
-    EXPECT_EQ(object->Find("Amount/Text")->GetComponent<engine::Label>()->text, "$45");
-    EXPECT_EQ(object->Find("Name")->GetComponent<engine::Label>()->text, "Ana");
-    EXPECT_EQ(object->Find("Avatar")->GetComponent<engine::Image>()->sprite.path,
-              assets.avatarList.GetAvatar(2).avatarImage);
-    engine::Destroy(object);
-    engine->RunFrames(1);
 }
 
 TEST_F(PlayerBidFeedbackTest, ABidderWhoLeftKeepsTheAmountAndIsReported) {

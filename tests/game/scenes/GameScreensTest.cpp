@@ -602,3 +602,206 @@ TEST_F(GameScreensTest, TheLockOfferTheLockedPopupAndTheGasStationDrawAndTakeCli
 
 } // namespace
 } // namespace Korvadel::Testing
+
+namespace Korvadel::Testing {
+namespace {
+
+// The auction screen and the HUD's bid controls while bidding, the bids once the round ended, the win
+// screen, and the discard view with a won lot, played with clicks at the widgets (the slider pressed
+// where a bid of $600 lies).
+TEST_F(GameScreensTest, TheAuctionScreenDrawsItsBiddingAndItsResults) {
+    assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({
+      "configs": {"ITEM_LIMIT": 8, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10, "AUCTION_HIDDEN_ITEMS_AMOUNT": 2},
+      "auctionTurns": [3, 6, 9],
+      "buyers": {"b0": {"bonus": 0, "categories": ["toys"], "name": "Kid", "asset": "buyer_kid"},
+                 "b1": {"bonus": 0, "categories": ["antiques"], "name": "Curator", "asset": "buyer_curator"},
+                 "b2": {"bonus": 0, "categories": ["jewelry"], "name": "Duchess", "asset": "buyer_duchess"}},
+      "items": {
+        "vase": {"id": "vase", "price": 95, "category": "antiques", "name": "Porcelain Vase", "archive": "item_vase"},
+        "camera": {"id": "camera", "price": 130, "category": "electronics", "name": "Film Camera", "archive": "item_camera"},
+        "ring": {"id": "ring", "price": 210.99, "category": "jewelry", "name": "Diamond Ring", "archive": "item_ring"},
+        "robot": {"id": "robot", "price": 35, "category": "toys", "name": "Tin Robot", "archive": "item_robot"},
+        "gramophone": {"id": "gramophone", "price": 180.75, "category": "antiques", "name": "Gramophone",
+                       "archive": "item_gramophone"},
+        "radio": {"id": "radio", "price": 45.5, "category": "electronics", "name": "Transistor Radio",
+                  "archive": "item_radio"}
+      },
+      "categories": {"antiques": {"id": "antiques"}, "toys": {"id": "toys"}, "jewelry": {"id": "jewelry"},
+                     "electronics": {"id": "electronics"}}
+    })");
+    const std::vector<std::string> lot = {"vase", "camera", "ring", "robot", "gramophone"};
+    room.Patch([&] {
+        room.AddPlayer({.id = "p1",
+                        .name = "Ana",
+                        .clientId = room.ClientId(),
+                        .money = 1050,
+                        .gas = 10,
+                        .items = {{"radio", 3}, {"robot", 2}},
+                        .avatar = 2});
+        room.AddPlayer(
+            {.id = "p2", .name = "Bo the Magnificent", .clientId = "client-2", .money = 1000, .avatar = 4});
+        room.AddPlayer(
+            {.id = "p3", .name = "Cy", .clientId = "client-3", .money = 900, .avatar = 1, .isBot = true});
+        for (int slot = 0; slot < 3; ++slot) {
+            room.SetMapEntry("matchState.buyersState.buyers", std::to_string(slot),
+                             "b" + std::to_string(slot));
+        }
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 3);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(4.0); // the turn change
+    room.Patch([&] {
+        for (const char* id : {"p1", "p2", "p3"}) {
+            room.SetPlayerField(id, "action", "AUCTION");
+        }
+        for (std::size_t k = 0; k < lot.size(); ++k) {
+            room.SetMapEntry("matchState.auction.items", std::to_string(k), lot[k]);
+        }
+        room.Set("matchState.auction.minimumBid", 250);
+        room.Set("matchState.auction.duration", 10000);
+    });
+    room.Set("matchState.turnState", "ACTION");
+    RunSeconds(1.6);
+    engine::GameObject* popup = Active(WidgetNames::AuctionPopup);
+    engine::GameObject* sliders = Active(WidgetNames::AuctionSliderGroup);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(sliders, nullptr);
+    EXPECT_EQ(OverlappingTexts(*popup), std::vector<std::string>{});
+    EXPECT_EQ(OverlappingTexts(*sliders), std::vector<std::string>{});
+    // The bid controls sit between the screen and the local player's bar, apart from both.
+    const engine::Rect controls = sliders->WorldRect();
+    EXPECT_GE(controls.y, 700.0f);              // under the screen's panel
+    EXPECT_LE(controls.y + controls.h, 884.5f); // over the bar
+
+    const auto clickAt = [&](engine::Vec2 at) {
+        engine::Input::InjectClick(at);
+        RunSeconds(0.3);
+    };
+    const auto clickOn = [&](std::string_view name) {
+        engine::GameObject* widget = Active(name);
+        ASSERT_NE(widget, nullptr) << name;
+        const engine::Rect rect = widget->WorldRect();
+        clickAt({rect.x + rect.w / 2, rect.y + rect.h / 2});
+    };
+    // $300 .. $1000 across the slider: $600 lies at 3/7 of it (a whole number rounded up to the step).
+    const engine::Rect slider = Active(WidgetNames::AuctionBidSlider)->WorldRect();
+    clickAt({slider.x + slider.w * (550.0f - 300.0f) / 700.0f, slider.y + slider.h / 2});
+    EXPECT_EQ(OverlappingTexts(*sliders), std::vector<std::string>{});
+    Save("auction_bidding");
+
+    room.ClearSent();
+    clickOn(WidgetNames::AuctionBidButton);
+    ASSERT_EQ(room.SentNames(), std::vector<std::string>{"bid"});
+    EXPECT_EQ(room.Sent()[0].args, nlohmann::json({{"value", 600}}));
+    RunSeconds(0.5);
+    EXPECT_EQ(Active(WidgetNames::AuctionSliderGroup), nullptr);
+    EXPECT_EQ(OverlappingTexts(*popup), std::vector<std::string>{});
+    Save("auction_waiting");
+
+    // The round ends: the lot goes to the local player, over the bag's limit.
+    room.Patch([&] {
+        for (const std::string& item : lot) {
+            room.SetMapEntry("players.p1.items", item, room.State().players.Get("p1")->items.Get(item) + 1);
+        }
+        room.SetPlayerField("p1", "money", 450);
+    });
+    room.Patch([&] {
+        room.SetMapEntry("matchState.auction.publicBids", "p1", 600);
+        room.SetMapEntry("matchState.auction.publicBids", "p2", 540);
+        room.SetMapEntry("matchState.auction.publicBids", "p3", 0);
+        room.Set("matchState.auction.winner", "p1");
+    });
+    RunSeconds(0.6);
+    EXPECT_EQ(OverlappingTexts(*popup), std::vector<std::string>{});
+    Save("auction_results");
+    RunSeconds(2.0);
+    EXPECT_EQ(OverlappingTexts(*popup), std::vector<std::string>{});
+    Save("auction_won");
+    RunSeconds(2.0); // the discard view 2 s after the win screen, the screen gone 0.4 s later
+    engine::GameObject* view = Active(WidgetNames::DiscardView);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Active(WidgetNames::AuctionPopup), nullptr);
+    EXPECT_EQ(OverlappingTexts(*view), std::vector<std::string>{});
+    Save("auction_discard");
+}
+
+} // namespace
+} // namespace Korvadel::Testing
+
+namespace Korvadel::Testing {
+namespace {
+
+// A draw: the bids of the round that ended stay on screen, then the bid controls come back with the new
+// minimum under the banner of the new round.
+TEST_F(GameScreensTest, TheAuctionDrawShowsTheTiedBidsAndTheNextRound) {
+    assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({
+      "configs": {"ITEM_LIMIT": 8, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10, "AUCTION_HIDDEN_ITEMS_AMOUNT": 2},
+      "auctionTurns": [1],
+      "buyers": {"b0": {"bonus": 0, "categories": ["toys"], "name": "Kid", "asset": "buyer_kid"}},
+      "items": {
+        "vase": {"id": "vase", "price": 95, "category": "antiques", "name": "Porcelain Vase", "archive": "item_vase"},
+        "robot": {"id": "robot", "price": 35, "category": "toys", "name": "Tin Robot", "archive": "item_robot"},
+        "radio": {"id": "radio", "price": 45.5, "category": "electronics", "name": "Transistor Radio",
+                  "archive": "item_radio"}
+      },
+      "categories": {"antiques": {"id": "antiques"}, "toys": {"id": "toys"}, "electronics": {"id": "electronics"}}
+    })");
+    room.Patch([&] {
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10, .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .avatar = 4});
+        room.SetMapEntry("matchState.buyersState.buyers", "0", "b0");
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(0.5);
+    room.Patch([&] {
+        room.SetPlayerField("p1", "action", "AUCTION");
+        room.SetPlayerField("p2", "action", "AUCTION");
+        room.SetMapEntry("matchState.auction.items", "0", "vase");
+        room.SetMapEntry("matchState.auction.items", "1", "robot");
+        room.SetMapEntry("matchState.auction.items", "2", "radio");
+        room.Set("matchState.auction.minimumBid", 250);
+        room.Set("matchState.auction.duration", 10000);
+    });
+    room.Set("matchState.turnState", "ACTION");
+    RunSeconds(1.6);
+    engine::GameObject* bid = Active(WidgetNames::AuctionBidButton);
+    ASSERT_NE(bid, nullptr);
+    const engine::Rect rect = bid->WorldRect();
+    engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+    RunSeconds(0.5);
+    room.Patch([&] {
+        room.SetMapEntry("matchState.auction.publicBids", "p1", 300);
+        room.SetMapEntry("matchState.auction.publicBids", "p2", 300);
+        room.Set("matchState.auction.minimumBid", 400);
+        room.Set("matchState.auction.duration", 5000);
+        room.Set("matchState.auction.round", 1);
+    });
+    RunSeconds(2.3);
+    engine::GameObject* popup = Active(WidgetNames::AuctionPopup);
+    engine::GameObject* sliders = Active(WidgetNames::AuctionSliderGroup);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(sliders, nullptr);
+    ASSERT_NE(Active("DrawBanner"), nullptr);
+    EXPECT_EQ(OverlappingTexts(*popup), std::vector<std::string>{});
+    EXPECT_EQ(OverlappingTexts(*sliders), std::vector<std::string>{});
+    Save("auction_draw");
+}
+
+} // namespace
+} // namespace Korvadel::Testing

@@ -1,0 +1,113 @@
+// The auction against the real reference server: a seeded match with an auction every turn, played by
+// the headless client with --autoplay; the server's command log shows the client bidding through the
+// slider and the bid button, ending every auction visit, discarding when a lot took it over the limit,
+// and every command it sent accepted.
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Korvadel::Testing::ChildProcess;
+using Korvadel::Testing::OutputLine;
+
+namespace {
+
+std::string Dump(const std::vector<OutputLine>& lines) {
+    std::string text;
+    for (const OutputLine& line : lines) {
+        text += line.text + "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(AuctionEndToEnd, TheClientBidsAtEveryAuctionAndTheServerTakesEveryCommand) {
+    std::random_device random;
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("korvadel-e2e-auction-" + std::to_string(random()));
+    std::filesystem::create_directories(dir / "settings");
+    const std::string commandLog = (dir / "commands.log").string();
+    // Seed 7 with these rules gives the client two lots alone and one against both bots, and a bag over
+    // the limit after the third.
+    const std::string config = nlohmann::json{{"FINAL_TURN", 3}, {"auctionTurns", {1, 2, 3}}}.dump();
+    ChildProcess server({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
+                         "--port", "0", "--speed", "4", "--bot-fill-ms", "0", "--seed", "7", "--config",
+                         config, "--command-log", commandLog});
+    auto listening = server.WaitForLine(
+        [](const std::string& line) { return line.find("server listening ") != std::string::npos; }, 30s);
+    ASSERT_TRUE(listening) << Dump(server.Lines());
+    std::smatch address;
+    ASSERT_TRUE(std::regex_search(listening->text, address, std::regex("listening ([0-9.]+):([0-9]+)")));
+    const std::string endpoint = address[1].str() + ":" + address[2].str();
+
+    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--seed", "3",
+                         "--server", endpoint, "--settings", (dir / "settings").string()});
+    const std::optional<int> exitCode = client.WaitForExit(240s); // hang guard only
+    const std::vector<OutputLine> clientLines = client.Lines();
+    ASSERT_TRUE(exitCode.has_value()) << "the client did not finish\n" << Dump(clientLines);
+    EXPECT_EQ(*exitCode, 0) << Dump(clientLines);
+
+    std::ifstream file(commandLog);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    std::filesystem::remove_all(dir);
+    // "room <roomId> cmd <playerId> <command> <argsJSON> accepted|refused: <reason>"; the client is the
+    // player that sent "ready" (bots send none).
+    const std::regex command("^room \\S+ cmd (\\S+) (\\S+) (.*) (accepted|refused: .*)$");
+    std::string player;
+    for (const std::string& line : lines) {
+        std::smatch match;
+        if (std::regex_match(line, match, command) && match[2] == "ready") {
+            player = match[1];
+        }
+    }
+    ASSERT_FALSE(player.empty()) << "no \"ready\" in the command log";
+    std::map<std::string, int> sent;
+    std::vector<std::string> auctionTurn; // what the client sent from one "AUCTION" to the next
+    std::vector<std::vector<std::string>> visits;
+    std::string all;
+    for (const std::string& line : lines) {
+        std::smatch match;
+        if (!std::regex_match(line, match, command) || match[1] != player) {
+            continue;
+        }
+        all += line + "\n";
+        const std::string name = match[2];
+        ++sent[name];
+        EXPECT_EQ(match[4], "accepted") << line;
+        if (name == "bid") {
+            const auto args = nlohmann::json::parse(match[3].str(), nullptr, false);
+            ASSERT_TRUE(args.is_object() && args["value"].is_number_integer()) << line;
+            EXPECT_EQ(args["value"].get<int>() % 100, 0) << "a bid on the slider's steps: " << line;
+            EXPECT_GE(args["value"].get<int>(), 250) << line;
+        }
+        if (name == "AUCTION") {
+            visits.emplace_back();
+        } else if (!visits.empty() && name != "ready") {
+            visits.back().push_back(name);
+        }
+    }
+    EXPECT_EQ(sent["AUCTION"], 3) << all;
+    EXPECT_GE(sent["bid"], 1) << all;
+    // Every visit answered the auction once (a round, no draw here) and ended the action, after a
+    // discard where the lot took the bag over the limit.
+    for (const std::vector<std::string>& visit : visits) {
+        ASSERT_FALSE(visit.empty()) << all;
+        EXPECT_TRUE(visit.front() == "bid" || visit.front() == "pass_auction") << all;
+        EXPECT_EQ(visit.back(), "end_action") << all;
+    }
+    EXPECT_GE(sent["discard_items"], 1) << all;
+}
