@@ -9,8 +9,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,25 @@ std::vector<std::string> Texts(const std::vector<OutputLine>& lines) {
     return texts;
 }
 
+// The words of `line` split at spaces.
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// The text after `marker` in `line`, or nullopt when the marker is not there.
+std::optional<std::string> After(const std::string& line, const std::string& marker) {
+    const std::size_t at = line.find(marker);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    return line.substr(at + marker.size());
+}
+
 struct Sale {
     std::string buyer;
     std::string items; // comma-separated ids, in slot order
@@ -76,9 +96,9 @@ TEST(SellEndToEnd, EverySaleSettlesAtTheFigureThePopupShowed) {
     auto listening = server.WaitForLine(
         [](const std::string& line) { return line.find("server listening ") != std::string::npos; }, 30s);
     ASSERT_TRUE(listening) << Dump(Texts(server.Lines()));
-    std::smatch address;
-    ASSERT_TRUE(std::regex_search(listening->text, address, std::regex("listening ([0-9.]+):([0-9]+)")));
-    const std::string endpoint = address[1].str() + ":" + address[2].str();
+    const auto address = After(listening->text, "server listening ");
+    ASSERT_TRUE(address.has_value());
+    const std::string endpoint = Words(*address).at(0); // host:port
 
     ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--seed", "3",
                          "--server", endpoint, "--settings", (dir / "settings").string(), "--log",
@@ -92,14 +112,16 @@ TEST(SellEndToEnd, EverySaleSettlesAtTheFigureThePopupShowed) {
     EXPECT_EQ(*exitCode, 0) << Dump(Texts(client.Lines()));
 
     // Every command of the match was accepted; the sales went out as "sell_items" then "end_action".
-    const std::regex command("^room \\S+ cmd (\\S+) (\\S+) (.*) (accepted|refused: .*)$");
+    // "room <roomId> cmd <playerId> <command> <argsJSON> accepted|refused: <reason>" (no spaces in the
+    // JSON).
     std::vector<std::string> sent;
     for (const std::string& line : commands) {
-        std::smatch match;
-        if (std::regex_match(line, match, command)) {
-            EXPECT_EQ(match[4], "accepted") << line;
-            sent.push_back(match[2]);
+        const std::vector<std::string> words = Words(line);
+        if (words.size() < 6 || words[0] != "room" || words[2] != "cmd") {
+            continue;
         }
+        EXPECT_EQ(words.back(), "accepted") << line;
+        sent.push_back(words[4]);
     }
     int sellCommands = 0;
     for (std::size_t i = 0; i < sent.size(); ++i) {
@@ -111,27 +133,28 @@ TEST(SellEndToEnd, EverySaleSettlesAtTheFigureThePopupShowed) {
     }
     EXPECT_GE(sellCommands, 1) << Dump(commands);
 
-    // What the popup showed, what the server settled, and what the client saw come in.
-    const std::regex shown("Selling to buyer (\\S+): (\\S+) for \\$(-?[0-9]+)");
-    const std::regex settled("The sale to buyer (\\S+) settled at \\$(-?[0-9]+)");
+    // What the popup showed ("Selling to buyer <id>: <items> for $<total>"), what the client saw come
+    // in ("The sale to buyer <id> settled at $<amount>") and what the server settled ("event sale").
     std::vector<Sale> previews;
     std::vector<Sale> received;
     for (const std::string& line : clientLines) {
-        std::smatch match;
-        if (std::regex_search(line, match, shown)) {
-            previews.push_back({match[1], match[2], std::stoi(match[3])});
-        } else if (std::regex_search(line, match, settled)) {
-            received.push_back({match[1], "", std::stoi(match[2])});
+        if (const auto shown = After(line, "Selling to buyer ")) {
+            const std::vector<std::string> words = Words(*shown); // "<id>:" "<items>" "for" "$<total>"
+            ASSERT_EQ(words.size(), 4u) << line;
+            previews.push_back(
+                {words[0].substr(0, words[0].size() - 1), words[1], std::stoi(words[3].substr(1))});
+        } else if (const auto settled = After(line, "The sale to buyer ")) {
+            const std::vector<std::string> words = Words(*settled); // "<id>" "settled" "at" "$<amount>"
+            ASSERT_EQ(words.size(), 4u) << line;
+            received.push_back({words[0], "", std::stoi(words[3].substr(1))});
         }
         EXPECT_EQ(line.find("did not take the sale"), std::string::npos) << line;
         EXPECT_EQ(line.find("the popup showed"), std::string::npos) << line;
     }
     std::vector<Sale> settledByServer;
-    const std::regex event("event sale (\\{.*\\})$");
     for (const std::string& line : serverLines) {
-        std::smatch match;
-        if (std::regex_search(line, match, event)) {
-            const auto details = nlohmann::json::parse(match[1].str());
+        if (const auto event = After(line, " event sale ")) {
+            const auto details = nlohmann::json::parse(*event);
             std::string items;
             for (const auto& item : details["items"]) {
                 items += (items.empty() ? "" : ",") + item.get<std::string>();
