@@ -23,6 +23,15 @@ struct OrderCase {
     std::string expected;            // names from #1 down
 };
 
+// Names the case after its description: "two tied above one" runs as Cases/.../two_tied_above_one.
+std::string CaseName(const ::testing::TestParamInfo<OrderCase>& info) {
+    std::string name = info.param.what;
+    for (char& c : name) {
+        c = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+    }
+    return name;
+}
+
 class TurnRankingOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(TurnRankingOrder, HighestMoneyFirstEqualMoneyInMapOrder) {
@@ -49,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TurnRankingOrder,
                                            OrderCase{"tie below the leader", {800, 1200, 800}, "BAC"},
                                            OrderCase{"negative money last", {-50, 0, 10}, "CBA"},
                                            OrderCase{"already ordered", {30, 20, 10}, "ABC"},
-                                           OrderCase{"one player", {0}, "A"}, OrderCase{"nobody", {}, ""}));
+                                           OrderCase{"one player", {0}, "A"}, OrderCase{"nobody", {}, ""}),
+                         CaseName);
 
 TEST(TurnRankingLabels, EveryPlaceHasItsLabelAndAnyOtherIsShownAsItIs) {
     const std::vector<std::pair<std::string, std::string>> cases = {
