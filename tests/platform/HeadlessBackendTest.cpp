@@ -154,6 +154,16 @@ TEST_F(HeadlessBackendTest, SameLabelEveryFrameRendersOnceAndUnusedTextsAreRelea
     }
     // A ticking label must not keep every old value alive.
     EXPECT_LT(backend.CachedTextCount(), 400u);
+
+    // Nor when nothing is rastered: a wrapped text is measured by rendering it, and cached.
+    backend.SetRasterEnabled(false);
+    style.wrap = true;
+    for (int frame = 0; frame < 1500; ++frame) {
+        backend.BeginFrame(Background);
+        backend.MeasureText("Paid " + std::to_string(frame) + " for the lot", style, 200);
+        backend.EndFrame();
+    }
+    EXPECT_LT(backend.CachedTextCount(), 400u);
 }
 
 TEST_F(HeadlessBackendTest, MeasuresTextWrappedAndEmpty) {
