@@ -7,6 +7,9 @@
 // set-up included, through a malloc hook (operator new goes through malloc).
 //
 //   bench_decoder [--rounds N] [--seconds S]   (S: seconds of decoding per run and side)
+//   bench_decoder --profile normal|heavy [--passes N]   N rooms of one stream, nothing else: for
+//       valgrind --tool=callgrind --toggle-collect='*StateDecoder::ApplyPatch*' (instructions per patch
+//       = the collected count / (N x the stream's patches))
 //   KORVADEL_BENCH_DIR overrides the streams' folder.
 //
 // Exits 1 when our final state or callback counts differ from the server's or the reference's.
@@ -488,14 +491,21 @@ std::string Affinity() {
 int main(int argc, char** argv) {
     int rounds = 11;
     double seconds = 0.3;
+    std::string profile;
+    int passes = 10;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--rounds" && i + 1 < argc) {
+        if (arg == "--profile" && i + 1 < argc) {
+            profile = argv[++i];
+        } else if (arg == "--passes" && i + 1 < argc) {
+            passes = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--seconds" && i + 1 < argc) {
             seconds = std::max(0.01, std::atof(argv[++i]));
         } else if (arg.rfind("--benchmark_", 0) != 0) { // ./run bench passes those to every benchmark
-            std::cerr << "usage: bench_decoder [--rounds N] [--seconds S]\n";
+            std::cerr
+                << "usage: bench_decoder [--rounds N] [--seconds S] | --profile normal|heavy [--passes N]\n";
             return 2;
         }
     }
@@ -513,6 +523,19 @@ int main(int argc, char** argv) {
     }
 
     const std::vector<Stream> streams = {LoadStream("normal", ""), LoadStream("heavy", "-heavy")};
+    if (!profile.empty()) {
+        const auto it = std::find_if(streams.begin(), streams.end(),
+                                     [&](const Stream& stream) { return stream.name == profile; });
+        if (it == streams.end()) {
+            std::cerr << "bench_decoder: no stream \"" << profile << "\"\n";
+            return 2;
+        }
+        for (int pass = 0; pass < passes; ++pass) {
+            (void)DecodePass(*it, false);
+        }
+        std::printf("%s: %d rooms of %zu patches\n", it->name.c_str(), passes, it->patches.size());
+        return 0;
+    }
     std::printf("streams: %s; %s\n", BenchDir().c_str(), Affinity().c_str());
 
     Reference reference;

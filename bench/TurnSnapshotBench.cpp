@@ -2,34 +2,12 @@
 // allocations it makes per call counted (after the first frame it should make none).
 #include "game/analytics/TurnSnapshot.h"
 
+#include "AllocationCounter.h"
 #include "ScriptedRoom.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<std::size_t> allocations{0};
-}
-
-// The replaced pair below is matched; the compiler cannot tell once it inlines them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include <cstdint>
 
 namespace {
 
@@ -49,13 +27,13 @@ void BM_RefreshAfterAFrame(benchmark::State& state) {
     });
     Korvadel::Networking::TurnSnapshot snapshot;
     snapshot.Refresh(room);
-    const std::size_t before = allocations.load();
+    const std::int64_t before = bench::Allocations();
     for (auto _ : state) {
         snapshot.Refresh(room);
         benchmark::DoNotOptimize(snapshot.TurnNumber());
     }
     state.counters["allocations_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RefreshAfterAFrame);
 

@@ -1,7 +1,7 @@
 # bench_engine: one engine frame over 1,000 objects, each with an updating component and a running sequence;
 # and a frame of the real game scene.
 if(TARGET korvadel_engine)
-  add_executable(bench_engine ${CMAKE_CURRENT_LIST_DIR}/EngineFrameBench.cpp)
+  add_executable(bench_engine ${CMAKE_CURRENT_LIST_DIR}/EngineFrameBench.cpp ${CMAKE_CURRENT_LIST_DIR}/AllocationCounter.cpp)
   target_link_libraries(bench_engine PRIVATE korvadel_engine benchmark::benchmark)
   # The game scene case drives the scene with the game tests' scripted room (real patches through the
   # real decoder), so it is built where the tests are.

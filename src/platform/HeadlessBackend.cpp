@@ -34,6 +34,10 @@ HeadlessBackend::HeadlessBackend(double fixedStep, const FontFiles& fonts)
     }
     _renderer = std::make_unique<SdlRenderer>(renderer, fonts,
                                               [this](const std::string& message) { Report(message); });
+    _renderer->SetStretchedCopies(true);
+    _measure = [this](std::string_view text, const TextStyle& style, float wrapWidth) {
+        return _renderer->MeasureText(text, style, wrapWidth);
+    };
 }
 
 HeadlessBackend::~HeadlessBackend() {
@@ -74,15 +78,33 @@ void HeadlessBackend::PollEvents(std::vector<InputEvent>& out) {
 void HeadlessBackend::BeginFrame(Color clear) {
     _raster = _rasterWanted;
     if (_raster) {
-        _renderer->BeginFrame(clear);
+        _frame.Clear();
+        _frame.SetClearColor(clear);
     }
     _inFrame = true;
 }
 
 void HeadlessBackend::EndFrame() {
     if (_raster) {
-        _renderer->EndFrame();
+        if (!_shownValid || !_frame.Damage(_shown, _measure, _areas)) {
+            _frame.Replay(*_renderer, nullptr, _measure);
+            _renderer->Flush();
+            ++_rasterCounts.whole;
+        } else if (_areas.empty()) {
+            ++_rasterCounts.unchanged; // the surface holds this frame already
+        } else {
+            for (const PixelArea& area : _areas) {
+                _frame.Replay(*_renderer, &area, _measure);
+            }
+            _renderer->Flush();
+            ++_rasterCounts.partial;
+        }
+        std::swap(_frame, _shown);
+        _shownValid = true;
     }
+    // Every frame, rastered or not: texts measured (a wrapped text is measured by rendering it) are
+    // cached too, and only this count lets the cache drop what has not been used for a while.
+    _renderer->EndFrame();
     _lastRastered = _raster;
     ++_frames;
     _inFrame = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Backend.h"
+#include "platform/DrawList.h"
 #include "platform/SdlAudio.h"
 #include "platform/SdlLibraries.h"
 #include "platform/SdlRenderer.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 struct SDL_Surface;
 
@@ -36,30 +38,32 @@ public:
     void BeginFrame(Color clear) override;
     void EndFrame() override;
 
+    // Draw calls are recorded and rastered at EndFrame, only where the frame differs from the one the
+    // surface holds (see DrawList): a frame that changes a few pixels costs the raster of a few.
     void FillRect(const Rect& dst, Color color) override {
         if (_raster) {
-            _renderer->FillRect(dst, color);
+            _frame.FillRect(dst, color);
         }
     }
     void DrawTexture(TextureId texture, const Rect& srcUv, const Rect& dst, Color tint) override {
         if (_raster) {
-            _renderer->DrawTexture(texture, srcUv, dst, tint);
+            _frame.DrawTexture(texture, srcUv, dst, tint);
         }
     }
     void DrawGeometry(TextureId texture, std::span<const Vertex> vertices,
                       std::span<const int> indices) override {
         if (_raster) {
-            _renderer->DrawGeometry(texture, vertices, indices);
+            _frame.DrawGeometry(texture, vertices, indices);
         }
     }
     void PushClip(const Rect& clip) override {
         if (_raster) {
-            _renderer->PushClip(clip);
+            _frame.PushClip(clip);
         }
     }
     void PopClip() override {
         if (_raster) {
-            _renderer->PopClip();
+            _frame.PopClip();
         }
     }
 
@@ -68,7 +72,7 @@ public:
     }
     void DrawText(std::string_view text, const TextStyle& style, const Rect& dst) override {
         if (_raster) {
-            _renderer->DrawText(text, style, dst);
+            _frame.DrawText(text, style, dst);
         }
     }
 
@@ -107,6 +111,16 @@ public:
     bool ScreenSleepAllowed() const { return _screenSleepAllowed; }
     bool TextInputActive() const { return _textInputActive; }
     std::size_t CachedTextCount() const { return _renderer->CachedTextCount(); }
+    // The frame's pixels (540 x 960, ARGB8888) as the last rastered frame left them (benchmarks).
+    const SDL_Surface* Surface() const { return _surface; }
+    // Rastered frames so far: whole, in part (only where they differed from the one before), and not
+    // at all (the same as the one before).
+    struct RasterCounts {
+        std::uint64_t whole = 0;
+        std::uint64_t partial = 0;
+        std::uint64_t unchanged = 0;
+    };
+    const RasterCounts& rasterCounts() const { return _rasterCounts; }
     // Every sound started, stopped or changed in volume, in order.
     SoundRecord& soundRecord() { return _sounds; }
     const SoundRecord& soundRecord() const { return _sounds; }
@@ -119,6 +133,12 @@ private:
     double _step;
     SDL_Surface* _surface = nullptr;
     std::unique_ptr<SdlRenderer> _renderer;
+    DrawList _frame; // being recorded
+    DrawList _shown; // what the surface holds, when `_shownValid`
+    bool _shownValid = false;
+    std::vector<PixelArea> _areas; // what differs from the frame shown
+    DrawList::Measure _measure;
+    RasterCounts _rasterCounts;
     SdlAudio _audio;
     SoundRecord _sounds{[this] { return Now(); }};
     std::unordered_map<SoundId, std::string> _soundFiles;

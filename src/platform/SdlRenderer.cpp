@@ -10,6 +10,12 @@
 namespace platform {
 
 namespace {
+constexpr std::uint64_t StretchSweepEvery = 60;  // frames between sweeps of the stretched copies
+constexpr std::uint64_t StretchKeepFrames = 120; // a copy not drawn for this long goes
+constexpr std::size_t MaxStretched = 256;
+} // namespace
+
+namespace {
 
 constexpr float MaxSvgScale = 4.0f;
 
@@ -54,6 +60,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const FontFiles& fonts, Report 
                                       [this](const std::string& message) { ReportOnce(message); })) {}
 
 SdlRenderer::~SdlRenderer() {
+    ReleaseStretched(true);
     _text.reset(); // its textures belong to the renderer destroyed below
     for (auto& [id, texture] : _textures) {
         if (texture.texture != nullptr) {
@@ -71,6 +78,7 @@ void SdlRenderer::ReportOnce(const std::string& message) {
 
 void SdlRenderer::BeginFrame(Color clear) {
     _clips.clear();
+    _drawWithin = false;
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
@@ -80,8 +88,95 @@ void SdlRenderer::BeginFrame(Color clear) {
     SDL_RenderFillRectF(_renderer, &layout);
 }
 
+void SdlRenderer::BeginFrameWithin(Color clear, int x, int y, int w, int h) {
+    _clips.clear();
+    _within = Clip{x, y, w, h};
+    _drawWithin = true;
+    const SDL_Rect area{x, y, w, h};
+    SDL_RenderSetClipRect(_renderer, &area);
+    // As BeginFrame clears (SDL_RenderClear ignores the clip): black, then the layout in `clear`.
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+    SDL_RenderFillRect(_renderer, &area);
+    SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, 255);
+    SDL_FRect layout{_box.offsetX, _box.offsetY, LogicalWidth * _box.scale, LogicalHeight * _box.scale};
+    SDL_RenderFillRectF(_renderer, &layout);
+}
+
 void SdlRenderer::EndFrame() {
     _text->EndFrame();
+    ++_frames;
+    if (_frames % StretchSweepEvery == 0 || _stretched.size() > MaxStretched) {
+        ReleaseStretched(false);
+    }
+}
+
+std::size_t SdlRenderer::StretchKeyHash::operator()(const StretchKey& k) const {
+    std::size_t h = std::hash<TextureId>()(k.texture);
+    for (int v : {k.x, k.y, k.w, k.h, k.width, k.height}) {
+        h = h * 1000003U ^ std::hash<int>()(v);
+    }
+    return h;
+}
+
+void SdlRenderer::ReleaseStretched(bool all) {
+    std::erase_if(_stretched, [&](auto& entry) {
+        if (!all && entry.second.lastUsed + StretchKeepFrames > _frames) {
+            return false;
+        }
+        SDL_DestroyTexture(entry.second.texture);
+        return true;
+    });
+}
+
+SDL_Texture* SdlRenderer::StretchedCopy(TextureId id, SDL_Texture* source, const SDL_Rect& part, int width,
+                                        int height) {
+    const StretchKey key{id, part.x, part.y, part.w, part.h, width, height};
+    if (auto it = _stretched.find(key); it != _stretched.end()) {
+        it->second.lastUsed = _frames;
+        return it->second.texture;
+    }
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr);
+    SDL_Texture* copy =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    // The sprite's own pixels, stretched with nothing blended or tinted: the draw does that.
+    SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+    SDL_Rect clip;
+    const bool clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
+    SDL_RenderGetClipRect(_renderer, &clip);
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureColorMod(source, &r, &g, &b);
+    SDL_GetTextureAlphaMod(source, &a);
+    SDL_GetTextureBlendMode(source, &blend);
+    bool made = SDL_SetRenderTarget(_renderer, copy) == 0;
+    if (made) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_SetTextureColorMod(source, 255, 255, 255);
+        SDL_SetTextureAlphaMod(source, 255);
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+        made = SDL_RenderCopy(_renderer, source, &part, nullptr) == 0;
+        SDL_SetTextureColorMod(source, r, g, b);
+        SDL_SetTextureAlphaMod(source, a);
+        SDL_SetTextureBlendMode(source, blend);
+    }
+    SDL_SetRenderTarget(_renderer, target);
+    SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
+    if (!made) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(copy, blend);
+    _stretched.emplace(key, Stretched{copy, _frames});
+    return copy;
+}
+
+void SdlRenderer::Flush() {
+    SDL_RenderFlush(_renderer);
 }
 
 Vec2 SdlRenderer::MeasureText(std::string_view text, const TextStyle& style, float wrapWidth) {
@@ -133,6 +228,28 @@ void SdlRenderer::DrawTexture(TextureId texture, const Rect& srcUv, const Rect& 
     SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
     Vec2 p = _box.ToPixel({dst.x, dst.y});
     SDL_FRect rect{p.x, p.y, dst.w * _box.scale, dst.h * _box.scale};
+    if (_stretchedCopies) {
+        const int left = static_cast<int>(std::lround(rect.x)), top = static_cast<int>(std::lround(rect.y));
+        const SDL_Rect whole{left, top, static_cast<int>(std::lround(rect.x + rect.w)) - left,
+                             static_cast<int>(std::lround(rect.y + rect.h)) - top};
+        if (whole.w <= 0 || whole.h <= 0) {
+            return;
+        }
+        SDL_Texture* drawn = t.texture;
+        const SDL_Rect* part = &src;
+        if (whole.w != src.w || whole.h != src.h) {
+            drawn = StretchedCopy(texture, t.texture, src, whole.w, whole.h);
+            part = nullptr;
+        }
+        if (drawn != nullptr) {
+            SDL_SetTextureColorMod(drawn, tint.r, tint.g, tint.b);
+            SDL_SetTextureAlphaMod(drawn, tint.a);
+            if (SDL_RenderCopy(_renderer, drawn, part, &whole) != 0) {
+                ReportOnce(std::string("cannot draw texture: ") + SDL_GetError());
+            }
+            return;
+        }
+    }
     SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(t.texture, tint.a);
     if (SDL_RenderCopyF(_renderer, t.texture, &src, &rect) != 0) {
@@ -165,6 +282,8 @@ void SdlRenderer::DrawGeometry(TextureId texture, std::span<const Vertex> vertic
         _vertexScratch[i] =
             SDL_Vertex{{p.x, p.y}, ToSdl(vertices[i].color), {vertices[i].uv.x, vertices[i].uv.y}};
     }
+    // Untextured triangles blend by the renderer's draw mode, which is whatever the last fill left.
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     // SDL checks that every index is in range and that the counts make whole triangles.
     if (SDL_RenderGeometry(
             _renderer, sdlTexture, _vertexScratch.data(), static_cast<int>(_vertexScratch.size()),
@@ -179,8 +298,8 @@ void SdlRenderer::PushClip(const Rect& clip) {
     Clip c{static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), 0, 0};
     c.w = static_cast<int>(std::ceil(p1.x)) - c.x;
     c.h = static_cast<int>(std::ceil(p1.y)) - c.y;
-    if (!_clips.empty()) {
-        const Clip& outer = _clips.back();
+    if (!_clips.empty() || _drawWithin) {
+        const Clip& outer = _clips.empty() ? _within : _clips.back();
         int left = std::max(c.x, outer.x), top = std::max(c.y, outer.y);
         int right = std::min(c.x + c.w, outer.x + outer.w), bottom = std::min(c.y + c.h, outer.y + outer.h);
         c = Clip{left, top, right - left, bottom - top};
@@ -201,7 +320,10 @@ void SdlRenderer::PopClip() {
 void SdlRenderer::ApplyClip() {
     // SDL treats an empty clip rectangle as "no clipping", so empty levels are skipped by the draw calls
     // instead of being handed to SDL.
-    if (_clips.empty()) {
+    if (_clips.empty() && _drawWithin) {
+        const SDL_Rect rect{_within.x, _within.y, _within.w, _within.h};
+        SDL_RenderSetClipRect(_renderer, &rect);
+    } else if (_clips.empty()) {
         SDL_RenderSetClipRect(_renderer, nullptr);
     } else if (!ClipIsEmpty()) {
         const Clip& c = _clips.back();

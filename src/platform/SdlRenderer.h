@@ -22,6 +22,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 struct SDL_Surface;
 struct SDL_Vertex;
 
@@ -47,8 +48,13 @@ public:
 
     // Clears the current target with `clear` (within the layout; black outside) and drops every clip.
     void BeginFrame(Color clear);
+    // The same, but clears and draws only within the area of target pixels given: every clip is cut
+    // to it, and what lies outside keeps its pixels.
+    void BeginFrameWithin(Color clear, int x, int y, int w, int h);
     // Ends the frame's bookkeeping: text and fonts unused for a while are released.
     void EndFrame();
+    // Carries out every draw call queued so far (SDL batches them), so the target holds the frame.
+    void Flush();
 
     void FillRect(const Rect& dst, Color color);
     // Texture 0 draws a plain rectangle in `tint` (an image without a sprite).
@@ -77,6 +83,10 @@ public:
     // true: LoadTexture checks and measures an image but keeps no pixels; the first draw of it loads
     // them. For a run that rasters few frames or none (memory per client of a load run).
     void SetDeferUploads(bool defer) { _deferUploads = defer; }
+    // On: a sprite drawn at another size than its own is drawn from a copy stretched once to that size
+    // (kept while it is drawn), pixel for pixel, so that a clip cutting it leaves the pixels it keeps
+    // exactly as they are without the clip (the headless backend rasters only what changed).
+    void SetStretchedCopies(bool on) { _stretchedCopies = on; }
 
     // How many rendered texts are cached (for tests of the cache).
     std::size_t CachedTextCount() const { return _text->CachedCount(); }
@@ -101,8 +111,29 @@ private:
     void ApplyClip();
     SDL_Texture* Upload(SDL_Surface* surface);
 
+    // A sprite's part stretched to a size on the target: the copy, and the frame it was last drawn in.
+    struct StretchKey {
+        TextureId texture = 0;
+        int x = 0, y = 0, w = 0, h = 0; // the part of the texture
+        int width = 0, height = 0;      // the size drawn
+        bool operator==(const StretchKey&) const = default;
+    };
+    struct StretchKeyHash {
+        std::size_t operator()(const StretchKey& k) const;
+    };
+    struct Stretched {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsed = 0;
+    };
+    SDL_Texture* StretchedCopy(TextureId id, SDL_Texture* source, const SDL_Rect& part, int width,
+                               int height);
+    void ReleaseStretched(bool all);
+
     SDL_Renderer* _renderer;
     bool _deferUploads = false;
+    bool _stretchedCopies = false;
+    std::unordered_map<StretchKey, Stretched, StretchKeyHash> _stretched;
+    std::uint64_t _frames = 0;
     Report _report;
     std::unordered_set<std::string> _reported;
     std::unique_ptr<SdlText> _text; // after what its reports use
@@ -112,7 +143,9 @@ private:
     TextureId _nextTexture = 1;
     float _svgFactor = 1.0f; // what new SVGs are rasterised at; only grows
     std::string _lastLoadError;
-    std::vector<Clip> _clips;
+    std::vector<Clip> _clips; // what each level clips to, within BeginFrameWithin's area
+    Clip _within;             // BeginFrameWithin's area, when `_drawWithin`
+    bool _drawWithin = false;
     std::vector<SDL_Vertex> _vertexScratch;
 };
 

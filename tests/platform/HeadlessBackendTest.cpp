@@ -154,6 +154,16 @@ TEST_F(HeadlessBackendTest, SameLabelEveryFrameRendersOnceAndUnusedTextsAreRelea
     }
     // A ticking label must not keep every old value alive.
     EXPECT_LT(backend.CachedTextCount(), 400u);
+
+    // Nor when nothing is rastered: a wrapped text is measured by rendering it, and cached.
+    backend.SetRasterEnabled(false);
+    style.wrap = true;
+    for (int frame = 0; frame < 1500; ++frame) {
+        backend.BeginFrame(Background);
+        backend.MeasureText("Paid " + std::to_string(frame) + " for the lot", style, 200);
+        backend.EndFrame();
+    }
+    EXPECT_LT(backend.CachedTextCount(), 400u);
 }
 
 TEST_F(HeadlessBackendTest, MeasuresTextWrappedAndEmpty) {
@@ -317,5 +327,72 @@ TEST_F(HeadlessBackendTest, FramesWithRasteringOffDrawNothingAndImagesWaitForThe
     PngImage image = Shoot();
     EXPECT_EQ(image.At(70, 40).b, 255);
     EXPECT_EQ(image.At(70, 40).r, 0);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Frame after frame the surface is rastered again only where the draw calls changed (in part, or not
+// at all); every frame must still come out pixel for pixel as a whole raster of it does, with scaled
+// sprites, text, clips, triangles and draw calls that come and go.
+TEST_F(HeadlessBackendTest, FramesRasteredOnlyWhereTheyChangedEqualWholeRasters) {
+    // A picture with detail in every pixel, so that a sprite sampled from another start would show.
+    backend.BeginFrame(Background);
+    for (int i = 0; i < 54; ++i) {
+        backend.FillRect({static_cast<float>(i * 10), 0, 5, 960},
+                         {static_cast<std::uint8_t>(i * 4), 90, static_cast<std::uint8_t>(250 - i * 4), 255});
+        backend.FillRect({0, static_cast<float>(i * 18), 540, 7}, {240, 240, 240, 120});
+    }
+    backend.EndFrame();
+    Shoot();
+    const std::string picture = Path("picture.png");
+    std::filesystem::rename(Path("shot.png"), picture);
+
+    auto draw = [&](HeadlessBackend& to, TextureId sprite, int t) {
+        to.BeginFrame(Background);
+        to.DrawTexture(sprite, {0, 0, 0.37f, 0.41f}, {0, 0, 540, 960}, {255, 255, 255, 255}); // scaled up
+        to.DrawTexture(sprite, {0.1f, 0.2f, 0.3f, 0.1f},
+                       {40.3f + 7.7f * static_cast<float>(t), 300.6f, 97, 61}, {255, 200, 200, 230});
+        TextStyle style;
+        style.align = TextAlign::Center;
+        to.DrawText(t < 2 ? "Turn 1" : "Turn 22", style, {100, 600, 80, 30});
+        to.PushClip({300, 100, 120, 80});
+        to.FillRect({280, 90 + static_cast<float>(t % 2), 200, 120}, {10, 200, 30, 160});
+        to.PopClip();
+        const float x = 60 + 3.3f * static_cast<float>(t);
+        const Vertex corners[] = {{{x, 800}, {0, 0}, {250, 20, 20, 255}},
+                                  {{x + 90, 820}, {1, 0}, {20, 250, 20, 255}},
+                                  {{x + 30, 900}, {0, 1}, {20, 20, 250, 200}}};
+        to.DrawGeometry(0, corners, {});
+        if (t >= 3) {
+            to.FillRect({400, 700, 50.5f, 40.2f}, {255, 255, 0, 200});
+        }
+        to.EndFrame();
+    };
+    const TextureId sprite = backend.LoadTexture(picture);
+    ASSERT_NE(sprite, 0) << backend.LastLoadError();
+    for (int t : {0, 1, 2, 3, 3, 4}) {
+        SCOPED_TRACE(t);
+        draw(backend, sprite, t);
+        const PngImage partial = Shoot();
+        HeadlessBackend fresh(0.25);
+        ASSERT_EQ(fresh.LoadTexture(picture), sprite);
+        draw(fresh, sprite, t);
+        std::string error;
+        ASSERT_TRUE(fresh.SaveScreenshot(Path("whole.png"), error)) << error;
+        const PngImage whole = PngImage::Read(Path("whole.png"));
+        ASSERT_EQ(partial.pixels.size(), whole.pixels.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < whole.pixels.size(); ++i) {
+            const Color a = partial.pixels[i], b = whole.pixels[i];
+            differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
+        }
+
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(fresh.rasterCounts().whole, 1u);
+    }
+    // Whole: the picture's frame, the first, and the one where a call came within a clip's calls; the
+    // rest in part, and the repeated one not at all.
+    EXPECT_EQ(backend.rasterCounts().whole, 3u);
+    EXPECT_EQ(backend.rasterCounts().partial, 3u);
+    EXPECT_EQ(backend.rasterCounts().unchanged, 1u);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }

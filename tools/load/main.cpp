@@ -33,6 +33,10 @@ struct ProcessSample {
     double rssMb = 0.0;
     int threads = 0;
     int fds = 0;
+    // The allocator's own count over all its arenas: what the program holds, and what the allocator
+    // keeps from the system for it (the difference is free space it has not given back).
+    double heapUsedMb = 0.0;
+    double heapHeldMb = 0.0;
 };
 
 ProcessSample Sample() {
@@ -51,6 +55,9 @@ ProcessSample Sample() {
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         ++sample.fds;
     }
+    const struct mallinfo2 heap = mallinfo2();
+    sample.heapUsedMb = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+    sample.heapHeldMb = static_cast<double>(heap.arena + heap.hblkhd) / (1024.0 * 1024.0);
     return sample;
 }
 
@@ -246,8 +253,9 @@ int main(int argc, char** argv) {
             reported = done;
             const double wall =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            std::printf("curve: matches %d, rss %.1f MB, threads %d, fds %d, wall %.0f s\n", done, now.rssMb,
-                        now.threads, now.fds, wall);
+            std::printf("curve: matches %d, rss %.1f MB, threads %d, fds %d, heap in use %.1f MB of %.1f MB "
+                        "held, wall %.0f s\n",
+                        done, now.rssMb, now.threads, now.fds, now.heapUsedMb, now.heapHeldMb, wall);
             std::fflush(stdout);
         }
     }

@@ -10,6 +10,20 @@
 
 namespace net::schema {
 
+void RecordType::ResolveChildren() const {
+    std::lock_guard lock(_childrenMutex);
+    if (_childrenKnown.load(std::memory_order_relaxed)) {
+        return;
+    }
+    _children.assign(_fields.size(), nullptr);
+    for (const FieldInfo& field : _fields) {
+        if (field.childType != nullptr) {
+            _children[field.index] = &field.childType();
+        }
+    }
+    _childrenKnown.store(true, std::memory_order_release);
+}
+
 RecordType::RecordType(std::string_view name, std::vector<FieldInfo> fields,
                        std::shared_ptr<Record> (*create)())
     : _name(name), _fields(std::move(fields)), _create(create) {

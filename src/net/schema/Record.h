@@ -40,10 +40,12 @@
 #include "Signal.h"
 #include "WireType.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -102,11 +104,25 @@ public:
     std::span<const FieldInfo> Fields() const { return _fields; }
     const FieldInfo* FindField(std::string_view name) const; // nullptr when there is none
     std::shared_ptr<Record> Create() const { return _create(); }
+    // The record type of a ref field, or of a map of records, of this type: field.childType(), looked
+    // up once (the decoder asks for it at every record it enters).
+    const RecordType& ChildOf(const FieldInfo& field) const {
+        if (!_childrenKnown.load(std::memory_order_acquire)) [[unlikely]] {
+            ResolveChildren();
+        }
+        return *_children[field.index];
+    }
 
 private:
+    void ResolveChildren() const;
+
     std::string_view _name;
     std::vector<FieldInfo> _fields;
     std::shared_ptr<Record> (*_create)();
+    // Resolved at first use, not when the type is made: a type may hold itself, or types made later.
+    mutable std::vector<const RecordType*> _children; // by field index; null for other fields
+    mutable std::atomic<bool> _childrenKnown{false};
+    mutable std::mutex _childrenMutex;
 };
 
 // One field change reported by Record::OnChange.

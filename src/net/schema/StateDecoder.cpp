@@ -296,6 +296,7 @@ std::string FailureText(const WireReader& in, std::string_view expected) {
 
 struct StateDecoder::Impl {
     Record& root;
+    const RecordType& rootType; // root.Type(), asked once
     DecoderStats stats;
     StateObserver observer;
 
@@ -323,7 +324,7 @@ struct StateDecoder::Impl {
 
     // The working buffers get room for typical frames up front, so that patches after the first
     // state do not allocate while the decoder warms up.
-    explicit Impl(Record& rootRecord) : root(rootRecord) {
+    explicit Impl(Record& rootRecord) : root(rootRecord), rootType(rootRecord.Type()) {
         constexpr std::size_t TypicalDepth = 8;
         constexpr std::size_t TypicalItems = 16;
         changes.reserve(MaxDepth + 2);
@@ -520,7 +521,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
                 return Fail(in.Position(), type, &field,
                             [&] { return std::string("a child of another type (d5) is not supported"); });
             }
-            if (!DecodeStruct(field.childType(), *child, in, depth + 1, false, fresh)) {
+            if (!DecodeStruct(type.ChildOf(field), *child, in, depth + 1, false, fresh)) {
                 return false;
             }
             Change& change = PushChange(field, depth);
@@ -746,9 +747,10 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
             }
             Entry* source = moveFrom >= 0 ? entries[static_cast<std::size_t>(moveFrom)].get() : entry;
             if (source == nullptr) {
-                std::shared_ptr<Record> created = field.childType().Create();
+                const RecordType& childType = owner.ChildOf(field);
+                std::shared_ptr<Record> created = childType.Create();
                 TreeAccess::LinkChild(*created, nullptr, &map, key);
-                if (!DecodeStruct(field.childType(), *created, in, depth + 1, false, true)) {
+                if (!DecodeStruct(childType, *created, in, depth + 1, false, true)) {
                     return false;
                 }
                 Entry& added = append(key, hash);
@@ -764,7 +766,7 @@ bool StateDecoder::Impl::DecodeMap(const RecordType& owner, const FieldInfo& fie
             }
             source->recordStamp = stamp;
             Record* record = source->record.get();
-            if (!DecodeStruct(field.childType(), *record, in, depth + 1, false, false)) {
+            if (!DecodeStruct(owner.ChildOf(field), *record, in, depth + 1, false, false)) {
                 return false;
             }
             if (source == entry) {
@@ -827,7 +829,7 @@ bool StateDecoder::Impl::Read(std::span<const std::uint8_t> bytes) {
     readingCursor = 0;
     stamp = NextStamp();
     WireReader in(bytes);
-    if (DecodeStruct(root.Type(), root, in, 0, true, false)) {
+    if (DecodeStruct(rootType, root, in, 0, true, false)) {
         return true;
     }
     Rollback();

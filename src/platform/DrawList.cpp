@@ -1,0 +1,352 @@
+// DrawList: recording, comparing and replaying one frame's draw calls.
+#include "platform/DrawList.h"
+
+#include "platform/SdlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr PixelArea Whole{0, 0, static_cast<int>(LogicalWidth), static_cast<int>(LogicalHeight)};
+
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+bool SameColor(Color a, Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// The whole pixels a rectangle of logical units touches, with `margin` more on every side for the
+// renderer's rounding.
+PixelArea Cover(float x0, float y0, float x1, float y1, int margin) {
+    const int left = static_cast<int>(std::floor(x0)) - margin;
+    const int top = static_cast<int>(std::floor(y0)) - margin;
+    const int right = static_cast<int>(std::ceil(x1)) + margin;
+    const int bottom = static_cast<int>(std::ceil(y1)) + margin;
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+PixelArea ClampToLayout(PixelArea area) {
+    const int left = std::max(area.x, Whole.x);
+    const int top = std::max(area.y, Whole.y);
+    const int right = std::min(area.x + area.w, Whole.x + Whole.w);
+    const int bottom = std::min(area.y + area.h, Whole.y + Whole.h);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+constexpr std::size_t MaxAreas = 8; // more than this many areas are rastered as their bounding box
+
+bool IsClip(DrawList::Kind kind) {
+    return kind == DrawList::Kind::PushClip || kind == DrawList::Kind::PopClip;
+}
+
+} // namespace
+
+bool PixelArea::Intersects(const PixelArea& other) const {
+    return !Empty() && !other.Empty() && x < other.x + other.w && other.x < x + w && y < other.y + other.h &&
+           other.y < y + h;
+}
+
+bool PixelArea::Contains(const PixelArea& other) const {
+    return other.Empty() || (!Empty() && other.x >= x && other.y >= y && other.x + other.w <= x + w &&
+                             other.y + other.h <= y + h);
+}
+
+void PixelArea::Include(const PixelArea& other) {
+    if (other.Empty()) {
+        return;
+    }
+    if (Empty()) {
+        *this = other;
+        return;
+    }
+    const int left = std::min(x, other.x);
+    const int top = std::min(y, other.y);
+    const int right = std::max(x + w, other.x + other.w);
+    const int bottom = std::max(y + h, other.y + other.h);
+    *this = {left, top, right - left, bottom - top};
+}
+
+DrawList::Command& DrawList::Add(Kind kind) {
+    if (_size == _commands.size()) {
+        _commands.emplace_back();
+    }
+    Command& command = _commands[_size++];
+    command.kind = kind;
+    command.rect = {};
+    command.uv = {};
+    command.color = {};
+    command.style = {};
+    command.texture = 0;
+    command.text.clear();
+    command.vertices.clear();
+    command.indices.clear();
+    command.measured = false;
+    command.bounds = {};
+    return command;
+}
+
+void DrawList::FillRect(const Rect& dst, Color color) {
+    Command& command = Add(Kind::Fill);
+    command.rect = dst;
+    command.color = color;
+}
+
+void DrawList::DrawTexture(TextureId texture, const Rect& srcUv, const Rect& dst, Color tint) {
+    Command& command = Add(Kind::Texture);
+    command.texture = texture;
+    command.uv = srcUv;
+    command.rect = dst;
+    command.color = tint;
+}
+
+void DrawList::DrawGeometry(TextureId texture, std::span<const Vertex> vertices,
+                            std::span<const int> indices) {
+    Command& command = Add(Kind::Geometry);
+    command.texture = texture;
+    command.vertices.assign(vertices.begin(), vertices.end());
+    command.indices.assign(indices.begin(), indices.end());
+}
+
+void DrawList::PushClip(const Rect& clip) {
+    Add(Kind::PushClip).rect = clip;
+}
+
+void DrawList::PopClip() {
+    Add(Kind::PopClip);
+}
+
+void DrawList::DrawText(std::string_view text, const TextStyle& style, const Rect& dst) {
+    Command& command = Add(Kind::Text);
+    command.text.assign(text);
+    command.style = style;
+    command.rect = dst;
+}
+
+bool DrawList::Same(const Command& a, const Command& b) {
+    if (a.kind != b.kind || a.texture != b.texture || !SameRect(a.rect, b.rect) || !SameRect(a.uv, b.uv) ||
+        !SameColor(a.color, b.color) || a.text != b.text || a.indices != b.indices ||
+        a.vertices.size() != b.vertices.size()) {
+        return false;
+    }
+    if (a.kind == Kind::Text && (a.style.size != b.style.size || a.style.bold != b.style.bold ||
+                                 !SameColor(a.style.color, b.style.color) || a.style.align != b.style.align ||
+                                 a.style.wrap != b.style.wrap)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+        const Vertex& u = a.vertices[i];
+        const Vertex& v = b.vertices[i];
+        if (u.position.x != v.position.x || u.position.y != v.position.y || u.uv.x != v.uv.x ||
+            u.uv.y != v.uv.y || !SameColor(u.color, v.color)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Plain rectangles, texts and sprites (copied pixel for pixel: the headless renderer draws a scaled
+// sprite from a copy stretched to its size, see SdlRenderer::SetStretchedCopies) come out the same
+// whatever part of them a clip cuts away; SDL's software triangles, sampled from where the cut part
+// begins, are only redrawn whole.
+bool DrawList::ClipsExactly(const Command& command) {
+    return command.kind != Kind::Geometry;
+}
+
+const PixelArea& DrawList::Bounds(Command& command, const Measure& measure) {
+    if (command.measured) {
+        return command.bounds;
+    }
+    const Rect& r = command.rect;
+    switch (command.kind) {
+    case Kind::Fill:
+    case Kind::Texture:
+        command.bounds = Cover(r.x, r.y, r.x + r.w, r.y + r.h, 1);
+        break;
+    case Kind::Geometry: {
+        if (command.vertices.empty()) {
+            command.bounds = {};
+            break;
+        }
+        float x0 = command.vertices[0].position.x, x1 = x0;
+        float y0 = command.vertices[0].position.y, y1 = y0;
+        for (const Vertex& v : command.vertices) {
+            x0 = std::min(x0, v.position.x);
+            x1 = std::max(x1, v.position.x);
+            y0 = std::min(y0, v.position.y);
+            y1 = std::max(y1, v.position.y);
+        }
+        command.bounds = Cover(x0, y0, x1, y1, 1);
+        break;
+    }
+    case Kind::Text: {
+        // Laid out as the renderer does: aligned across the rectangle, centred on it vertically, and
+        // free to run past it.
+        const Vec2 size = measure(command.text, command.style, command.style.wrap ? r.w : 0.0f);
+        float x = r.x;
+        if (command.style.align == TextAlign::Center) {
+            x += (r.w - size.x) / 2.0f;
+        } else if (command.style.align == TextAlign::Right) {
+            x += r.w - size.x;
+        }
+        const float y = r.y + (r.h - size.y) / 2.0f;
+        command.bounds = Cover(x, y, x + size.x, y + size.y, 2);
+        command.bounds.Include(Cover(r.x, r.y, r.x + r.w, r.y + r.h, 1));
+        break;
+    }
+    case Kind::PushClip:
+    case Kind::PopClip:
+        command.bounds = {};
+        break;
+    }
+    command.measured = true;
+    return command.bounds;
+}
+
+bool DrawList::Damage(DrawList& shown, const Measure& measure, std::vector<PixelArea>& areas) {
+    areas.clear();
+    if (!SameColor(_clear, shown._clear)) {
+        return false;
+    }
+    auto take = [&](Command& command) {
+        if (IsClip(command.kind)) {
+            return false; // what a clip holds changes with it: the whole frame is rastered
+        }
+        const PixelArea bounds = ClampToLayout(Bounds(command, measure));
+        if (!bounds.Empty()) {
+            areas.push_back(bounds);
+        }
+        return true;
+    };
+    auto keep = [](Command& now, const Command& before) {
+        if (before.measured && now.kind == Kind::Text) {
+            now.bounds = before.bounds; // the same text in the same place: no need to measure it again
+            now.measured = true;
+        }
+    };
+    const std::size_t n = _size;
+    const std::size_t m = shown._size;
+    if (n == m) {
+        for (std::size_t i = 0; i < n; ++i) {
+            Command& now = _commands[i];
+            Command& before = shown._commands[i];
+            if (Same(now, before)) {
+                keep(now, before);
+            } else if (!take(now) || !take(before)) {
+                return false;
+            }
+        }
+    } else {
+        // Commands came or went: what lies between the common start and the common end changed.
+        std::size_t prefix = 0;
+        while (prefix < n && prefix < m && Same(_commands[prefix], shown._commands[prefix])) {
+            keep(_commands[prefix], shown._commands[prefix]);
+            ++prefix;
+        }
+        std::size_t suffix = 0;
+        while (suffix < n - prefix && suffix < m - prefix &&
+               Same(_commands[n - 1 - suffix], shown._commands[m - 1 - suffix])) {
+            keep(_commands[n - 1 - suffix], shown._commands[m - 1 - suffix]);
+            ++suffix;
+        }
+        for (std::size_t i = prefix; i < n - suffix; ++i) {
+            if (!take(_commands[i])) {
+                return false;
+            }
+        }
+        for (std::size_t i = prefix; i < m - suffix; ++i) {
+            if (!take(shown._commands[i])) {
+                return false;
+            }
+        }
+    }
+    // Areas that meet become one; many become their bounding box.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            for (std::size_t j = i + 1; j < areas.size();) {
+                if (areas[i].Intersects(areas[j])) {
+                    areas[i].Include(areas[j]);
+                    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                } else {
+                    ++j;
+                }
+            }
+        }
+    }
+    if (areas.size() > MaxAreas) {
+        for (std::size_t i = 1; i < areas.size(); ++i) {
+            areas[0].Include(areas[i]);
+        }
+        areas.resize(1);
+    }
+    // Triangles that meet an area are taken into it whole; areas that then meet become one.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            Command& command = _commands[i];
+            if (IsClip(command.kind) || ClipsExactly(command)) {
+                continue;
+            }
+            const PixelArea bounds = ClampToLayout(Bounds(command, measure));
+            for (PixelArea& area : areas) {
+                if (bounds.Intersects(area) && !area.Contains(bounds)) {
+                    area.Include(bounds);
+                    grown = true;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            for (std::size_t j = i + 1; j < areas.size();) {
+                if (areas[i].Intersects(areas[j])) {
+                    areas[i].Include(areas[j]);
+                    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                    grown = true;
+                } else {
+                    ++j;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+void DrawList::Replay(SdlRenderer& renderer, const PixelArea* area, const Measure& measure) {
+    if (area != nullptr) {
+        renderer.BeginFrameWithin(_clear, area->x, area->y, area->w, area->h);
+    } else {
+        renderer.BeginFrame(_clear);
+    }
+    for (std::size_t i = 0; i < _size; ++i) {
+        Command& command = _commands[i];
+        if (area != nullptr && !IsClip(command.kind) && !Bounds(command, measure).Intersects(*area)) {
+            continue;
+        }
+        switch (command.kind) {
+        case Kind::Fill:
+            renderer.FillRect(command.rect, command.color);
+            break;
+        case Kind::Texture:
+            renderer.DrawTexture(command.texture, command.uv, command.rect, command.color);
+            break;
+        case Kind::Geometry:
+            renderer.DrawGeometry(command.texture, command.vertices, command.indices);
+            break;
+        case Kind::PushClip:
+            renderer.PushClip(command.rect);
+            break;
+        case Kind::PopClip:
+            renderer.PopClip();
+            break;
+        case Kind::Text:
+            renderer.DrawText(command.text, command.style, command.rect);
+            break;
+        }
+    }
+}
+
+} // namespace platform

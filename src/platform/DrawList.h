@@ -1,0 +1,80 @@
+// DrawList: one frame's draw calls kept as data, so that the next frame can be compared with it and
+// only the pixels that can have changed are rastered again.
+#pragma once
+
+#include "platform/Backend.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class SdlRenderer;
+
+// An area of whole pixels of the 540 x 960 layout; empty when w or h is 0.
+struct PixelArea {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Empty() const { return w <= 0 || h <= 0; }
+    bool Intersects(const PixelArea& other) const;
+    bool Contains(const PixelArea& other) const;
+    void Include(const PixelArea& other); // grows to hold `other` as well
+};
+
+class DrawList {
+public:
+    enum class Kind { Fill, Texture, Geometry, PushClip, PopClip, Text };
+    struct Command {
+        Kind kind = Kind::Fill;
+        Rect rect;
+        Rect uv;
+        Color color;
+        TextureId texture = 0;
+        TextStyle style;
+        std::string text;
+        std::vector<Vertex> vertices;
+        std::vector<int> indices;
+        // The pixels the command may touch (texts: measured when first needed).
+        PixelArea bounds;
+        bool measured = false;
+    };
+    // Measures a text as the renderer would lay it out (logical units).
+    using Measure = std::function<Vec2(std::string_view text, const TextStyle& style, float wrapWidth)>;
+
+    // Starts a new frame (the slots are reused with their buffers).
+    void Clear() { _size = 0; }
+    void SetClearColor(Color clear) { _clear = clear; }
+
+    void FillRect(const Rect& dst, Color color);
+    void DrawTexture(TextureId texture, const Rect& srcUv, const Rect& dst, Color tint);
+    void DrawGeometry(TextureId texture, std::span<const Vertex> vertices, std::span<const int> indices);
+    void PushClip(const Rect& clip);
+    void PopClip();
+    void DrawText(std::string_view text, const TextStyle& style, const Rect& dst);
+
+    // What has to be rastered again to turn `shown` (the frame on the surface) into this frame: false
+    // when it is the whole frame, else the areas (none: the frame is the same), apart from each other.
+    // Triangles (whose pixels depend on the clip they are drawn under) that meet an area are taken
+    // into it whole, so that replaying within the areas always gives the pixels a whole raster gives.
+    bool Damage(DrawList& shown, const Measure& measure, std::vector<PixelArea>& areas);
+
+    // Rasters the frame: everything, or only within `area` (every clip command is replayed; the draw
+    // calls entirely outside the area are skipped).
+    void Replay(SdlRenderer& renderer, const PixelArea* area, const Measure& measure);
+
+    std::size_t Size() const { return _size; }
+
+private:
+    Command& Add(Kind kind);
+    const PixelArea& Bounds(Command& command, const Measure& measure);
+    static bool Same(const Command& a, const Command& b);
+    static bool ClipsExactly(const Command& command);
+
+    std::vector<Command> _commands; // only the first _size are this frame's
+    std::size_t _size = 0;
+    Color _clear;
+};
+
+} // namespace platform
