@@ -215,6 +215,19 @@ int main(int argc, char** argv) {
                    "With --headless, write every sound played, stopped or changed to FILE, one line each")
         ->needs("--headless");
 
+    auto* recordOption =
+        cli.add_option("--record", options.recordFile,
+                       "Record every frame received and sent to FILE (korvadel-roomdump's format)");
+    cli.add_option(
+           "--replay", options.replayFile,
+           "Play a recorded session as its player saw it, sending nothing (pause: Space, speed: 1 2 4 8, "
+           "next turn: Right)")
+        ->excludes(recordOption)
+        ->excludes("--autoplay")
+        ->excludes("--matches")
+        ->excludes("--server")
+        ->excludes("--demo");
+
     CLI11_PARSE(cli, argc, argv);
     if (!screenshotAt.empty()) {
         const auto colon = screenshotAt.find(':');

@@ -24,6 +24,7 @@
 #include "game/scenes/FigureCard.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/MapPlaces.h"
+#include "game/scenes/ReplayOverlay.h"
 #include "game/scenes/SoundSettings.h"
 #include "game/scenes/Ui.h"
 #include "game/scenes/WidgetNames.h"
@@ -275,6 +276,7 @@ void BuildGameScene(GameAssets& assets) {
     controller->blockGroup = blockGroup;
 
     BuildMapSettings(canvas, assets);
+    BuildReplayOverlay(assets); // after the canvas: over the scene and every popup created under it
 }
 
 } // namespace Korvadel

@@ -32,4 +32,9 @@ inline constexpr const char* DumpsterConfirmButton = "DumpsterConfirmButton";
 inline constexpr const char* DiscardView = "DiscardView";
 inline constexpr const char* DiscardConfirmButton = "DiscardConfirmButton";
 
+// The replay's control bar (ReplayOverlay.h).
+inline constexpr const char* ReplayOverlay = "ReplayOverlay";
+inline constexpr const char* ReplayPauseButton = "ReplayPauseButton";
+inline constexpr const char* ReplayNextTurnButton = "ReplayNextTurnButton";
+
 } // namespace Korvadel::WidgetNames
