@@ -134,10 +134,7 @@ int Run(const app::AppOptions& options) {
         std::fflush(stdout);
         return 130;
     }
-    if (const int code = app::GameExitCode(); code != 0) {
-        return code;
-    }
-
+    // A run that failed still saves its last frame: it shows what went wrong (a damaged replay's message).
     if (!options.screenshot.empty()) {
         backend->SetRasterEnabled(true);
         engine.Redraw();
@@ -148,7 +145,7 @@ int Run(const app::AppOptions& options) {
         }
         engine::Log::Info("Screenshot saved: {0}", options.screenshot);
     }
-    return 0;
+    return app::GameExitCode();
 }
 
 } // namespace
