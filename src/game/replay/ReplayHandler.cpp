@@ -1,6 +1,7 @@
 // ReplayHandler: playing the recorded socket events into the network events.
 #include "game/replay/ReplayHandler.h"
 
+#include "game/protocol/GameRoom.h"
 #include "game/protocol/NetworkHandler.h"
 #include "game/replay/ReplayRoom.h"
 #include "game/replay/ReplaySession.h"
@@ -31,8 +32,8 @@ void ReplayHandler::Update(float) {
     if (session == nullptr || gameObject()->destroyRequested()) {
         return;
     }
-    const double now = session->Now();
     while (const net::RecordedEvent* next = session->Peek()) {
+        const double now = session->Now();
         if (next->seconds > now) {
             return;
         }
@@ -47,11 +48,23 @@ void ReplayHandler::Update(float) {
             }
             return;
         }
+        const double seconds = next->seconds;
         if (!Play(*next)) {
             return; // stopped: the session holds the message
         }
         session->Pop();
+        if (SkipReachedItsTurn()) {
+            session->EndSkipAt(seconds);
+        }
     }
+}
+
+bool ReplayHandler::SkipReachedItsTurn() const {
+    if (!session->Skipping() || RoomReference == nullptr || RoomReference->room == nullptr) {
+        return false;
+    }
+    const MatchState& match = RoomReference->room->State().matchState;
+    return match.turnNumber > session->SkipPastTurn() && match.turnState == "DECISION";
 }
 
 bool ReplayHandler::Play(const net::RecordedEvent& recorded) {

@@ -29,7 +29,8 @@ class ReplaySession;
 // connection (the recorded client made a new one in each new lobby): a second matchmaking open waits
 // for the next lobby's handler. When the game does not come back to the lobby by itself where the
 // recorded client did (it had pressed "Try again"), the handler loads the lobby once the next
-// connection is overdue by ReloadGrace seconds.
+// connection is overdue by ReloadGrace seconds. A skip to the next turn ends with the event that
+// brings that turn's decision phase, and the clock is set back to that event's time.
 //
 // Raises (sender: this handler or the ReplayRoom; arguments as NetworkHandler's): onClientOpen,
 // onClientClose (int), onClientError (std::string), onRoomReadyToConnect, onRoomJoin, onRoomError
@@ -67,6 +68,8 @@ private:
     bool Play(const net::RecordedEvent& recorded);
     bool PlayMatchmakingFrame(const net::RecordedEvent& recorded);
     bool PlayRoomEvent(const net::RecordedEvent& recorded);
+    // A skip to the next turn has just played that turn's decision phase.
+    bool SkipReachedItsTurn() const;
     void Raise(Scripts::NotificationSystem::NetworkEvent* channel,
                const Scripts::NotificationSystem::NetworkSender& sender,
                const Scripts::NotificationSystem::NetworkArgs& args);

@@ -8,7 +8,6 @@
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "game/autoplay/MatchReporter.h"
-#include "game/match/GameController.h"
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/RoomReference.h"
 
@@ -52,7 +51,6 @@ void ReplayRunner::Update(float) {
         return;
     }
     ReadKeys();
-    EndSkipOnceThere();
     EndWhenOver();
 }
 
@@ -73,18 +71,6 @@ void ReplayRunner::ReadKeys() {
     }
     if (engine::Input::GetKeyDown(platform::KeyRight)) {
         SkipToNextTurn();
-    }
-}
-
-void ReplayRunner::EndSkipOnceThere() {
-    if (!session->Skipping() || roomReference == nullptr || roomReference->room == nullptr) {
-        return;
-    }
-    const MatchState& match = roomReference->room->State().matchState;
-    const auto* controller = engine::FindObjectOfType<GameController>();
-    if (match.turnNumber > session->SkipPastTurn() && match.turnState == "DECISION" &&
-        controller != nullptr && !controller->isChangingTurn) {
-        session->EndSkip();
     }
 }
 

@@ -102,6 +102,14 @@ void ReplaySession::EndSkip() {
     ApplyTimeScale();
 }
 
+void ReplaySession::EndSkipAt(double recordedSeconds) {
+    if (!_skipping) {
+        return;
+    }
+    _origin = engine::Time::time() - recordedSeconds;
+    EndSkip();
+}
+
 double ReplaySession::TimeScale() const {
     if (_paused) {
         return 0.0;

@@ -54,6 +54,9 @@ public:
     void SkipToNextTurn(int currentTurn);
     int SkipPastTurn() const { return _skipPastTurn; }
     void EndSkip();
+    // Ends a skip at the event recorded at `recordedSeconds` (the next turn's decision phase): the clock
+    // is set back to that moment, so what follows plays at its recorded distance from it.
+    void EndSkipAt(double recordedSeconds);
     // paused: 0; skipping: SkipSpeed; else the speed.
     double TimeScale() const;
     void ApplyTimeScale() const;

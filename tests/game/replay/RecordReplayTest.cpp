@@ -5,6 +5,14 @@
 // record that replays up to the kill. Then records damaged in the ways files get damaged, as a table.
 #include "ChildProcess.h"
 #include "PngImage.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/SceneManager.h"
+#include "game/match/GameController.h"
+#include "game/protocol/GameRoom.h"
+#include "game/replay/ReplaySession.h"
+#include "game/scenes/GameSession.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -279,6 +287,69 @@ TEST_F(RecordReplay, AClientKilledMidMatchLeavesARecordThatReplaysUpToTheKill) {
                             [](const OutputLine& line) { return line.text == "[play] replay ended"; }),
               1)
         << Dump(replay.lines);
+}
+
+// The skip, in the game itself: the right arrow in turn 1's decision phase runs the record fast until
+// turn 2's decision phase arrives, passing through everything in between (the [play] lines of turn 1's
+// lock and action phases) in far fewer frames than the turn lasts at 1x; then the turn change plays at
+// 1x and turn 2's decision phase is on the screen before anything of its lock round.
+TEST_F(RecordReplay, TheRightArrowSkipsToTheNextTurnsDecision) {
+    constexpr double Step = 1.0 / 60.0;
+    fs::create_directories(dir / "skip");
+    engine::EngineConfig config;
+    config.fixedStep = Step;
+    config.settingsDir = (dir / "skip").string();
+    config.seed = 5;
+    auto engine = std::make_unique<engine::Engine>(config);
+    std::ostringstream report;
+    Korvadel::GameSessionOptions options;
+    options.headless = true;
+    options.paced = false;
+    options.report = &report;
+    options.replayPath = (dir / "whole.rec").string();
+    auto session = std::make_unique<Korvadel::GameSession>(options);
+    engine::SceneManager::LoadScene(session->Start());
+    auto& roomReference = session->assets().roomReference;
+    auto atDecisionOf = [&](int turn) {
+        const auto* controller = engine::FindObjectOfType<Korvadel::GameController>();
+        return roomReference.room != nullptr && roomReference.room->State().matchState.turnNumber == turn &&
+               roomReference.room->State().matchState.turnState == "DECISION" && controller != nullptr &&
+               !controller->isChangingTurn;
+    };
+    int frames = 0;
+    for (; frames < 20000 && !atDecisionOf(1); ++frames) {
+        engine->RunFrame();
+    }
+    ASSERT_TRUE(atDecisionOf(1)) << report.str();
+    const std::string before = report.str();
+    const double recordedAt = session->assets().replay->Now();
+
+    platform::InputEvent right;
+    right.kind = platform::InputEvent::Kind::KeyDown;
+    right.key = platform::KeyRight;
+    engine::Input::Inject(right);
+    engine->RunFrame();
+    EXPECT_TRUE(session->assets().replay->Skipping());
+    int skipFrames = 1;
+    for (; skipFrames < 20000 && session->assets().replay->Skipping(); ++skipFrames) {
+        engine->RunFrame();
+    }
+    EXPECT_FALSE(session->assets().replay->Skipping());
+    const double skipped = session->assets().replay->Now() - recordedAt;
+    EXPECT_LT(skipFrames, static_cast<int>(skipped / Step / 10)) << skipped << " s of the record";
+    EXPECT_EQ(engine->timeScale(), 1.0) << "back to the speed chosen before";
+    // Then the turn change plays as it did, and the decision phase is shown as the player saw it.
+    for (int i = 0; i < 600 && !atDecisionOf(2); ++i) {
+        engine->RunFrame();
+    }
+    EXPECT_TRUE(atDecisionOf(2)) << report.str();
+    const std::string during = report.str().substr(before.size());
+    EXPECT_NE(during.find("[play] turn 1 LOCK"), std::string::npos) << during;
+    EXPECT_NE(during.find("[play] turn 1 ACTION"), std::string::npos) << during;
+    EXPECT_NE(during.find("[play] turn 2 DECISION"), std::string::npos) << during;
+    EXPECT_EQ(during.find("[play] turn 2 LOCK"), std::string::npos) << during;
+    engine.reset();
+    session.reset();
 }
 
 // Damage done to a real record (the whole match's), and what the replay must say. Each damaged replay
