@@ -4,6 +4,7 @@
 #include "game/replay/ReplayRunner.h"
 #include "game/replay/ReplaySession.h"
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
@@ -35,7 +36,14 @@ void ReplayBar::OnNextTurnPressed() {
 }
 
 void ReplayBar::Start() {
+    ShowAWhile();
+}
+
+void ReplayBar::ShowAWhile() {
     _shownUntilFrame = engine::Time::frameCount() + ShowFrames;
+    _shownUntil =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(ShowSeconds));
 }
 
 void ReplayBar::ShowOrHide() {
@@ -45,10 +53,13 @@ void ReplayBar::ShowOrHide() {
         touched = touched || engine::Input::GetKeyDown(key);
     }
     if (touched) {
-        _shownUntilFrame = engine::Time::frameCount() + ShowFrames;
+        ShowAWhile();
     }
-    const bool show = engine::Time::frameCount() < _shownUntilFrame || session->Paused() ||
-                      session->Skipping() || session->Stopped();
+    const engine::Engine* engine = engine::Engine::Current();
+    const bool fixedStep = engine != nullptr && engine->config().fixedStep > 0.0;
+    const bool recent = fixedStep ? engine::Time::frameCount() < _shownUntilFrame
+                                  : std::chrono::steady_clock::now() < _shownUntil;
+    const bool show = recent || session->Paused() || session->Skipping() || session->Stopped();
     if (bar != nullptr && bar->activeSelf() != show) {
         bar->SetActive(show);
     }

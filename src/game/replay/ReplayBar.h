@@ -7,6 +7,7 @@
 #include "engine/Sprite.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 namespace engine {
@@ -22,12 +23,14 @@ class ReplaySession;
 
 // Its buttons call the runner (so a click, a tap and a key do the same); every frame it shows the
 // session's state: the pause or play picture, the speed in use, "REPLAY · TURN n" and the message.
-// The bar keeps out of the recorded view: it shows for ShowFrames frames after the start and after
-// every press, tap or key, and stays while the replay is paused, skipping or over.
+// The bar keeps out of the recorded view: it shows for ShowSeconds of the wall clock (ShowFrames frames
+// on a fixed-step clock, where frames may run faster than the wall) after the start and after every
+// press, tap or key, and stays while the replay is paused, skipping or over.
 class ReplayBar : public engine::Component {
 public:
     static constexpr std::array<double, 4> Speeds{1.0, 2.0, 4.0, 8.0};
     static constexpr int ShowFrames = 180;
+    static constexpr double ShowSeconds = 3.0;
 
     ReplaySession* session = nullptr;
     ReplayRunner* runner = nullptr;
@@ -52,8 +55,10 @@ protected:
 
 private:
     void ShowOrHide();
+    void ShowAWhile();
 
     std::int64_t _shownUntilFrame = 0;
+    std::chrono::steady_clock::time_point _shownUntil;
 };
 
 } // namespace Korvadel::Replay
