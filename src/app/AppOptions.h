@@ -31,6 +31,8 @@ struct AppOptions {
     std::string analyticsEndpoint;   // --analytics-endpoint URL: Measurement Protocol collect URL; empty: off
     std::string stopAtPhase;         // --screenshot-at PHASE[:TURN]: end the run there (empty: never)
     int stopAtTurn = 1;              //   the turn of it (default 1)
+    std::string recordFile; // --record FILE: every socket event of the run, as korvadel-roomdump writes
+    std::string replayFile; // --replay FILE: play a record as a spectator instead of connecting
 };
 
 } // namespace app

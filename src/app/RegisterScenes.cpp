@@ -32,6 +32,8 @@ std::string RegisterScenes(const AppOptions& options) {
     game.stopAtPhase = options.stopAtPhase;
     game.stopAtTurn = options.stopAtTurn;
     game.paced = !options.frames.has_value();
+    game.recordPath = options.recordFile;
+    game.replayPath = options.replayFile;
     session = std::make_unique<Korvadel::GameSession>(game);
     return session->Start();
 }

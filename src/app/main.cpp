@@ -134,10 +134,7 @@ int Run(const app::AppOptions& options) {
         std::fflush(stdout);
         return 130;
     }
-    if (const int code = app::GameExitCode(); code != 0) {
-        return code;
-    }
-
+    // A run that failed still saves its last frame: it shows what went wrong (a damaged replay's message).
     if (!options.screenshot.empty()) {
         backend->SetRasterEnabled(true);
         engine.Redraw();
@@ -148,7 +145,7 @@ int Run(const app::AppOptions& options) {
         }
         engine::Log::Info("Screenshot saved: {0}", options.screenshot);
     }
-    return 0;
+    return app::GameExitCode();
 }
 
 } // namespace
@@ -214,6 +211,19 @@ int main(int argc, char** argv) {
     cli.add_option("--sound-log", options.soundLog,
                    "With --headless, write every sound played, stopped or changed to FILE, one line each")
         ->needs("--headless");
+
+    auto* recordOption =
+        cli.add_option("--record", options.recordFile,
+                       "Record every frame received and sent to FILE (korvadel-roomdump's format)");
+    cli.add_option(
+           "--replay", options.replayFile,
+           "Play a recorded session as its player saw it, sending nothing (pause: Space, speed: 1 2 4 8, "
+           "next turn: Right)")
+        ->excludes(recordOption)
+        ->excludes("--autoplay")
+        ->excludes("--matches")
+        ->excludes("--server")
+        ->excludes("--demo");
 
     CLI11_PARSE(cli, argc, argv);
     if (!screenshotAt.empty()) {

@@ -139,11 +139,13 @@ void Engine::RunFrame() {
     _inFrame = true;
     ++_frameCount;
     const double previous = _time;
+    // With the scale never changed this is frame x step (or the clock) exactly: a scale of 1 adds nothing.
     if (_config.fixedStep > 0.0) {
-        _time = static_cast<double>(_frameCount) * _config.fixedStep;
+        _time = _scaleBaseTime +
+                static_cast<double>(_frameCount - _scaleBaseFrame) * _config.fixedStep * _timeScale;
     } else {
         const double now = _config.backend != nullptr ? _config.backend->Now() : SteadySeconds();
-        _time = std::max(previous, now - _clockStart);
+        _time = std::max(previous, _scaleBaseTime + (now - _clockStart - _scaleBaseClock) * _timeScale);
     }
     _deltaTime = static_cast<float>(_time - previous);
 
@@ -173,6 +175,20 @@ void Engine::RunFrame() {
     stage(_stageTimes.render);
     ++_stageTimes.frames;
     _inFrame = false;
+}
+
+void Engine::SetTimeScale(double scale) {
+    scale = std::max(0.0, scale);
+    if (scale == _timeScale) {
+        return;
+    }
+    _scaleBaseTime = _time;
+    _scaleBaseFrame = _frameCount;
+    if (_config.fixedStep <= 0.0) {
+        const double now = _config.backend != nullptr ? _config.backend->Now() : SteadySeconds();
+        _scaleBaseClock = now - _clockStart;
+    }
+    _timeScale = scale;
 }
 
 bool Engine::CanChangeScenesNow() const {

@@ -119,6 +119,11 @@ public:
     double time() const { return _time; }                   // seconds since the engine started, at this frame
     float deltaTime() const { return _deltaTime; }          // seconds since the previous frame
     std::int64_t frameCount() const { return _frameCount; } // frames begun so far (the first is 1)
+    // How fast the frame clock runs: 1 (the default) as configured; 2 twice as fast; 0 stands it still
+    // (time and deltaTime stop, so timed sequences, invokes, tweens and delayed destroys wait, while
+    // input, updates and rendering go on). Takes effect from the next frame; a replay's speed control.
+    void SetTimeScale(double scale);
+    double timeScale() const { return _timeScale; }
     const FrameStageTimes& stageTimes() const { return _stageTimes; }
 
     // --- for the rest of the engine (tweens, audio, particles) --------------------------------
@@ -232,6 +237,10 @@ private:
     std::int64_t _frameCount = 0;
     double _clockStart = 0.0;
     FrameStageTimes _stageTimes;
+    double _timeScale = 1.0;
+    double _scaleBaseTime = 0.0;      // _time when the scale last changed
+    std::int64_t _scaleBaseFrame = 0; // _frameCount then
+    double _scaleBaseClock = 0.0;     // seconds of the clock since _clockStart then
 
     // lifecycle
     std::vector<Component*> _updating; // in creation order; null slots are compacted after the step
@@ -266,6 +275,7 @@ private:
     platform::Vec2 _pointerPosition;
     bool _primaryDown = false, _primaryPressedThisFrame = false, _primaryReleasedThisFrame = false;
     int _touchesThisFrame = 0; // fingers down at the start of the input step plus those put down in it
+    std::vector<int> _keysDownThisFrame; // platform::Key values, focus or not
     Ref<Renderable> _focused;
     bool _focusedSet = false; // focus was given and not taken back (the holder may have died since)
 

@@ -33,6 +33,13 @@ bool Input::GetMouseButton(int button) {
     return button == 0 && engine != nullptr && engine->_primaryDown;
 }
 
+bool Input::GetKeyDown(int key) {
+    Engine* engine = Engine::Current();
+    return engine != nullptr &&
+           std::find(engine->_keysDownThisFrame.begin(), engine->_keysDownThisFrame.end(), key) !=
+               engine->_keysDownThisFrame.end();
+}
+
 platform::Vec2 Input::mousePosition() {
     Engine* engine = Engine::Current();
     return engine != nullptr ? engine->_pointerPosition : platform::Vec2{};
@@ -74,6 +81,7 @@ void Engine::ProcessInput() {
     _injected.clear();
     _primaryPressedThisFrame = false;
     _primaryReleasedThisFrame = false;
+    _keysDownThisFrame.clear();
     _touchesThisFrame = static_cast<int>(std::count_if(_pointersDown.begin(), _pointersDown.end(),
                                                        [](const PointerState& p) { return p.touch; }));
     // Focus ends with its owner: destroyed, deactivated or disabled.
@@ -94,6 +102,7 @@ void Engine::ProcessInput() {
             }
             break;
         case Kind::KeyDown:
+            _keysDownThisFrame.push_back(event.key);
             if (Renderable* target = _focused.Get()) {
                 Guard("OnKeyDown", [&] { target->OnKeyDown(event.key); });
             }

@@ -17,6 +17,9 @@ public:
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
     static bool GetMouseButton(int button); // held
+    // True in the frame in which `key` (a platform::Key) went down, whether or not a widget has the
+    // keyboard focus (the focused widget gets it as well).
+    static bool GetKeyDown(int key);
     // Last known pointer position, logical units.
     static platform::Vec2 mousePosition();
 

@@ -69,6 +69,8 @@ struct InputEvent {
 
 // Keys the text input widget needs; everything else arrives as TextInput.
 enum Key : int { KeyBackspace = 1, KeyEnter = 2, KeyEscape = 3, KeyLeft = 4, KeyRight = 5, KeyDelete = 6 };
+// Keys of the replay controls (they arrive as KeyDown too, with or without a focused widget).
+enum ReplayKey : int { KeySpace = 7, KeyDigit1 = 11, KeyDigit2 = 12, KeyDigit4 = 14, KeyDigit8 = 18 };
 
 struct TextStyle {
     float size = 24.0f; // logical units (pixel height of the font at logical scale)

@@ -34,6 +34,20 @@ int TranslateKey(SDL_Keycode key) {
         return KeyRight;
     case SDLK_DELETE:
         return KeyDelete;
+    case SDLK_SPACE:
+        return KeySpace;
+    case SDLK_1:
+    case SDLK_KP_1:
+        return KeyDigit1;
+    case SDLK_2:
+    case SDLK_KP_2:
+        return KeyDigit2;
+    case SDLK_4:
+    case SDLK_KP_4:
+        return KeyDigit4;
+    case SDLK_8:
+    case SDLK_KP_8:
+        return KeyDigit8;
     default:
         return 0;
     }

@@ -189,3 +189,41 @@ TEST(Invoke, RunsOnceAfterTheDelayAndCanBeCancelled) {
     engine.RunFrame();
     EXPECT_EQ(frames.back(), 1000);
 }
+
+// The time scale moves the frame clock and everything timed by it: a wait of 1 s at 0.1 s a frame lasts
+// 10 frames at 1, 5 at 2 and never ends while the scale is 0; a scale of 1 leaves the clock at frame x
+// step exactly, as if it had never been changed.
+TEST(Coroutine, TheTimeScaleSpeedsUpAndStopsTheClockAndItsWaits) {
+    Engine engine(Step(0.1));
+    auto* sequencer = GameObject::Create("Host")->AddComponent<Sequencer>();
+    engine.RunFrames(2);
+    EXPECT_EQ(engine.time(), 2 * 0.1);
+
+    engine.SetTimeScale(2.0);
+    sequencer->StartCoroutine(sequencer->WaitThenMark(1.0f));
+    sequencer->journal.Take();
+    engine.RunFrames(4);
+    EXPECT_TRUE(sequencer->journal.Take().empty()) << "0.8 s of a 1 s wait";
+    EXPECT_NEAR(engine.deltaTime(), 0.2, 1e-6);
+    engine.RunFrame();
+    EXPECT_EQ(Joined(sequencer->journal.Take()), "resumed at frame 7");
+
+    engine.SetTimeScale(0.0);
+    sequencer->StartCoroutine(sequencer->WaitThenMark(0.1f));
+    sequencer->journal.Take();
+    const double paused = engine.time();
+    engine.RunFrames(50);
+    EXPECT_EQ(engine.time(), paused);
+    EXPECT_EQ(engine.deltaTime(), 0.0f);
+    EXPECT_TRUE(sequencer->journal.Take().empty()) << "nothing timed moves while the clock stands";
+
+    engine.SetTimeScale(1.0);
+    engine.RunFrame();
+    EXPECT_EQ(Joined(sequencer->journal.Take()), "resumed at frame 58");
+    EXPECT_NEAR(engine.time(), paused + 0.1, 1e-9);
+
+    Engine fresh(Step(1.0 / 60.0));
+    fresh.SetTimeScale(1.0);
+    fresh.RunFrames(7);
+    EXPECT_EQ(fresh.time(), 7 * (1.0 / 60.0)) << "an unchanged scale is the plain fixed-step clock";
+}

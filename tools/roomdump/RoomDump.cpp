@@ -2,11 +2,10 @@
 #include "RoomDump.h"
 
 #include "FrameDumper.h"
-#include "TrafficRecord.h"
-
 #include "net/Client.h"
 #include "net/FileClientIdStore.h"
 #include "net/ProtocolCode.h"
+#include "net/TrafficRecord.h"
 
 #include <chrono>
 #include <fstream>
@@ -39,34 +38,29 @@ bool ParseJoinOptions(const std::string& text, net::JoinOptions& options, std::s
 }
 
 int RunReplay(const std::string& recordPath, std::ostream& out, std::ostream& err) {
-    std::ifstream in(recordPath, std::ios::binary);
-    if (!in) {
-        err << "korvadel-roomdump: cannot read " << recordPath << "\n";
+    net::TrafficReader reader(recordPath);
+    if (!reader.Ok()) {
+        err << "korvadel-roomdump: " << reader.Error() << "\n";
         return 1;
     }
     FrameDumper dumper(out);
-    std::string line;
-    long long number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (line.empty()) {
+    for (auto entry = reader.Next(); entry.kind != net::TrafficReader::Entry::Kind::End;
+         entry = reader.Next()) {
+        if (entry.kind == net::TrafficReader::Entry::Kind::Damaged) {
+            err << "korvadel-roomdump: " << recordPath << " line " << entry.line
+                << " skipped: " << entry.error << "\n";
             continue;
         }
-        std::string error;
-        auto recorded = ParseRecordLine(line, error);
-        if (!recorded) {
-            err << "korvadel-roomdump: " << recordPath << " line " << number << " skipped: " << error << "\n";
-            continue;
-        }
-        dumper.Handle(recorded->event);
+        entry.recorded.Bind();
+        dumper.Handle(entry.recorded.event);
     }
     return 0;
 }
 
 int RunLive(const LiveSession& session, std::ostream& out, std::ostream& err, const std::atomic<bool>& stop) {
-    std::unique_ptr<TrafficWriter> writer;
+    std::unique_ptr<net::TrafficWriter> writer;
     if (!session.recordPath.empty()) {
-        writer = std::make_unique<TrafficWriter>(session.recordPath);
+        writer = std::make_unique<net::TrafficWriter>(session.recordPath);
         if (!writer->Ok()) {
             err << "korvadel-roomdump: cannot write " << session.recordPath << "\n";
             return 1;

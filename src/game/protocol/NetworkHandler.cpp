@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "net/Client.h"
 #include "net/Room.h"
+#include "net/TrafficRecord.h"
 
 #include <msgpack.hpp>
 
@@ -111,6 +112,10 @@ void NetworkHandler::ConnectToServer() {
     _client = std::make_unique<net::Client>(endPoint, std::make_shared<StoredClientIdStore>());
 
     net::Client* client = _client.get();
+    if (trafficRecord != nullptr) {
+        client->SetTrafficObserver(
+            [record = trafficRecord](const net::TrafficEvent& event) { record->Write(event); });
+    }
     client->OnOpen.AddListener([this] { _connected = true; });
     client->OnOpen.AddListener([this, client] { Raise(onClientOpen, client, {}); });
     client->OnError.AddListener(

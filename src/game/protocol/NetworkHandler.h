@@ -16,6 +16,7 @@
 
 namespace net {
 class Client;
+class TrafficWriter;
 } // namespace net
 
 namespace Korvadel::Scripts::Networking {
@@ -52,6 +53,8 @@ public:
 
     ::Korvadel::Scripts::Networking::RoomReference* RoomReference = nullptr;
     NetworkInfo* networkInfo = nullptr;
+    net::TrafficWriter* trafficRecord =
+        nullptr; // when set, every socket event of the client is written to it
     NotificationSystem::NetworkEvent* onClientOpen = nullptr;
     NotificationSystem::NetworkEvent* onClientClose = nullptr;
     NotificationSystem::NetworkEvent* onClientError = nullptr;

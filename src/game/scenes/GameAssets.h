@@ -20,6 +20,13 @@
 namespace analytics {
 class AnalyticsClient;
 }
+namespace net {
+class TrafficWriter;
+}
+namespace Korvadel::Replay {
+class ReplayRunner;
+class ReplaySession;
+} // namespace Korvadel::Replay
 #include "game/scenes/GameArtwork.h"
 
 namespace Korvadel {
@@ -35,6 +42,11 @@ struct GameAssets {
     analytics::AnalyticsClient* analyticsClient = nullptr; // owned by the game session
     ArtworkReference artworkReference = DefaultArtwork();
     BuyerCharactersConfig buyerCharactersConfig = DefaultBuyerCharacters();
+    // --record: every socket event of every connection goes here (owned by the game session).
+    net::TrafficWriter* trafficRecord = nullptr;
+    // --replay: the record being played, in place of a server, and its run-wide controls.
+    Replay::ReplaySession* replay = nullptr;
+    Replay::ReplayRunner* replayRunner = nullptr;
 
     // The connection handler's callbacks.
     Scripts::NotificationSystem::NetworkEvent onClientOpen{"onClientOpen"};

@@ -28,6 +28,7 @@
 #include "game/scenes/InventoryDrawer.h"
 #include "game/scenes/LockPopupTemplates.h"
 #include "game/scenes/MapPlaces.h"
+#include "game/scenes/ReplayOverlay.h"
 #include "game/scenes/SellPopupTemplate.h"
 #include "game/scenes/SoundSettings.h"
 #include "game/scenes/SpecialistTemplates.h"
@@ -293,6 +294,7 @@ void BuildGameScene(GameAssets& assets) {
     BuildLockRound(blockGroup, assets);
 
     BuildMapSettings(canvas, assets);
+    BuildReplayOverlay(assets); // after the canvas: over the scene and every popup created under it
 }
 
 } // namespace Korvadel

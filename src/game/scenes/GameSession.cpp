@@ -8,6 +8,7 @@
 #include "engine/SceneManager.h"
 #include "engine/SettingsFile.h"
 #include "engine/StoredSettings.h"
+#include "engine/Time.h"
 #include "game/analytics/AnalyticsController.h"
 #include "game/analytics/AnalyticsInitializer.h"
 #include "game/autoplay/AutoplayDriver.h"
@@ -15,8 +16,11 @@
 #include "game/profile/SettingsKeys.h"
 #include "game/protocol/ListenerErrorLog.h"
 #include "game/protocol/NetworkHandler.h"
+#include "game/replay/ReplayRunner.h"
+#include "game/replay/ReplaySession.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/LobbyScene.h"
+#include "net/TrafficRecord.h"
 
 #include <fmt/format.h>
 
@@ -99,6 +103,28 @@ std::string GameSession::Start() {
     engine::SceneManager::Register("LobbyScene", [this] { BuildLobbyScene(_assets); });
     engine::SceneManager::Register("GameScene", [this] { BuildGameScene(_assets); });
 
+    if (!_options.recordPath.empty()) {
+        // On the game's clock: a replay plays each event in the frame it was received or sent in.
+        _record =
+            std::make_unique<net::TrafficWriter>(_options.recordPath, [] { return engine::Time::time(); });
+        if (!_record->Ok()) {
+            throw std::runtime_error("cannot write the record " + _options.recordPath);
+        }
+        _assets.trafficRecord = _record.get();
+    }
+    if (!_options.replayPath.empty()) {
+        _replay = std::make_unique<Replay::ReplaySession>(_options.replayPath);
+        if (!_replay->Ok()) {
+            throw std::runtime_error(_replay->Error());
+        }
+        _assets.replay = _replay.get();
+        // A replay tells no analytics service about a match it only shows again.
+        _options.analyticsEndpoint.clear();
+        _options.autoplay = false;
+        _options.matches = 0;
+        engine::Log::Info("Replaying {0}", _options.replayPath);
+    }
+
     _analytics = StartAnalytics(_options.analyticsEndpoint, _options.settingsDir);
     _assets.analyticsClient = _analytics.get();
     auto& controller = Networking::AnalyticsController::Get();
@@ -140,6 +166,19 @@ std::string GameSession::Start() {
         if (_options.headless && _options.paced) {
             run->AddComponent<RealTimePacer>();
         }
+        run->SetActive(true);
+    }
+    if (_replay) {
+        engine::GameObject* run = engine::GameObject::Create("ReplayRun");
+        run->SetActive(false);
+        engine::DontDestroyOnLoad(run);
+        auto* runner = run->AddComponent<Replay::ReplayRunner>();
+        runner->session = _replay.get();
+        runner->roomReference = &_assets.roomReference;
+        runner->quitWhenOver = _options.headless;
+        runner->out = _options.report;
+        runner->result = &_result;
+        _assets.replayRunner = runner;
         run->SetActive(true);
     }
     return "LobbyScene";

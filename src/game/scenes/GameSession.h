@@ -17,6 +17,14 @@ namespace analytics {
 class AnalyticsClient;
 }
 
+namespace net {
+class TrafficWriter;
+}
+
+namespace Korvadel::Replay {
+class ReplaySession;
+}
+
 namespace Korvadel {
 
 struct GameSessionOptions {
@@ -32,6 +40,8 @@ struct GameSessionOptions {
     std::ostream* report = nullptr; // where the "[play]" lines go; null: stdout
     std::string stopAtPhase;        // non-empty: end the run at this phase ("DECISION") ...
     int stopAtTurn = 1;             // ... of this turn, once the turn change is over
+    std::string recordPath;         // non-empty: every socket event of the run is recorded to this file
+    std::string replayPath;         // non-empty: play this record instead of connecting (no autoplay)
 };
 
 // Create it after the engine and keep it until the engine is gone.
@@ -44,7 +54,8 @@ public:
 
     // Registers "LobbyScene" and "GameScene" and creates the objects kept across the run (the driver,
     // reporter and pacer when asked for). Returns the scene to load first, "LobbyScene". Throws
-    // std::invalid_argument when the server is not HOST:PORT.
+    // std::invalid_argument when the server is not HOST:PORT, std::runtime_error when the record cannot
+    // be written or the replayed one cannot be read (an unknown format version among the reasons).
     std::string Start();
 
     GameAssets& assets() { return _assets; }
@@ -62,6 +73,8 @@ private:
     GameAssets _assets;
     AutoplayResult _result;
     std::unique_ptr<analytics::AnalyticsClient> _analytics;
+    std::unique_ptr<net::TrafficWriter> _record;
+    std::unique_ptr<Replay::ReplaySession> _replay;
 };
 
 } // namespace Korvadel

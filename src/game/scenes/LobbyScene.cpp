@@ -17,7 +17,9 @@
 #include "game/protocol/NetworkHandler.h"
 #include "game/protocol/RoomStateController.h"
 #include "game/protocol/SceneController.h"
+#include "game/replay/ReplayHandler.h"
 #include "game/scenes/GameAssets.h"
+#include "game/scenes/ReplayOverlay.h"
 #include "game/scenes/SoundSettings.h"
 #include "game/scenes/SurveyPopup.h"
 #include "game/scenes/Ui.h"
@@ -39,6 +41,24 @@ Scripts::Networking::NetworkHandler* BuildNetworkHandler(GameAssets& assets) {
         engine::GameObject::Create("NetworkHandler")->AddComponent<Scripts::Networking::NetworkHandler>();
     handler->RoomReference = &assets.roomReference;
     handler->networkInfo = &assets.networkInfo;
+    handler->onClientOpen = &assets.onClientOpen;
+    handler->onClientClose = &assets.onClientClose;
+    handler->onClientError = &assets.onClientError;
+    handler->onRoomReadyToConnect = &assets.onRoomReadyToConnect;
+    handler->onRoomJoin = &assets.onRoomJoin;
+    handler->onRoomError = &assets.onRoomError;
+    handler->onRoomLeave = &assets.onRoomLeave;
+    handler->onRoomMessage = &assets.onRoomMessage;
+    handler->onRoomStateChange = &assets.onRoomStateChange;
+    handler->trafficRecord = assets.trafficRecord;
+    return handler;
+}
+
+// In a replay the recorded session takes the server's place: the lobby gets no connection handler.
+Replay::ReplayHandler* BuildReplayHandler(GameAssets& assets) {
+    auto* handler = engine::GameObject::Create("ReplayHandler")->AddComponent<Replay::ReplayHandler>();
+    handler->session = assets.replay;
+    handler->RoomReference = &assets.roomReference;
     handler->onClientOpen = &assets.onClientOpen;
     handler->onClientClose = &assets.onClientClose;
     handler->onClientError = &assets.onClientError;
@@ -118,7 +138,8 @@ LobbyPopup Popup(engine::GameObject* parent, const std::string& name, float heig
 } // namespace
 
 void BuildLobbyScene(GameAssets& assets) {
-    Scripts::Networking::NetworkHandler* handler = BuildNetworkHandler(assets);
+    Replay::ReplayHandler* replay = assets.replay != nullptr ? BuildReplayHandler(assets) : nullptr;
+    Scripts::Networking::NetworkHandler* handler = replay == nullptr ? BuildNetworkHandler(assets) : nullptr;
     BuildRoomStateController(assets);
     BuildSceneController(assets);
     // The first lobby's sound player plays for the whole run; the next lobbies' ones remove themselves.
@@ -149,6 +170,9 @@ void BuildLobbyScene(GameAssets& assets) {
     engine::GameObject* ui = Ui::Fill(canvas, WidgetNames::LobbyUi);
     ui->SetActive(false);
     lobby->lobbyUi = ui;
+    if (replay != nullptr) {
+        replay->lobbyUi = ui;
+    }
     engine::GameObject* profile = Ui::Panel(ui, "ProfileCard", {270, 170}, {440, 150})->gameObject();
     lobby->playerNickName = Ui::Text(profile, "NicknameLabel", "", {220, 48}, {400, 50}, 34, true);
     lobby->playerNickName->shrinkToFit = true;
@@ -241,6 +265,8 @@ void BuildLobbyScene(GameAssets& assets) {
                    [lobby] { lobby->TryAgain(); });
     lobby->connectionErrorPopup = connection.root;
     lobby->connectionErrorText = problem;
+
+    BuildReplayOverlay(assets);
 }
 
 } // namespace Korvadel

@@ -56,4 +56,9 @@ inline constexpr const char* AuctionBidSlider = "AuctionBidSlider";
 inline constexpr const char* AuctionBidButton = "AuctionBidButton";
 inline constexpr const char* AuctionPassButton = "AuctionPassButton";
 
+// The replay's control bar (ReplayOverlay.h).
+inline constexpr const char* ReplayOverlay = "ReplayOverlay";
+inline constexpr const char* ReplayPauseButton = "ReplayPauseButton";
+inline constexpr const char* ReplayNextTurnButton = "ReplayNextTurnButton";
+
 } // namespace Korvadel::WidgetNames
