@@ -580,6 +580,12 @@ void AuctionScreenController::Send(const char* command, std::optional<std::int32
         engine::Log::Error("Cannot send \"{0}\": no room is joined", command);
         return;
     }
+    // The controls can still be on screen for a frame after the action phase ended (at high speed the
+    // round closes within a second); the server refuses a bid or pass then, so it stays here.
+    if (roomReference->room->State().matchState.turnState != "ACTION") {
+        engine::Log::Info("The action phase is over: \"{0}\" is not sent", command);
+        return;
+    }
     if (bid) {
         roomReference->room->Send(CommandMessage(command, BidAmountArgs{*bid}));
     } else {

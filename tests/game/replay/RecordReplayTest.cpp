@@ -234,7 +234,7 @@ TEST_F(RecordReplay, AReplayedMatchShowsWhatItsPlayerSawAndSendsNothing) {
             summary = line;
         }
     }
-    ASSERT_TRUE(std::regex_search(summary, ended, std::regex(R"(money \$(-?[0-9]+)$)"))) << summary;
+    ASSERT_TRUE(std::regex_search(summary, ended, std::regex(R"(money \$(-?[0-9]+)(,|$))"))) << summary;
     EXPECT_EQ(std::stoi(ended[1].str()), money) << last.dump();
 
     // A replay connects to no server: the reference server saw no join since the recordings.
