@@ -219,6 +219,10 @@ private:
     void HandlePointer(const platform::InputEvent& event);
     // The top-most raycast target under `point` and its context, or nullptr.
     Renderable* HitTest(platform::Vec2 point, RenderContext& contextOut) const;
+    // The top-most active renderable that WantsUnfocusedKeys(), or nullptr.
+    Renderable* UnfocusedKeyTarget() const;
+    // Moves the mouse's hover to the top-most raycast target under its last position.
+    void UpdateHover();
     void Render();
     PointerState* FindPointer(std::int64_t pointer);
 
@@ -267,6 +271,9 @@ private:
     bool _primaryDown = false, _primaryPressedThisFrame = false, _primaryReleasedThisFrame = false;
     int _touchesThisFrame = 0; // fingers down at the start of the input step plus those put down in it
     Ref<Renderable> _focused;
+    Ref<Renderable> _hovered;
+    bool _mouseSeen = false; // a mouse event arrived: its position is known and hovers
+    platform::Vec2 _mousePosition;
     bool _focusedSet = false; // focus was given and not taken back (the holder may have died since)
 
     // services

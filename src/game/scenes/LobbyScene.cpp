@@ -7,6 +7,7 @@
 #include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/Label.h"
+#include "engine/Popup.h"
 #include "engine/Resources.h"
 #include "game/match/LobbyController.h"
 #include "game/match/RoomLossRecorder.h"
@@ -204,16 +205,18 @@ void BuildLobbyScene(GameAssets& assets) {
     // Return in the field submits, as the OK button does.
     lobby->nickNameInputField->onSubmit.AddListener(
         [lobby](const std::string&) { lobby->AcceptNickNamePopup(); });
-    Ui::MakeButton(nickname.panel, WidgetNames::ConfirmNicknameButton, "OK", {240, 240}, {200, 64},
-                   [lobby] { lobby->AcceptNickNamePopup(); });
+    engine::Button* acceptNickname =
+        Ui::MakeButton(nickname.panel, WidgetNames::ConfirmNicknameButton, "OK", {240, 240}, {200, 64},
+                       [lobby] { lobby->AcceptNickNamePopup(); });
+    Ui::PopupKeys(*nickname.root, acceptNickname); // Escape must not send the form
     lobby->nicknamePopup = nickname.root;
 
     // Error popup: an empty nickname. It opens over the nickname popup.
     LobbyPopup error = Popup(canvas, WidgetNames::ErrorPopup, 220);
     Ui::Text(error.panel, "Text", "Please type a nickname", {240, 60}, {440, 50}, 28);
-    engine::GameObject* errorRoot = error.root;
+    auto* errorFade = error.root->GetComponent<engine::Popup>();
     Ui::MakeButton(error.panel, WidgetNames::ErrorOkButton, "OK", {240, 160}, {200, 64},
-                   [errorRoot] { errorRoot->SetActive(false); });
+                   [errorFade] { errorFade->Close(); });
     lobby->errorPopup = error.root;
 
     // Tutorial popup: shown once, after the first nickname.
@@ -226,9 +229,9 @@ void BuildLobbyScene(GameAssets& assets) {
                  "richest player after the final turn wins.",
                  {240, 255}, {420, 320}, 24);
     howTo->wrap = true;
-    engine::GameObject* tutorialRoot = tutorial.root;
+    auto* tutorialFade = tutorial.root->GetComponent<engine::Popup>();
     Ui::MakeButton(tutorial.panel, WidgetNames::TutorialOkButton, "Got it", {240, 490}, {220, 64},
-                   [tutorialRoot] { tutorialRoot->SetActive(false); });
+                   [tutorialFade] { tutorialFade->Close(); });
     lobby->tutorialPopup = tutorial.root;
 
     // Connection error popup: the game server cannot be reached or was lost. Last, so it covers all.
@@ -237,8 +240,9 @@ void BuildLobbyScene(GameAssets& assets) {
     auto* problem =
         Ui::Text(connection.panel, WidgetNames::ConnectionErrorText, "", {240, 160}, {430, 150}, 22);
     problem->wrap = true;
-    Ui::MakeButton(connection.panel, WidgetNames::TryAgainButton, "Try again", {240, 280}, {240, 64},
-                   [lobby] { lobby->TryAgain(); });
+    engine::Button* tryAgain = Ui::MakeButton(connection.panel, WidgetNames::TryAgainButton, "Try again",
+                                              {240, 280}, {240, 64}, [lobby] { lobby->TryAgain(); });
+    Ui::PopupKeys(*connection.root, tryAgain);
     lobby->connectionErrorPopup = connection.root;
     lobby->connectionErrorText = problem;
 }
