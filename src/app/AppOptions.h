@@ -31,6 +31,9 @@ struct AppOptions {
     std::string analyticsEndpoint;   // --analytics-endpoint URL: Measurement Protocol collect URL; empty: off
     std::string stopAtPhase;         // --screenshot-at PHASE[:TURN]: end the run there (empty: never)
     int stopAtTurn = 1;              //   the turn of it (default 1)
+
+    // --- the screen tour ---
+    std::string screenshotDir; // --screenshot-dir DIR: a PNG of every distinct screen met (ScreenTour.h)
 };
 
 } // namespace app

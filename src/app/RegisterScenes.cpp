@@ -32,6 +32,9 @@ std::string RegisterScenes(const AppOptions& options) {
     game.stopAtPhase = options.stopAtPhase;
     game.stopAtTurn = options.stopAtTurn;
     game.paced = !options.frames.has_value();
+    if (!options.screenshotDir.empty()) {
+        game.autoplayInterval = 0.7f; // every screen stays up long enough to settle and be saved
+    }
     session = std::make_unique<Korvadel::GameSession>(game);
     return session->Start();
 }
@@ -48,6 +51,10 @@ void LeaveGame() {
 
 bool GameLeftRoom() {
     return !session || session->LeftRoom();
+}
+
+std::string GameMatchPhase() {
+    return session ? session->MatchPhase() : std::string();
 }
 
 void EndGame() {

@@ -62,7 +62,7 @@ void AutoplayDriver::Update(float dt) {
     if (_sinceAction < actionInterval) {
         return;
     }
-    if (Act()) {
+    if (Act() || waitOnEveryScreen) {
         _sinceAction = 0.0f;
     }
 }

@@ -45,6 +45,9 @@ public:
     float firstRetryDelay = 1.0f;      // seconds before the first retry; doubles with each further one
     MatchReporter* reporter = nullptr; // reads the failures and ends the run; may be null (no limit)
     float retrySeconds = 1.0f;         // before pressing a place again in the same decision phase
+    // true: a step that finds nothing to answer also restarts the interval, so whatever comes up next is
+    // answered only after it has been on screen for `actionInterval` (the screen tour's pause).
+    bool waitOnEveryScreen = false;
 
 protected:
     void Awake() override;

@@ -13,6 +13,7 @@
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/autoplay/RealTimePacer.h"
 #include "game/profile/SettingsKeys.h"
+#include "game/protocol/GameRoom.h"
 #include "game/protocol/ListenerErrorLog.h"
 #include "game/protocol/NetworkHandler.h"
 #include "game/scenes/GameScene.h"
@@ -131,6 +132,10 @@ std::string GameSession::Start() {
             auto* driver = run->AddComponent<AutoplayDriver>();
             driver->nickname = _options.nickname;
             driver->reporter = reporter;
+            if (_options.autoplayInterval > 0.0f) {
+                driver->actionInterval = _options.autoplayInterval;
+                driver->waitOnEveryScreen = true;
+            }
             reporter->driverRetries = true;
         }
         // A headless run keeps its fixed-step clock to the wall clock: against a real server what the game
@@ -158,6 +163,11 @@ void GameSession::LeaveRoom() {
 bool GameSession::LeftRoom() const {
     const auto* handler = engine::FindObjectOfType<Scripts::Networking::NetworkHandler>();
     return handler == nullptr || !handler->InRoom();
+}
+
+std::string GameSession::MatchPhase() const {
+    Scripts::Networking::GameRoom* room = _assets.roomReference.room;
+    return room != nullptr ? room->State().matchState.turnState : std::string();
 }
 
 } // namespace Korvadel

@@ -32,6 +32,7 @@ struct GameSessionOptions {
     std::ostream* report = nullptr; // where the "[play]" lines go; null: stdout
     std::string stopAtPhase;        // non-empty: end the run at this phase ("DECISION") ...
     int stopAtTurn = 1;             // ... of this turn, once the turn change is over
+    float autoplayInterval = 0.0f;  // > 0: autoplay answers a screen only once it has been up this long
 };
 
 // Create it after the engine and keep it until the engine is gone.
@@ -53,6 +54,8 @@ public:
     void LeaveRoom();
     // True once no room is open any more (or none ever was).
     bool LeftRoom() const;
+    // The joined match's turn phase ("DECISION", "LOCK", ...); empty outside a match.
+    std::string MatchPhase() const;
     // How an unattended run ended (exit code 0 while it has not).
     const AutoplayResult& result() const { return _result; }
 
