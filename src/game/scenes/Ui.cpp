@@ -2,6 +2,7 @@
 #include "game/scenes/Ui.h"
 
 #include "engine/Button.h"
+#include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/InputField.h"
@@ -27,6 +28,8 @@ engine::GameObject* Fill(engine::GameObject* parent, const std::string& name) {
 
 void MakePopupRoot(engine::GameObject& root, engine::Color backdrop) {
     root.transform.Stretch();
+    // What a fade of the popup (its "Exit") reaches: the whole popup, not only its backdrop.
+    root.AddComponent<engine::CanvasGroup>();
     // An Image is a raycast target: the press stops here, above whatever lies behind.
     root.AddComponent<engine::Image>(backdrop)->raycastTarget = true;
     // Return and Escape press its buttons (its builder names them when it has several); it fades in.
