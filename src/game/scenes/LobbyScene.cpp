@@ -144,6 +144,7 @@ void BuildLobbyScene(GameAssets& assets) {
     // Loading popup: shown until the client is connected.
     engine::GameObject* loading = Ui::Panel(canvas, "LoadingPopup", {270, 480}, {440, 160})->gameObject();
     Ui::Text(loading, "Text", "Connecting to the game server...", {220, 80}, {400, 60}, 24);
+    loading->AddComponent<engine::Popup>(); // it fades in, and a screen tour tells it from the lobby
     lobby->loadingPopup = loading;
 
     // Lobby UI: nickname, avatar chooser, characters and the join control.
