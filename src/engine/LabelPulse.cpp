@@ -14,7 +14,8 @@ namespace {
 
 Color Mix(Color from, Color to, float t) {
     auto channel = [t](std::uint8_t a, std::uint8_t b) {
-        return static_cast<std::uint8_t>(std::lround(static_cast<float>(a) + (static_cast<float>(b) - a) * t));
+        return static_cast<std::uint8_t>(
+            std::lround(static_cast<float>(a) + (static_cast<float>(b) - a) * t));
     };
     return {channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b), channel(from.a, to.a)};
 }
@@ -31,7 +32,8 @@ std::optional<long long> LabelPulse::Number(const std::string& text) {
     }
     const bool negative = at > 0 && text[at - 1] == '-';
     long long value = 0;
-    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0 && value < 1'000'000'000'000LL;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0 &&
+           value < 1'000'000'000'000LL;
          ++at) {
         value = value * 10 + (text[at] - '0');
     }
@@ -84,8 +86,8 @@ void LabelPulse::Pulse(const std::string& before, const std::string& after) {
         const Color colour = *flash;
         label->color = colour;
         _running.Insert(0.0f, Tween::Value(object, 1.0f, 0.0f, seconds, [label, own, colour](float t) {
-            label->color = Mix(own, colour, t);
-        }));
+                            label->color = Mix(own, colour, t);
+                        }));
     }
 }
 

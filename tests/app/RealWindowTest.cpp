@@ -145,6 +145,18 @@ protected:
         Xdo("key --window " + window + " " + key);
         std::this_thread::sleep_for(400ms);
     }
+    // Reads the window's size and the letterbox the client fits its 540 x 960 layout into.
+    void Measure() {
+        std::string out;
+        ASSERT_TRUE(RunCommand("xdotool getwindowgeometry --shell " + window, out)) << out;
+        std::smatch size;
+        ASSERT_TRUE(std::regex_search(out, size, std::regex("WIDTH=([0-9]+)\\s+HEIGHT=([0-9]+)")));
+        width = std::stof(size[1].str());
+        height = std::stof(size[2].str());
+        scale = std::min(width / 540.0f, height / 960.0f);
+        offsetX = (width - 540.0f * scale) / 2.0f;
+        offsetY = (height - 960.0f * scale) / 2.0f;
+    }
     bool LogHas(const std::string& text) { return Contains(ReadFile(dir + "/client.log"), text); }
     bool WaitForLog(const std::string& text, std::chrono::seconds timeout) {
         const auto end = std::chrono::steady_clock::now() + timeout;
@@ -158,7 +170,7 @@ protected:
     }
 
     std::string dir, display, window;
-    float scale = 1.0f, offsetX = 0.0f, offsetY = 0.0f;
+    float width = 0.0f, height = 0.0f, scale = 1.0f, offsetX = 0.0f, offsetY = 0.0f;
     std::unique_ptr<ChildProcess> xvfb, server, client;
 };
 
@@ -184,13 +196,8 @@ TEST_F(RealWindowTest, APersonPlaysThroughTheWindowAndItLooksAsTheHeadlessRender
     ASSERT_TRUE(RunCommand("xdotool search --sync --onlyvisible --name '^Korvadel$' | head -1", out)) << out;
     window = out.substr(0, out.find('\n'));
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(RunCommand("xdotool getwindowgeometry --shell " + window, out)) << out;
-    std::smatch size;
-    ASSERT_TRUE(std::regex_search(out, size, std::regex("WIDTH=([0-9]+)\\s+HEIGHT=([0-9]+)")));
-    const float width = std::stof(size[1].str()), height = std::stof(size[2].str());
-    scale = std::min(width / 540.0f, height / 960.0f);
-    offsetX = (width - 540.0f * scale) / 2.0f;
-    offsetY = (height - 960.0f * scale) / 2.0f;
+    Measure();
+    const float shotWidth = width, shotHeight = height, shotX = offsetX, shotY = offsetY, shotScale = scale;
     ASSERT_TRUE(WaitForLog("Connecting to", 20s)) << ReadFile(dir + "/client.log");
     std::this_thread::sleep_for(2000ms); // connected: the nickname popup has faded in
 
@@ -222,6 +229,14 @@ TEST_F(RealWindowTest, APersonPlaysThroughTheWindowAndItLooksAsTheHeadlessRender
     EXPECT_EQ(stored.value("Tutorial", 0), 1) << "seen";
     EXPECT_EQ(stored.value("SoundMute", 0), 1) << "the sound toggle on";
     EXPECT_EQ(stored.value("MusicMute", 0), 1) << "the music toggle on";
+
+    // The window made wider and taller than the layout: bars left and right, and the presses below land
+    // where the letterbox has moved the buttons.
+    Xdo("windowsize " + window + " 700 1100");
+    std::this_thread::sleep_for(800ms);
+    Measure();
+    ASSERT_GT(offsetX, 20.0f) << "letterboxed";
+    ASSERT_GT(scale, 1.05f);
 
     // PLAY, and one destination press on the map (the dumpster), once the match runs. Presses during the
     // turn change are ignored, so it presses again until the server has taken one.
@@ -261,14 +276,14 @@ TEST_F(RealWindowTest, APersonPlaysThroughTheWindowAndItLooksAsTheHeadlessRender
     const XwdImage shown = XwdImage::Read(windowShot);
     const platformtest::PngImage drawn = platformtest::PngImage::Read(headlessShot);
     ASSERT_EQ(drawn.width, 540);
-    ASSERT_EQ(shown.width, static_cast<int>(width));
-    ASSERT_EQ(shown.height, static_cast<int>(height));
-    ASSERT_EQ(scale, 1.0f) << "the window is expected at the layout's own size on this screen";
+    ASSERT_EQ(shown.width, static_cast<int>(shotWidth));
+    ASSERT_EQ(shown.height, static_cast<int>(shotHeight));
+    ASSERT_EQ(shotScale, 1.0f) << "the window is expected at the layout's own size on this screen";
     int differing = 0;
     for (int y = 0; y < 960; ++y) {
         for (int x = 0; x < 540; ++x) {
             const platform::Color a = shown.pixels[static_cast<std::size_t>(
-                (y + static_cast<int>(offsetY)) * shown.width + x + static_cast<int>(offsetX))];
+                (y + static_cast<int>(shotY)) * shown.width + x + static_cast<int>(shotX))];
             const platform::Color b = drawn.At(x, y);
             const int delta = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
             differing += delta > 40 ? 1 : 0;
