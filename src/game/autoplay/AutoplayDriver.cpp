@@ -79,6 +79,9 @@ bool AutoplayDriver::Act() {
         ClickAt(*tryAgain->gameObject());
         return true;
     }
+    if (VisitSettingsOnce()) {
+        return true;
+    }
     // The press hides the lobby UI in the next frame; PLAY still there a second later means the lobby
     // came back (a refused join), so it is pressed again, once a retry is due.
     if (engine::Button* join = FindWidget<engine::Button>(WidgetNames::JoinButton);
@@ -273,6 +276,21 @@ bool AutoplayDriver::DiscardCheapest() {
     }
     ClickAt(*cheapest->gameObject());
     return true;
+}
+
+bool AutoplayDriver::VisitSettingsOnce() {
+    if (!visitSettings || _settingsVisited) {
+        return false;
+    }
+    if (!_settingsOpened) {
+        if (FindWidget<engine::Button>(WidgetNames::JoinButton) == nullptr) {
+            return false; // not in the lobby yet
+        }
+        _settingsOpened = Press(WidgetNames::SettingsButton);
+        return _settingsOpened;
+    }
+    _settingsVisited = Press(WidgetNames::SettingsCloseButton);
+    return _settingsVisited;
 }
 
 bool AutoplayDriver::Press(const char* buttonName) {

@@ -135,6 +135,7 @@ std::string GameSession::Start() {
             if (_options.autoplayInterval > 0.0f) {
                 driver->actionInterval = _options.autoplayInterval;
                 driver->waitOnEveryScreen = true;
+                driver->visitSettings = true;
             }
             reporter->driverRetries = true;
         }

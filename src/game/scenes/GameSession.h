@@ -32,7 +32,8 @@ struct GameSessionOptions {
     std::ostream* report = nullptr; // where the "[play]" lines go; null: stdout
     std::string stopAtPhase;        // non-empty: end the run at this phase ("DECISION") ...
     int stopAtTurn = 1;             // ... of this turn, once the turn change is over
-    float autoplayInterval = 0.0f;  // > 0: autoplay answers a screen only once it has been up this long
+    float autoplayInterval = 0.0f;  // > 0: autoplay answers a screen only once it has been up this long,
+                                    // and visits the settings once (the screen tour)
 };
 
 // Create it after the engine and keep it until the engine is gone.
