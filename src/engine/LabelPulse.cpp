@@ -15,7 +15,7 @@ namespace {
 Color Mix(Color from, Color to, float t) {
     auto channel = [t](std::uint8_t a, std::uint8_t b) {
         return static_cast<std::uint8_t>(
-            std::lround(static_cast<float>(a) + (static_cast<float>(b) - a) * t));
+            std::lround(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t));
     };
     return {channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b), channel(from.a, to.a)};
 }
