@@ -1,6 +1,7 @@
 // ScreenTour: telling screens apart and saving the new ones.
 #include "app/ScreenTour.h"
 
+#include "engine/CanvasGroup.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -39,8 +40,10 @@ std::string ScreenTour::CurrentScreen(const std::string& phase) {
     }
     std::string popup;
     for (engine::Popup* candidate : engine::FindObjectsOfType<engine::Popup>()) {
-        if (candidate->enabled()) {
-            popup = candidate->gameObject()->name(); // later ones are on top
+        const auto* group = candidate->gameObject()->GetComponent<engine::CanvasGroup>();
+        const bool faded = candidate->fade() <= 0.01f || (group != nullptr && group->alpha <= 0.01f);
+        if (candidate->enabled() && !faded) {
+            popup = candidate->gameObject()->name(); // later ones are on top; one faded out is gone
         }
     }
     std::string key = scene;

@@ -16,9 +16,9 @@ class Engine;
 namespace app {
 
 // A screen is told apart by what the player would name: the scene in front, the popup on top (the
-// top-most active engine::Popup, by its object's name) and the match phase (empty outside a match). A
-// screen is saved once it has stayed the same for `settleSeconds` of frame time, so that its opening
-// motion is over, and only the first time it is met; popups added to the game later are picked up
+// top-most active engine::Popup not faded out, by its object's name) and the match phase (empty outside a
+// match). A screen is saved once it has stayed the same for `settleSeconds` of frame time, so that its
+// opening motion is over, and only the first time it is met; popups added to the game later are picked up
 // without being listed anywhere. Files are named "<n>-<scene>[-<popup>][-<phase>].png" in the order
 // met, n from 01.
 class ScreenTour {
