@@ -189,6 +189,13 @@ TEST_F(RealWindowTest, APersonPlaysThroughTheWindowAndItLooksAsTheHeadlessRender
     const std::string endpoint = address[1].str() + ":" + address[2].str();
     const std::string settings = dir + "/settings";
 
+    // Under the sanitizers: the X and GL drivers the window loads keep memory for the life of the process
+    // (some from modules unloaded before the leak check, which no suppression can name); the window run
+    // is not leak-checked, the headless run below is, with the system libraries' own keepings suppressed.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanBefore = asan != nullptr ? asan : "";
+    setenv("ASAN_OPTIONS", (asanBefore + (asanBefore.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    setenv("LSAN_OPTIONS", "suppressions=" KORVADEL_SOURCE_DIR "/tests/platform/lsan-gtk.supp", 1);
     client = std::make_unique<ChildProcess>(std::vector<std::string>{KORVADEL_APP_PATH, "--server", endpoint,
                                                                      "--settings", settings, "--seed", "11",
                                                                      "--log", dir + "/client.log"});
@@ -251,10 +258,11 @@ TEST_F(RealWindowTest, APersonPlaysThroughTheWindowAndItLooksAsTheHeadlessRender
     }
     EXPECT_TRUE(accepted) << ReadFile(commandLog);
     client->Signal(SIGINT);
-    EXPECT_EQ(client->WaitForExit(15s), 130);
+    EXPECT_EQ(client->WaitForExit(15s), 130) << Dump(client->Lines());
 
     // The same lobby drawn headless from the settings the window run stored: the screen tour saves it
     // once it has settled.
+    setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
     const std::string tour = dir + "/tour";
     ChildProcess headless({KORVADEL_APP_PATH, "--headless", "--server", endpoint, "--settings", settings,
                            "--seed", "11", "--screenshot-dir", tour, "--log", dir + "/headless.log"});
@@ -271,7 +279,7 @@ TEST_F(RealWindowTest, APersonPlaysThroughTheWindowAndItLooksAsTheHeadlessRender
     ASSERT_FALSE(headlessShot.empty()) << ReadFile(dir + "/headless.log");
     std::this_thread::sleep_for(200ms); // written whole
     headless.Signal(SIGINT);
-    EXPECT_EQ(headless.WaitForExit(15s), 130);
+    EXPECT_EQ(headless.WaitForExit(15s), 130) << Dump(headless.Lines());
 
     const XwdImage shown = XwdImage::Read(windowShot);
     const platformtest::PngImage drawn = platformtest::PngImage::Read(headlessShot);
