@@ -34,6 +34,9 @@ std::string RegisterScenes(const AppOptions& options) {
     game.paced = !options.frames.has_value();
     game.recordPath = options.recordFile;
     game.replayPath = options.replayFile;
+    if (!options.screenshotDir.empty()) {
+        game.autoplayInterval = 0.7f; // every screen stays up long enough to settle and be saved
+    }
     session = std::make_unique<Korvadel::GameSession>(game);
     return session->Start();
 }
@@ -50,6 +53,10 @@ void LeaveGame() {
 
 bool GameLeftRoom() {
     return !session || session->LeftRoom();
+}
+
+std::string GameMatchPhase() {
+    return session ? session->MatchPhase() : std::string();
 }
 
 void EndGame() {

@@ -19,6 +19,9 @@ int GameExitCode();
 void LeaveGame();
 bool GameLeftRoom();
 
+// The match's turn phase for the screen tour; empty outside a match (and in the demo).
+std::string GameMatchPhase();
+
 // Ends the game's session (its shared assets); call after the engine is gone.
 void EndGame();
 

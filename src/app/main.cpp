@@ -1,6 +1,7 @@
 // Korvadel's entry point: parse the command line, pick a backend, register the scenes, run the frames.
 #include "app/AppOptions.h"
 #include "app/RegisterScenes.h"
+#include "app/ScreenTour.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -115,6 +117,10 @@ int Run(const app::AppOptions& options) {
     std::signal(SIGINT, OnInterrupt);
     bool leaving = false;
     std::chrono::steady_clock::time_point leaveStarted;
+    std::optional<app::ScreenTour> tour;
+    if (!options.screenshotDir.empty()) {
+        tour.emplace(options.screenshotDir);
+    }
     for (int frame = 0; !engine.quitRequested() && (!options.frames || frame < *options.frames); ++frame) {
         if (interrupted != 0 && !leaving) {
             leaving = true;
@@ -127,6 +133,9 @@ int Run(const app::AppOptions& options) {
             break;
         }
         engine.RunFrame();
+        if (tour) {
+            tour->AfterFrame(engine, *backend, app::GameMatchPhase());
+        }
     }
     if (leaving) {
         std::printf("[play] interrupted: %s\n",
@@ -208,6 +217,8 @@ int main(int argc, char** argv) {
                 return !phase.empty() && turnOk ? std::string() : std::string("expected PHASE or PHASE:TURN");
             },
             "PHASE[:TURN]"));
+    cli.add_option("--screenshot-dir", options.screenshotDir,
+                   "Save a PNG of every distinct screen met (scene, top popup, match phase) into DIR");
     cli.add_option("--sound-log", options.soundLog,
                    "With --headless, write every sound played, stopped or changed to FILE, one line each")
         ->needs("--headless");

@@ -224,6 +224,10 @@ private:
     void HandlePointer(const platform::InputEvent& event);
     // The top-most raycast target under `point` and its context, or nullptr.
     Renderable* HitTest(platform::Vec2 point, RenderContext& contextOut) const;
+    // The top-most active renderable that WantsUnfocusedKeys(), or nullptr.
+    Renderable* UnfocusedKeyTarget() const;
+    // Moves the mouse's hover to the top-most raycast target under its last position.
+    void UpdateHover();
     void Render();
     PointerState* FindPointer(std::int64_t pointer);
 
@@ -277,6 +281,9 @@ private:
     int _touchesThisFrame = 0; // fingers down at the start of the input step plus those put down in it
     std::vector<int> _keysDownThisFrame; // platform::Key values, focus or not
     Ref<Renderable> _focused;
+    Ref<Renderable> _hovered;
+    bool _mouseSeen = false; // a mouse event arrived: its position is known and hovers
+    platform::Vec2 _mousePosition;
     bool _focusedSet = false; // focus was given and not taken back (the holder may have died since)
 
     // services

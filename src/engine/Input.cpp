@@ -105,6 +105,8 @@ void Engine::ProcessInput() {
             _keysDownThisFrame.push_back(event.key);
             if (Renderable* target = _focused.Get()) {
                 Guard("OnKeyDown", [&] { target->OnKeyDown(event.key); });
+            } else if (Renderable* popup = UnfocusedKeyTarget()) {
+                Guard("OnKeyDown", [&] { popup->OnKeyDown(event.key); });
             }
             break;
         case Kind::Quit:
@@ -112,11 +114,39 @@ void Engine::ProcessInput() {
             break;
         }
     }
+    // What lies under a resting mouse changes too (a popup opens over it, a button is switched off).
+    if (_mouseSeen) {
+        UpdateHover();
+    }
+}
+
+void Engine::UpdateHover() {
+    RenderContext context;
+    Renderable* under = HitTest(_mousePosition, context);
+    Renderable* before = _hovered.Get();
+    if (before != nullptr && !before->isActiveAndEnabled()) {
+        before = nullptr; // it was told nothing; it forgot its hover when it was switched off
+        _hovered = nullptr;
+    }
+    if (under == before) {
+        return;
+    }
+    _hovered = Ref<Renderable>(under);
+    if (before != nullptr) {
+        Guard("OnPointerExit", [&] { before->OnPointerExit(); });
+    }
+    if (under != nullptr) {
+        Guard("OnPointerEnter", [&] { under->OnPointerEnter(); });
+    }
 }
 
 void Engine::HandlePointer(const platform::InputEvent& event) {
     using Kind = platform::InputEvent::Kind;
     _pointerPosition = event.position;
+    if (!event.touch) {
+        _mouseSeen = true;
+        _mousePosition = event.position;
+    }
     PointerEvent pointerEvent;
     pointerEvent.position = event.position;
     pointerEvent.pointer = event.pointer;

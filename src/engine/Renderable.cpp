@@ -136,6 +136,22 @@ Renderable* Engine::HitTest(platform::Vec2 point, RenderContext& contextOut) con
     return hit;
 }
 
+Renderable* Engine::UnfocusedKeyTarget() const {
+    Renderable* target = nullptr;
+    auto enter = [&](GameObject& object, Frame&) {
+        for (std::size_t i = 0; i < object.componentCount(); ++i) {
+            auto* renderable = dynamic_cast<Renderable*>(object.GetComponentAt(i));
+            if (renderable != nullptr && renderable->enabled() && renderable->WantsUnfocusedKeys()) {
+                target = renderable; // later ones are on top
+            }
+        }
+    };
+    auto leave = [](const Frame&) {};
+    std::vector<Scene*> scenes = SceneManager::LoadedScenes();
+    WalkAll(_keptScene.get(), scenes, enter, leave);
+    return target;
+}
+
 void Engine::Render() {
     platform::Backend& backend = *_config.backend;
     backend.BeginFrame(_config.clearColor);

@@ -47,9 +47,13 @@ struct PointerEvent {
 //   PointerDown -> target->OnPointerDown; the target is remembered as pressed for that pointer, and
 //                  keyboard focus moves to it when it AcceptsFocus() (else focus is cleared)
 //   PointerMove -> pressed->OnDrag while a pointer is down
+// The mouse (not a finger) also hovers: at the end of every input step once a mouse event has come, the
+// top-most target under its last position gets OnPointerEnter and the one it left OnPointerExit.
 //   PointerUp   -> pressed->OnPointerUp; and pressed->OnPointerClick when the hit test at the release
 //                  point finds the same renderable
 //   TextInput / KeyDown -> focused->OnTextInput / OnKeyDown
+//   KeyDown with nothing focused -> OnKeyDown of the top-most (last visited) active and enabled
+//                  renderable that WantsUnfocusedKeys() (a popup: Return confirms, Escape closes)
 // A target decides itself what being non-interactable means (a button ignores the click but still
 // blocks it from what lies under it). Every call is guarded.
 class Renderable : public Component {
@@ -72,9 +76,13 @@ public:
     virtual void OnDrag(const PointerEvent& event) { (void)event; }
     virtual void OnPointerUp(const PointerEvent& event) { (void)event; }
     virtual void OnPointerClick(const PointerEvent& event) { (void)event; }
+    virtual void OnPointerEnter() {}
+    virtual void OnPointerExit() {}
 
     // Keyboard focus (text input).
     virtual bool AcceptsFocus() const { return false; }
+    // True: receives the keys typed while nothing has focus, when it is the top-most one that wants them.
+    virtual bool WantsUnfocusedKeys() const { return false; }
     virtual void OnFocusChanged(bool focused) { (void)focused; }
     virtual void OnTextInput(std::string_view text) { (void)text; }
     virtual void OnKeyDown(int key) { (void)key; }

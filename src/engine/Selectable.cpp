@@ -15,7 +15,10 @@ void Selectable::Enter(RenderContext& context) {
         }
     }
     if (Image* graphic = targetGraphic.Get()) {
-        graphic->stateTint = !IsInteractable() ? colors.disabled : _pressed ? colors.pressed : colors.normal;
+        graphic->stateTint = !IsInteractable() ? colors.disabled
+                             : _pressed        ? colors.pressed
+                             : _hovered        ? colors.highlighted
+                                               : colors.normal;
     }
 }
 
@@ -37,6 +40,7 @@ void Selectable::OnPointerUp(const PointerEvent&) {
 
 void Selectable::OnDisable() {
     _pressed = false;
+    _hovered = false;
 }
 
 } // namespace engine

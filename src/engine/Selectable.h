@@ -1,5 +1,5 @@
-// Selectable: what every pointer-driven widget shares: the interactable flag, the pressed state and the
-// colour tint of its target graphic for the normal, pressed and disabled states.
+// Selectable: what every pointer-driven widget shares: the interactable flag, the hovered and pressed
+// states and the colour tint of its target graphic for the normal, hovered, pressed and disabled states.
 #pragma once
 
 #include "engine/Ref.h"
@@ -12,6 +12,7 @@ class Image;
 // Tints applied to the target graphic (multiplied with its own colour).
 struct ColorBlock {
     platform::Color normal{255, 255, 255, 255};
+    platform::Color highlighted{230, 230, 230, 255}; // the mouse is over it (touch has no hover)
     platform::Color pressed{200, 200, 200, 255};
     platform::Color disabled{200, 200, 200, 128};
 };
@@ -32,11 +33,15 @@ public:
     bool IsInteractable() const { return interactable && _groupsAllow; }
     // Held down by a pointer that went down on it while it was interactable.
     bool isPressed() const { return _pressed; }
+    // The mouse is over it (and nothing on top of it catches the pointer there).
+    bool isHovered() const { return _hovered; }
 
     void Enter(RenderContext& context) override;
     bool RaycastTarget() const override { return true; }
     void OnPointerDown(const PointerEvent& event) override;
     void OnPointerUp(const PointerEvent& event) override;
+    void OnPointerEnter() override { _hovered = true; }
+    void OnPointerExit() override { _hovered = false; }
 
 protected:
     // Whether an event's widget may act: interactable itself and in its context.
@@ -45,6 +50,7 @@ protected:
 
 private:
     bool _pressed = false;
+    bool _hovered = false;
     bool _groupsAllow = true;
     bool _graphicResolved = false;
 };

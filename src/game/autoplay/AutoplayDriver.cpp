@@ -103,7 +103,7 @@ void AutoplayDriver::Update(float dt) {
     if (_sinceAction < actionInterval) {
         return;
     }
-    if (Act()) {
+    if (Act() || waitOnEveryScreen) {
         _sinceAction = 0.0f;
     }
 }
@@ -118,6 +118,9 @@ bool AutoplayDriver::Act() {
         }
         ++_connections.attempts;
         ClickAt(*tryAgain->gameObject());
+        return true;
+    }
+    if (VisitSettingsOnce()) {
         return true;
     }
     // The press hides the lobby UI in the next frame; PLAY still there a second later means the lobby
@@ -446,6 +449,21 @@ bool AutoplayDriver::PlayAuction() {
     _auction.answered = true;
     ClickAt(*bid->gameObject());
     return true;
+}
+
+bool AutoplayDriver::VisitSettingsOnce() {
+    if (!visitSettings || _settingsVisited) {
+        return false;
+    }
+    if (!_settingsOpened) {
+        if (FindWidget<engine::Button>(WidgetNames::JoinButton) == nullptr) {
+            return false; // not in the lobby yet
+        }
+        _settingsOpened = Press(WidgetNames::SettingsButton);
+        return _settingsOpened;
+    }
+    _settingsVisited = Press(WidgetNames::SettingsCloseButton);
+    return _settingsVisited;
 }
 
 bool AutoplayDriver::Press(const char* buttonName) {

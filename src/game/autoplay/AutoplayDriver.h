@@ -57,6 +57,12 @@ public:
     float firstRetryDelay = 1.0f;      // seconds before the first retry; doubles with each further one
     MatchReporter* reporter = nullptr; // reads the failures and ends the run; may be null (no limit)
     float retrySeconds = 1.0f;         // before pressing a place again in the same decision phase
+    // true: a step that finds nothing to answer also restarts the interval, so whatever comes up next is
+    // answered only after it has been on screen for `actionInterval` (the screen tour's pause).
+    bool waitOnEveryScreen = false;
+    // true: in the first lobby it opens the settings popup once and closes it again before PLAY (so
+    // that a screen tour meets it too).
+    bool visitSettings = false;
 
 protected:
     void Awake() override;
@@ -78,6 +84,7 @@ private:
     // attempt needs no pause; every later one means the one before came to nothing.
     bool RetryDue(Retries& retries);
     bool TypeNickname();
+    bool VisitSettingsOnce();
     bool ChooseDestination();
     // In the discard view: confirms once enough is marked, else marks the cheapest markable unit.
     bool DiscardCheapest();
@@ -93,6 +100,7 @@ private:
     bool PlayAuction();
     void ClickAt(const engine::GameObject& object);
 
+    bool _settingsOpened = false, _settingsVisited = false;
     float _sinceAction = 0.0f;
     double _time = 0.0;                       // frame time since start, seconds
     engine::Ref<engine::Button> _pressedJoin; // the join button pressed last

@@ -103,6 +103,7 @@ engine::Template DumpsterPopupTemplate(GameAssets& assets) {
         confirm->onClick.AddListener([popup] { popup->OnConfirmButton(); });
         confirm->gameObject()->SetActive(false); // shown once the popup has its item
         popup->confirmButton = confirm;
+        Ui::PopupKeys(root, confirm); // the item cell is a button too
         root.SetActive(false);
     });
 }
@@ -164,6 +165,7 @@ void BuildDiscardInterface(engine::GameObject* canvas, GameAssets& assets, Buyer
         ArtButton(panel, WidgetNames::DiscardConfirmButton, "red", "DISCARD", {250, 412}, {240, 80});
     confirm->gameObject()->SetActive(false);
     discard->confirmDiscardButton = confirm;
+    Ui::PopupKeys(*view, confirm);
     engine::GameObject* message = Ui::Box(panel, "DiscardMessage", {250, 412}, {440, 70});
     engine::Label* messageText =
         Ui::Text(message, "Text", "Mark as many items as the number shows", {220, 35}, {440, 60}, 22, true);

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/LabelPulse.h"
 #include "game/players/FigurePose.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/scenes/GameAssets.h"
@@ -145,12 +146,14 @@ Figure* BuildFigureCard(engine::GameObject* parent, const std::string& name, eng
     moneyLabel->alignment = platform::TextAlign::Left;
     moneyLabel->color = Ui::AccentColour;
     figure->money = moneyLabel;
+    moneyLabel->gameObject()->AddComponent<engine::LabelPulse>(); // money earned or spent: green or red pop
 
     const engine::Vec2 gasAt = bar ? engine::Vec2{446, 38} : engine::Vec2{98, 94};
     Ui::Picture(object, "GasIcon", "Icons/gas", gasAt, {24, 24});
     engine::Label* gasLabel = Ui::Text(object, "Gas", "", {gasAt.x + 36.0f, gasAt.y}, {44, 26}, 20, true);
     gasLabel->alignment = platform::TextAlign::Left;
     figure->gas = gasLabel;
+    gasLabel->gameObject()->AddComponent<engine::LabelPulse>(); // refuelled or used on a trip
 
     const engine::Vec2 badgesAt = bar ? engine::Vec2{516, 38} : engine::Vec2{186, 94};
     engine::Image* lockBadge = Ui::Picture(object, "LockToken", "Icons/lock_badge", badgesAt, {26, 26});

@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/LabelPulse.h"
 #include "engine/Resources.h"
 #include "game/destinations/ActionPopupsController.h"
 #include "game/destinations/ActionSelectionButton.h"
@@ -161,6 +162,7 @@ void BuildTurnDisplay(engine::GameObject* canvas, GameAssets& assets) {
     engine::Image* turnPanel = Ui::Panel(canvas, "TurnPanel", {66, 32}, {120, 52});
     Ui::Caption(turnPanel->gameObject(), "TurnCaption", "TURN", {40, 26}, {70, 20});
     engine::Label* number = Ui::Text(turnPanel->gameObject(), "TurnNumber", "", {94, 26}, {48, 44}, 34, true);
+    number->gameObject()->AddComponent<engine::LabelPulse>()->riseColor = Ui::AccentColour; // a new turn pops
     number->color = Ui::AccentColour;
     auto* indicator = number->gameObject()->AddComponent<TurnIndicator>();
     indicator->roomReference = &assets.roomReference;

@@ -14,6 +14,7 @@
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/autoplay/RealTimePacer.h"
 #include "game/profile/SettingsKeys.h"
+#include "game/protocol/GameRoom.h"
 #include "game/protocol/ListenerErrorLog.h"
 #include "game/protocol/NetworkHandler.h"
 #include "game/replay/ReplayRunner.h"
@@ -157,6 +158,11 @@ std::string GameSession::Start() {
             auto* driver = run->AddComponent<AutoplayDriver>();
             driver->nickname = _options.nickname;
             driver->reporter = reporter;
+            if (_options.autoplayInterval > 0.0f) {
+                driver->actionInterval = _options.autoplayInterval;
+                driver->waitOnEveryScreen = true;
+                driver->visitSettings = true;
+            }
             reporter->driverRetries = true;
         }
         // A headless run keeps its fixed-step clock to the wall clock: against a real server what the game
@@ -197,6 +203,11 @@ void GameSession::LeaveRoom() {
 bool GameSession::LeftRoom() const {
     const auto* handler = engine::FindObjectOfType<Scripts::Networking::NetworkHandler>();
     return handler == nullptr || !handler->InRoom();
+}
+
+std::string GameSession::MatchPhase() const {
+    Scripts::Networking::GameRoom* room = _assets.roomReference.room;
+    return room != nullptr ? room->State().matchState.turnState : std::string();
 }
 
 } // namespace Korvadel

@@ -42,6 +42,8 @@ struct GameSessionOptions {
     int stopAtTurn = 1;             // ... of this turn, once the turn change is over
     std::string recordPath;         // non-empty: every socket event of the run is recorded to this file
     std::string replayPath;         // non-empty: play this record instead of connecting (no autoplay)
+    float autoplayInterval = 0.0f;  // > 0: autoplay answers a screen only once it has been up this long,
+                                    // and visits the settings once (the screen tour)
 };
 
 // Create it after the engine and keep it until the engine is gone.
@@ -64,6 +66,8 @@ public:
     void LeaveRoom();
     // True once no room is open any more (or none ever was).
     bool LeftRoom() const;
+    // The joined match's turn phase ("DECISION", "LOCK", ...); empty outside a match.
+    std::string MatchPhase() const;
     // How an unattended run ended (exit code 0 while it has not).
     const AutoplayResult& result() const { return _result; }
 

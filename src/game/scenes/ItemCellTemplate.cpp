@@ -61,6 +61,7 @@ engine::Template ItemCellTemplate(GameAssets& assets) {
         cell->valueIndicator = price;
         engine::Label* name = Ui::Text(&root, "Name", "", {60, 137}, {102, 18}, 13, true);
         name->color = CellTextColour;
+        name->shrinkToFit = true; // "Porcelain Vase" and longer stay inside the card
         cell->itemNameIndicator = name;
         // The empty look until the screen fills the cell.
         for (engine::Component* filled :

@@ -7,6 +7,7 @@
 #include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/Label.h"
+#include "engine/Popup.h"
 #include "engine/Resources.h"
 #include "game/match/LobbyController.h"
 #include "game/match/RoomLossRecorder.h"
@@ -164,6 +165,7 @@ void BuildLobbyScene(GameAssets& assets) {
     // Loading popup: shown until the client is connected.
     engine::GameObject* loading = Ui::Panel(canvas, "LoadingPopup", {270, 480}, {440, 160})->gameObject();
     Ui::Text(loading, "Text", "Connecting to the game server...", {220, 80}, {400, 60}, 24);
+    loading->AddComponent<engine::Popup>(); // it fades in, and a screen tour tells it from the lobby
     lobby->loadingPopup = loading;
 
     // Lobby UI: nickname, avatar chooser, characters and the join control.
@@ -228,16 +230,18 @@ void BuildLobbyScene(GameAssets& assets) {
     // Return in the field submits, as the OK button does.
     lobby->nickNameInputField->onSubmit.AddListener(
         [lobby](const std::string&) { lobby->AcceptNickNamePopup(); });
-    Ui::MakeButton(nickname.panel, WidgetNames::ConfirmNicknameButton, "OK", {240, 240}, {200, 64},
-                   [lobby] { lobby->AcceptNickNamePopup(); });
+    engine::Button* acceptNickname =
+        Ui::MakeButton(nickname.panel, WidgetNames::ConfirmNicknameButton, "OK", {240, 240}, {200, 64},
+                       [lobby] { lobby->AcceptNickNamePopup(); });
+    Ui::PopupKeys(*nickname.root, acceptNickname); // Escape must not send the form
     lobby->nicknamePopup = nickname.root;
 
     // Error popup: an empty nickname. It opens over the nickname popup.
     LobbyPopup error = Popup(canvas, WidgetNames::ErrorPopup, 220);
     Ui::Text(error.panel, "Text", "Please type a nickname", {240, 60}, {440, 50}, 28);
-    engine::GameObject* errorRoot = error.root;
+    auto* errorFade = error.root->GetComponent<engine::Popup>();
     Ui::MakeButton(error.panel, WidgetNames::ErrorOkButton, "OK", {240, 160}, {200, 64},
-                   [errorRoot] { errorRoot->SetActive(false); });
+                   [errorFade] { errorFade->Close(); });
     lobby->errorPopup = error.root;
 
     // Tutorial popup: shown once, after the first nickname.
@@ -250,9 +254,9 @@ void BuildLobbyScene(GameAssets& assets) {
                  "richest player after the final turn wins.",
                  {240, 255}, {420, 320}, 24);
     howTo->wrap = true;
-    engine::GameObject* tutorialRoot = tutorial.root;
+    auto* tutorialFade = tutorial.root->GetComponent<engine::Popup>();
     Ui::MakeButton(tutorial.panel, WidgetNames::TutorialOkButton, "Got it", {240, 490}, {220, 64},
-                   [tutorialRoot] { tutorialRoot->SetActive(false); });
+                   [tutorialFade] { tutorialFade->Close(); });
     lobby->tutorialPopup = tutorial.root;
 
     // Connection error popup: the game server cannot be reached or was lost. Last, so it covers all.
@@ -261,8 +265,9 @@ void BuildLobbyScene(GameAssets& assets) {
     auto* problem =
         Ui::Text(connection.panel, WidgetNames::ConnectionErrorText, "", {240, 160}, {430, 150}, 22);
     problem->wrap = true;
-    Ui::MakeButton(connection.panel, WidgetNames::TryAgainButton, "Try again", {240, 280}, {240, 64},
-                   [lobby] { lobby->TryAgain(); });
+    engine::Button* tryAgain = Ui::MakeButton(connection.panel, WidgetNames::TryAgainButton, "Try again",
+                                              {240, 280}, {240, 64}, [lobby] { lobby->TryAgain(); });
+    Ui::PopupKeys(*connection.root, tryAgain);
     lobby->connectionErrorPopup = connection.root;
     lobby->connectionErrorText = problem;
 

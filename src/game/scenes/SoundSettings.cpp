@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/Popup.h"
 #include "engine/Resources.h"
 #include "engine/Toggle.h"
 #include "game/profile/PopupSettings.h"
@@ -60,8 +61,9 @@ engine::GameObject* BuildSettingsPopup(engine::GameObject* canvas, GameAssets& a
     engine::Image* close =
         Ui::Picture(panel, WidgetNames::SettingsCloseButton, "UI/button_round_close", {412, 48}, {56, 56});
     close->raycastTarget = true;
-    close->gameObject()->AddComponent<engine::Button>()->onClick.AddListener(
-        [root] { root->SetActive(false); });
+    auto* closeButton = close->gameObject()->AddComponent<engine::Button>();
+    auto* fade = root->GetComponent<engine::Popup>();
+    closeButton->onClick.AddListener([fade] { fade->Close(); });
 
     auto* popup = panel->AddComponent<PopupSettings>();
     popup->soundReference = &assets.soundReference;
@@ -72,8 +74,9 @@ engine::GameObject* BuildSettingsPopup(engine::GameObject* canvas, GameAssets& a
     popup->soundToggle->onValueChanged.AddListener([popup](bool state) { popup->OnSoundToggle(state); });
     popup->musicToggle->onValueChanged.AddListener([popup](bool state) { popup->OnMusicToggle(state); });
 
-    Ui::MakeButton(panel, "SettingsOkButton", "OK", {230, 375}, {200, 64},
-                   [root] { root->SetActive(false); });
+    engine::Button* ok =
+        Ui::MakeButton(panel, "SettingsOkButton", "OK", {230, 375}, {200, 64}, [fade] { fade->Close(); });
+    Ui::PopupKeys(*root, ok, closeButton);
     root->SetActive(false);
     return root;
 }

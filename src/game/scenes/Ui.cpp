@@ -2,10 +2,12 @@
 #include "game/scenes/Ui.h"
 
 #include "engine/Button.h"
+#include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/Label.h"
+#include "engine/Popup.h"
 #include "engine/Resources.h"
 
 namespace Korvadel::Ui {
@@ -26,8 +28,22 @@ engine::GameObject* Fill(engine::GameObject* parent, const std::string& name) {
 
 void MakePopupRoot(engine::GameObject& root, engine::Color backdrop) {
     root.transform.Stretch();
+    // What a fade of the popup (its "Exit") reaches: the whole popup, not only its backdrop.
+    root.AddComponent<engine::CanvasGroup>();
     // An Image is a raycast target: the press stops here, above whatever lies behind.
     root.AddComponent<engine::Image>(backdrop)->raycastTarget = true;
+    // Return and Escape press its buttons (its builder names them when it has several); it fades in.
+    root.AddComponent<engine::Popup>();
+}
+
+engine::Popup* PopupKeys(engine::GameObject& root, engine::Button* confirm, engine::Button* cancel) {
+    auto* popup = root.GetComponent<engine::Popup>();
+    if (popup != nullptr) {
+        popup->confirmButton = confirm;
+        popup->cancelButton = cancel;
+        popup->cancelWithOnlyButton = cancel != nullptr;
+    }
+    return popup;
 }
 
 engine::GameObject* PopupRoot(engine::GameObject* parent, const std::string& name, engine::Color backdrop) {
@@ -69,8 +85,11 @@ engine::Button* MakeButton(engine::GameObject* parent, const std::string& name, 
                            engine::Vec2 position, engine::Vec2 size, std::function<void()> onClick,
                            float fontSize) {
     engine::GameObject* object = Box(parent, name, position, size);
-    object->AddComponent<engine::Image>(ButtonColour);
+    // The face is drawn a little lighter than the palette's blue and tinted down to it at rest, so that
+    // hovering can lighten it; pressing darkens it, and a disabled one is greyed and faded.
+    object->AddComponent<engine::Image>(ButtonFaceColour);
     auto* button = object->AddComponent<engine::Button>();
+    button->colors = ButtonStates;
     if (onClick) { // without one, the component that owns the button binds it
         button->onClick.AddListener(std::move(onClick));
     }

@@ -4,6 +4,7 @@
 
 #include "engine/Color.h"
 #include "engine/RectTransform.h"
+#include "engine/Selectable.h"
 
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@ class GameObject;
 class Image;
 class InputField;
 class Label;
+class Popup;
 } // namespace engine
 
 namespace Korvadel::Ui {
@@ -33,6 +35,10 @@ inline constexpr engine::Color TextColour{255, 255, 255, 255};
 inline constexpr engine::Color MutedTextColour{160, 176, 204, 255};
 inline constexpr engine::Color AccentColour{241, 196, 15, 255};
 inline constexpr engine::Color LockColour{192, 57, 43, 255};
+// A button's face, and the tints of its states: at rest it shows ButtonColour.
+inline constexpr engine::Color ButtonFaceColour{53, 155, 224, 255};
+inline constexpr engine::ColorBlock ButtonStates{
+    {220, 220, 220, 255}, {255, 255, 255, 255}, {165, 165, 165, 255}, {150, 150, 150, 140}};
 
 // A child rectangle centred at `position` (from the parent's top-left corner) with `size`.
 engine::GameObject* Box(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
@@ -43,6 +49,9 @@ engine::GameObject* Fill(engine::GameObject* parent, const std::string& name);
 // takes every pointer press that reaches it, so nothing behind the popup can be clicked. Every popup is
 // built on one of these.
 void MakePopupRoot(engine::GameObject& root, engine::Color backdrop = DimColour);
+// The buttons Return and Escape press on the popup root `root`. A null `confirm`: the popup's only button,
+// if it shows one; a null `cancel`: Escape presses nothing. Returns the root's Popup.
+engine::Popup* PopupKeys(engine::GameObject& root, engine::Button* confirm, engine::Button* cancel = nullptr);
 // A new inactive-until-opened child of `parent` made a popup root (MakePopupRoot).
 engine::GameObject* PopupRoot(engine::GameObject* parent, const std::string& name,
                               engine::Color backdrop = DimColour);

@@ -175,6 +175,7 @@ TEST_F(SoundTest, EffectsMutedInTheSettingsStayMutedAfterARestartWhileTheMusicPl
     assets->soundReference.PlaySound("block");
     EXPECT_TRUE(Effects().empty());
     Click(WidgetNames::SettingsCloseButton);
+    RunSeconds(0.3); // it fades out
     EXPECT_EQ(FindActive(WidgetNames::SettingsPopup), nullptr);
 
     Restart();
