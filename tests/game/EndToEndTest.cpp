@@ -206,13 +206,12 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
     }
     EXPECT_EQ(destinations, static_cast<std::size_t>(FinalTurn)) << "one destination a turn, no more";
     // Besides those only what the action popups and the lock round send.
-    const std::size_t popupCommands = serverLog.Count("cmd " + playerId + " end_action ") +
-                                      serverLog.Count("cmd " + playerId + " discard_items ") +
-                                      serverLog.Count("cmd " + playerId + " lock ") +
-                                      serverLog.Count("cmd " + playerId + " no_lock ") +
+    const std::size_t popupCommands =
+        serverLog.Count("cmd " + playerId + " end_action ") +
+        serverLog.Count("cmd " + playerId + " discard_items ") +
+        serverLog.Count("cmd " + playerId + " lock ") + serverLog.Count("cmd " + playerId + " no_lock ") +
 
-                                      serverLog.Count("cmd " + playerId + " bid ") +
-                                      serverLog.Count("cmd " + playerId + " pass_auction ");
+        serverLog.Count("cmd " + playerId + " bid ") + serverLog.Count("cmd " + playerId + " pass_auction ");
     EXPECT_EQ(serverLog.Count("cmd " + playerId + " ") - serverLog.Count("cmd " + playerId + " ready "),
               destinations + popupCommands);
     EXPECT_EQ(serverLog.Count(" refused: "), 0u) << Dump(serverLines);
@@ -499,8 +498,7 @@ TEST(EndToEnd, TheSoundLogHoldsEverySoundOfAMatchInTurnOrder) {
     std::vector<std::string> turns;
     for (auto key = keys.begin() + static_cast<std::ptrdiff_t>(next); key != keys.end(); ++key) {
         const bool popupSound = *key == "gameplay_earn_item" || *key == "gameplay_gas_full_tank" ||
-                                *key == "block" || *key == "specialist_improve" ||
- *key == "gameplay_result";
+                                *key == "block" || *key == "specialist_improve" || *key == "gameplay_result";
         if (popupSound && !turns.empty() && turns.back() == "gameplay_go_destiny") {
             continue;
         }

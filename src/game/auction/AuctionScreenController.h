@@ -72,8 +72,8 @@ public:
     engine::Slider* bidSlider = nullptr;       // from the slider group
     CountdownTimer* countdownTimer = nullptr;
     std::vector<PlayerBidFeedback*> playerBidFeedback; // one row per bidder
-    engine::Label* valuePayedByWinner = nullptr;   // the win screen's amount
-    engine::Button* confirmDiscadButton = nullptr; // not read
+    engine::Label* valuePayedByWinner = nullptr;       // the win screen's amount
+    engine::Button* confirmDiscadButton = nullptr;     // not read
     engine::Label* waitingForBidsText = nullptr;
     Networking::AnalyticsController* analyticsController = nullptr; // taken on activation
     SoundReference* soundReference = nullptr;

@@ -10,8 +10,8 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
-#include "game/autoplay/SellPolicy.h"
 #include "game/autoplay/LockPolicy.h"
+#include "game/autoplay/SellPolicy.h"
 
 #include <cstdint>
 #include <optional>

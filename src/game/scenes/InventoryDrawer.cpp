@@ -37,11 +37,10 @@ constexpr engine::Vec2 DrawerLow{270, DrawerSize.y / 2};
 
 std::shared_ptr<const engine::AnimatorController> HudController(engine::Vec2 feet) {
     std::shared_ptr<engine::AnimatorController> controller = FigurePoseController(feet, true);
-    controller
-        ->Trigger("Show_Inventory", engine::AnimationClip()
-                                        .Move("Drawer", DrawerLow, 0.0f)
-                                        .Show("Drawer")
-                                        .Move("Drawer", DrawerRest, 0.22f));
+    controller->Trigger("Show_Inventory", engine::AnimationClip()
+                                              .Move("Drawer", DrawerLow, 0.0f)
+                                              .Show("Drawer")
+                                              .Move("Drawer", DrawerRest, 0.22f));
     return controller;
 }
 

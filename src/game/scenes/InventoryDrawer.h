@@ -9,7 +9,8 @@ struct GameAssets;
 
 // Built under the local player's bar (the object of `localPlayer`), whose animator it gives the HUD's
 // clips: "Show_Inventory" slides the drawer up and every pose returns the HUD to rest (the bid controls
-// are the auction screen's, see BuildAuctionSliderGroup). Objects, in the bar's space (the drawer rises above it):
+// are the auction screen's, see BuildAuctionSliderGroup). Objects, in the bar's space (the drawer rises above
+// it):
 //   Drawer                 (inactive while closed) HudInventory; Counters/Category0..3 (Badge, Count),
 //                          Total; Cells/Cell0..9 (the drawer's ItemCellsGroup)
 //   InventoryTab           the button that toggles the drawer (WidgetNames::InventoryTab)
