@@ -3,7 +3,7 @@
 #   bench/load.sh load [BUILD_DIR]   clients per core in real time (--speed 1) and at --speed 20
 #   bench/load.sh soak [BUILD_DIR]   100 matches in one client, 20 in each of 50 clients: memory,
 #                                    threads and open files after every match
-# Figures come from korvadel-load's own "total:" and "curve:" lines; every run is bounded in time.
+# Figures come from korvadel-load's own "total:", "curve:" and "soak:" lines; every run is bounded in time.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 MODE=${1:-load}
@@ -40,7 +40,7 @@ run_load() { # label clients matches [extra korvadel-load args]
   local status=0
   timeout ${LOAD_TIMEOUT:-3600} taskset -c "$CORE" "$LOAD" "$clients" --server "127.0.0.1:$PORT" --matches "$matches" \
     --threads 1 --dir "$dir" "$@" >"$WORK/$label.out" 2>&1 || status=$?
-  grep -E '^(total|curve):' "$WORK/$label.out" || true
+  grep -E '^(total|curve|soak):' "$WORK/$label.out" || true
   grep -E '^client .*exit [^0]' "$WORK/$label.out" | head -5 || true
   local lost refused
   lost=$(cat "$dir"/client-*/client.log 2>/dev/null | grep -c 'failed: bad status' || true)

@@ -92,6 +92,22 @@ TEST_F(LoadTest, MatchesInARowGiveBackThreadsAndFiles) {
     EXPECT_EQ(curve[1][2].str(), curve[0][2].str()) << Dump(lines);
     EXPECT_EQ(curve[1][3].str(), curve[0][3].str()) << Dump(lines);
 
+    // One round per match with one client; the rounds after the first are summed up in one line.
+    const auto rounds = Matching(
+        lines, std::regex(R"(^soak: round (\d+) \(matches \d+ to \d+\): heap in use mean ([0-9.]+) MB)"),
+        storage);
+    ASSERT_EQ(rounds.size(), 3u) << Dump(lines);
+    EXPECT_EQ(rounds[2][1].str(), "3") << Dump(lines);
+    EXPECT_GT(std::stod(rounds[2][2].str()), 0.0) << Dump(lines);
+    const auto verdict = Matching(
+        lines,
+        std::regex(
+            R"(^soak: after the first round \(rounds 2 to 3\): heap in use mean .* threads (\d+) to (\d+), fds (\d+) to (\d+)$)"),
+        storage);
+    ASSERT_EQ(verdict.size(), 1u) << Dump(lines);
+    EXPECT_EQ(verdict[0][1].str(), verdict[0][2].str()) << Dump(lines);
+    EXPECT_EQ(verdict[0][3].str(), verdict[0][4].str()) << Dump(lines);
+
     const auto after = Matching(
         lines,
         std::regex(

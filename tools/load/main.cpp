@@ -61,6 +61,87 @@ ProcessSample Sample() {
     return sample;
 }
 
+// A soak's figures per round: round k runs while the clients have finished from k * N to (k + 1) * N - 1
+// matches, about one match each. A sample at one instant catches every client somewhere in its match (a
+// map and popups open, or the lobby), so single samples swing by megabytes; the mean of a round's samples
+// takes every phase of a match alike, and a trend in those means is memory kept from match to match. The
+// allocator keeps what it got for the highest use so far (RSS follows the peak of the heap in use), so
+// RSS beside the peak tells a high-water mark from a leak.
+struct SoakRound {
+    double heapSumMb = 0.0;
+    double heapMinMb = 0.0;
+    double heapMaxMb = 0.0;
+    int samples = 0;
+    ProcessSample last;
+    double peakHeapUsedMb = 0.0; // the highest heap in use since the start, at the round's end
+
+    void Add(const ProcessSample& sample, double peakSoFarMb) {
+        heapMinMb = samples == 0 ? sample.heapUsedMb : std::min(heapMinMb, sample.heapUsedMb);
+        heapMaxMb = std::max(heapMaxMb, sample.heapUsedMb);
+        heapSumMb += sample.heapUsedMb;
+        ++samples;
+        last = sample;
+        peakHeapUsedMb = peakSoFarMb;
+    }
+    double mean() const { return samples > 0 ? heapSumMb / samples : 0.0; }
+};
+
+// Least-squares slope of the rounds' mean heap in use, times the rounds it spans: the growth a steady
+// leak would have made over them, without the swing of any single round.
+double HeapTrendMb(const std::vector<const SoakRound*>& rounds) {
+    const double n = static_cast<double>(rounds.size());
+    if (rounds.size() < 2) {
+        return 0.0;
+    }
+    double sumX = 0.0, sumY = 0.0, sumXX = 0.0, sumXY = 0.0;
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        const double x = static_cast<double>(i);
+        const double y = rounds[i]->mean();
+        sumX += x;
+        sumY += y;
+        sumXX += x * x;
+        sumXY += x * y;
+    }
+    const double slope = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+    return slope * (n - 1.0);
+}
+
+void PrintSoak(const std::vector<SoakRound>& rounds, int clients) {
+    std::vector<const SoakRound*> measured;
+    for (std::size_t k = 0; k < rounds.size(); ++k) {
+        const SoakRound& round = rounds[k];
+        if (round.samples == 0) {
+            continue;
+        }
+        std::printf(
+            "soak: round %zu (matches %zu to %zu): heap in use mean %.2f MB (%.1f to %.1f, %d samples), "
+            "rss %.1f MB at its end, peak heap in use so far %.1f MB, rss above that peak %.1f MB\n",
+            k + 1, k * static_cast<std::size_t>(clients) + 1, (k + 1) * static_cast<std::size_t>(clients),
+            round.mean(), round.heapMinMb, round.heapMaxMb, round.samples, round.last.rssMb,
+            round.peakHeapUsedMb, round.last.rssMb - round.peakHeapUsedMb);
+        // The first round fills the caches and the allocator; with several clients the last one has
+        // clients that have finished and sit idle while the others play on.
+        if (k > 0 && (clients == 1 || k + 1 < rounds.size())) {
+            measured.push_back(&round);
+        }
+    }
+    if (measured.size() < 2) {
+        return;
+    }
+    const SoakRound& first = *measured.front();
+    const SoakRound& last = *measured.back();
+    std::printf(
+        "soak: after the first round (rounds %zu to %zu): heap in use mean %.2f to %.2f MB, trend %+.2f "
+        "MB; rss %.1f to %.1f MB (%+.1f MB), peak heap in use %.1f to %.1f MB (%+.1f MB), threads %d to "
+        "%d, fds %d to %d\n",
+        static_cast<std::size_t>(&first - rounds.data()) + 1,
+        static_cast<std::size_t>(&last - rounds.data()) + 1, first.mean(), last.mean(), HeapTrendMb(measured),
+        first.last.rssMb, last.last.rssMb, last.last.rssMb - first.last.rssMb, first.peakHeapUsedMb,
+        last.peakHeapUsedMb, last.peakHeapUsedMb - first.peakHeapUsedMb, first.last.threads,
+        last.last.threads, first.last.fds, last.last.fds);
+    std::fflush(stdout);
+}
+
 double ProcessCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -241,6 +322,8 @@ int main(int argc, char** argv) {
                           std::ref(finishedMutex), std::ref(matchesDone), std::ref(running));
     }
     ProcessSample peak = before;
+    double peakHeapUsedMb = 0.0;
+    std::vector<SoakRound> rounds(static_cast<std::size_t>(options.matches));
     int reported = 0;
     while (running.load() > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -248,14 +331,20 @@ int main(int argc, char** argv) {
         peak.rssMb = std::max(peak.rssMb, now.rssMb);
         peak.threads = std::max(peak.threads, now.threads);
         peak.fds = std::max(peak.fds, now.fds);
+        peakHeapUsedMb = std::max(peakHeapUsedMb, now.heapUsedMb);
         const int done = matchesDone.load();
+        // Once every match is over the clients wind down and are destroyed: no round of play.
+        if (done < options.clients * options.matches) {
+            rounds[static_cast<std::size_t>(done / options.clients)].Add(now, peakHeapUsedMb);
+        }
         if (options.curve && done != reported) {
             reported = done;
             const double wall =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            std::printf("curve: matches %d, rss %.1f MB, threads %d, fds %d, heap in use %.1f MB of %.1f MB "
-                        "held, wall %.0f s\n",
-                        done, now.rssMb, now.threads, now.fds, now.heapUsedMb, now.heapHeldMb, wall);
+            std::printf("curve: matches %d, rss %.1f MB, threads %d, fds %d, heap in use %.2f MB of %.1f MB "
+                        "held (peak in use so far %.1f MB), wall %.0f s\n",
+                        done, now.rssMb, now.threads, now.fds, now.heapUsedMb, now.heapHeldMb, peakHeapUsedMb,
+                        wall);
             std::fflush(stdout);
         }
     }
@@ -298,6 +387,9 @@ int main(int argc, char** argv) {
                 stages.frames > 0 ? 1000.0 * staged / static_cast<double>(stages.frames) : 0.0,
                 share(stages.input), share(stages.update), share(stages.sequences), share(stages.tweens),
                 share(stages.endOfFrame), share(stages.render));
+    if (options.curve) {
+        PrintSoak(rounds, options.clients);
+    }
     malloc_trim(0); // what the clients freed goes back to the system, so a leak would show below
     const ProcessSample after = Sample(); // every client is gone: what they opened must be closed
     const double perClientMb = (peak.rssMb - before.rssMb) / options.clients;
