@@ -31,6 +31,10 @@ namespace {
 
 struct ProcessSample {
     double rssMb = 0.0;
+    // RSS split by the kernel: anonymous pages (the allocator's arenas, thread stacks), and pages of files
+    // and shared memory (code, fonts, SQLite's shared index).
+    double rssAnonMb = 0.0;
+    double rssFileMb = 0.0;
     int threads = 0;
     int fds = 0;
     // The allocator's own count over all its arenas: what the program holds, and what the allocator
@@ -46,6 +50,10 @@ ProcessSample Sample() {
     while (std::getline(status, line)) {
         if (line.starts_with("VmRSS:")) {
             sample.rssMb = std::atof(line.c_str() + 6) / 1024.0;
+        } else if (line.starts_with("RssAnon:")) {
+            sample.rssAnonMb = std::atof(line.c_str() + 8) / 1024.0;
+        } else if (line.starts_with("RssFile:") || line.starts_with("RssShmem:")) {
+            sample.rssFileMb += std::atof(line.c_str() + 9) / 1024.0;
         } else if (line.starts_with("Threads:")) {
             sample.threads = std::atoi(line.c_str() + 8);
         }
@@ -115,10 +123,12 @@ void PrintSoak(const std::vector<SoakRound>& rounds, int clients) {
         }
         std::printf(
             "soak: round %zu (matches %zu to %zu): heap in use mean %.2f MB (%.1f to %.1f, %d samples), "
-            "rss %.1f MB at its end, peak heap in use so far %.1f MB, rss above that peak %.1f MB\n",
+            "rss %.1f MB at its end (anonymous %.1f, files %.1f), peak heap in use so far %.1f MB, rss above "
+            "that peak %.1f MB\n",
             k + 1, k * static_cast<std::size_t>(clients) + 1, (k + 1) * static_cast<std::size_t>(clients),
             round.mean(), round.heapMinMb, round.heapMaxMb, round.samples, round.last.rssMb,
-            round.peakHeapUsedMb, round.last.rssMb - round.peakHeapUsedMb);
+            round.last.rssAnonMb, round.last.rssFileMb, round.peakHeapUsedMb,
+            round.last.rssMb - round.peakHeapUsedMb);
         // The first round fills the caches and the allocator; with several clients the last one has
         // clients that have finished and sit idle while the others play on.
         if (k > 0 && (clients == 1 || k + 1 < rounds.size())) {
@@ -132,13 +142,15 @@ void PrintSoak(const std::vector<SoakRound>& rounds, int clients) {
     const SoakRound& last = *measured.back();
     std::printf(
         "soak: after the first round (rounds %zu to %zu): heap in use mean %.2f to %.2f MB, trend %+.2f "
-        "MB; rss %.1f to %.1f MB (%+.1f MB), peak heap in use %.1f to %.1f MB (%+.1f MB), threads %d to "
-        "%d, fds %d to %d\n",
+        "MB; rss %.1f to %.1f MB (%+.1f MB: anonymous %+.1f, the allocator's held space %+.1f, files %+.1f), "
+        "peak heap in use %.1f to %.1f MB (%+.1f MB), threads %d to %d, fds %d to %d\n",
         static_cast<std::size_t>(&first - rounds.data()) + 1,
         static_cast<std::size_t>(&last - rounds.data()) + 1, first.mean(), last.mean(), HeapTrendMb(measured),
-        first.last.rssMb, last.last.rssMb, last.last.rssMb - first.last.rssMb, first.peakHeapUsedMb,
-        last.peakHeapUsedMb, last.peakHeapUsedMb - first.peakHeapUsedMb, first.last.threads,
-        last.last.threads, first.last.fds, last.last.fds);
+        first.last.rssMb, last.last.rssMb, last.last.rssMb - first.last.rssMb,
+        last.last.rssAnonMb - first.last.rssAnonMb, last.last.heapHeldMb - first.last.heapHeldMb,
+        last.last.rssFileMb - first.last.rssFileMb, first.peakHeapUsedMb, last.peakHeapUsedMb,
+        last.peakHeapUsedMb - first.peakHeapUsedMb, first.last.threads, last.last.threads, first.last.fds,
+        last.last.fds);
     std::fflush(stdout);
 }
 
