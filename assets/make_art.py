@@ -579,7 +579,7 @@ def city_map():
 # Centre of each place sprite on the 540 x 960 map (where its plaza is drawn).
 PLACE_CENTRES = {
     "dumpster": (136, 300), "gas_station": (404, 300), "specialist": (136, 566),
-    "buyers": (404, 566), "auction": (270, 822),
+    "buyers": (404, 566), "auction": (270, 806),
 }
 
 

@@ -102,6 +102,20 @@ std::shared_ptr<const engine::AnimatorController> ShowExitAnimations() {
     return controller;
 }
 
+// The locked player's popup opens as the others do, then its padlock snaps shut and its chain rattles.
+std::shared_ptr<const engine::AnimatorController> LockedAnimations() {
+    static const auto controller = [] {
+        auto c = std::make_shared<engine::AnimatorController>(*ShowExitAnimations());
+        c->Trigger("Show", engine::AnimationClip()
+                               .ScalePop("Panel", 1.06f, 0.3f)
+                               .ScalePop("Panel/Picture", 1.3f, 0.3f)
+                               .SetEase(engine::Ease::OutQuart)
+                               .ScalePop("Panel/Chain", 1.12f, 0.2f));
+        return c;
+    }();
+    return controller;
+}
+
 } // namespace
 
 engine::Template LockOfferPopupTemplate(GameAssets& assets) {
@@ -144,6 +158,7 @@ engine::Template LockOfferPopupTemplate(GameAssets& assets) {
             ArtButton(panel, WidgetNames::PassButton, "blue", "PASS", {365, 668}, {200, 76});
         pass->onClick.AddListener([popup] { popup->PressPass(); });
         popup->passButton = pass;
+        Ui::PopupKeys(root, lock, pass);
         root.SetActive(false);
     });
 }
@@ -152,7 +167,7 @@ engine::Template BlockedPopupTemplate(GameAssets& assets) {
     return engine::Template(WidgetNames::BlockedPopup, [&assets](engine::GameObject& root) {
         FadingPopupRoot(root);
         auto* animator = root.AddComponent<engine::Animator>();
-        animator->controller = ShowExitAnimations();
+        animator->controller = LockedAnimations();
         auto* popup = root.AddComponent<BlockedPopup>();
         popup->roomReference = &assets.roomReference;
         popup->soundReference = &assets.soundReference;

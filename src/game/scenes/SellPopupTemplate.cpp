@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/LabelPulse.h"
 #include "game/auction/CountdownTimer.h"
 #include "game/destinations/BuyerButton.h"
 #include "game/destinations/BuyerMapIndicator.h"
@@ -221,6 +222,7 @@ engine::Template SellPopupTemplate(GameAssets& assets) {
         engine::Label* total = InkText(panel, "Total", "$0", {PanelWidth / 2 + 6, 522}, {116, 40}, 36);
         total->color = TotalColour;
         total->shrinkToFit = true;
+        total->gameObject()->AddComponent<engine::LabelPulse>(); // each item in or out of the deal shows
         popup->totalValueText = total;
 
         engine::Button* close =
@@ -231,6 +233,7 @@ engine::Template SellPopupTemplate(GameAssets& assets) {
         sell->onClick.AddListener([popup] { popup->OnSellButtonPress(); });
         sell->interactable = false;
         popup->sellButton = sell;
+        Ui::PopupKeys(root, sell, close);
 
         // The player's items below the panel, five to a row.
         engine::GameObject* tray =
