@@ -1,6 +1,7 @@
-// Return and Escape on the game's popups with several buttons, against the scripted room: the key
-// presses the button its builder named (the sale, the lock offer, the auction's bid controls), only
-// while that button can be pressed, and sends what a click would.
+// Return and Escape on the game's action popups, against the scripted room: with several buttons the
+// key presses the one its builder named (the sale, the lock offer, the auction's bid controls), only
+// while that button can be pressed; with one (the specialist, the gas station) either key presses it;
+// each sends what a click would.
 #include "GameSceneFixture.h"
 #include "engine/Button.h"
 #include "engine/Input.h"
@@ -13,7 +14,7 @@
 namespace Korvadel::Testing {
 namespace {
 
-enum class Opened { Sale, LockOffer, Auction };
+enum class Opened { Sale, LockOffer, Auction, Specialist, GasStation };
 
 struct Case {
     const char* name;
@@ -65,6 +66,26 @@ protected:
             });
             RunSeconds(0.5);
             ASSERT_NE(Active(WidgetNames::LockOfferPopup), nullptr);
+            break;
+        case Opened::Specialist:
+        case Opened::GasStation:
+            load({.money = 500, .gas = 4, .items = {{"vase", 1}}});
+            Decide(1);
+            room.Patch([&] {
+                if (opened == Opened::Specialist) {
+                    room.SetPlayerField("p1", "action", "SPECIALIST");
+                    room.SetPlayerField("p1", "lastSpecialistBuff", "antiques");
+                    room.SetMapEntry("players.p1.buffs", "antiques", 1);
+                } else {
+                    room.SetPlayerField("p1", "action", "GAS_STATION");
+                    room.SetPlayerField("p1", "gas", 10);
+                }
+            });
+            room.Set("matchState.turnState", "ACTION");
+            RunSeconds(1.6);
+            ASSERT_NE(Active(opened == Opened::Specialist ? WidgetNames::SpecialistPopup
+                                                          : WidgetNames::GasStationPopup),
+                      nullptr);
             break;
         case Opened::Auction:
             load({.money = 500, .gas = 10});
@@ -139,6 +160,19 @@ const Case Cases[] = {
      platform::KeyEscape,
      {"pass_auction"},
      WidgetNames::AuctionSliderGroup},
+    // One button: either key presses it.
+    {"SpecialistReturnConfirms",
+     Opened::Specialist,
+     false,
+     platform::KeyEnter,
+     {"end_action"},
+     WidgetNames::SpecialistPopup},
+    {"GasStationEscapeConfirms",
+     Opened::GasStation,
+     false,
+     platform::KeyEscape,
+     {"end_action"},
+     WidgetNames::GasStationPopup},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, PopupKeysTest, ::testing::ValuesIn(Cases),
