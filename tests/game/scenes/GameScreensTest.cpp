@@ -559,7 +559,11 @@ TEST_F(GameScreensTest, TheLockOfferTheLockedPopupAndTheGasStationDrawAndTakeCli
     EXPECT_EQ(OverlappingTexts(*offer), std::vector<std::string>{});
     Save("lock_offer");
     room.ClearSent();
-    clickOn(WidgetNames::LockButton);
+    const engine::Rect lockButton = Active(WidgetNames::LockButton)->WorldRect();
+    engine::Input::InjectClick({lockButton.x + lockButton.w / 2, lockButton.y + lockButton.h / 2});
+    RunSeconds(0.1);
+    Save("lock_snapping"); // the padlock shut, the offer on its way out
+    RunSeconds(0.5);
     EXPECT_EQ(room.SentNames(), std::vector<std::string>{"lock"});
     EXPECT_EQ(Active(WidgetNames::LockOfferPopup), nullptr);
 
