@@ -579,7 +579,7 @@ def city_map():
 # Centre of each place sprite on the 540 x 960 map (where its plaza is drawn).
 PLACE_CENTRES = {
     "dumpster": (136, 300), "gas_station": (404, 300), "specialist": (136, 566),
-    "buyers": (404, 566), "auction": (270, 822),
+    "buyers": (404, 566), "auction": (270, 806),
 }
 
 
@@ -961,6 +961,9 @@ def main():
           + "".join(f'<path d="M{100 + 80 * math.cos(a):.1f} {100 + 80 * math.sin(a):.1f} L{100 + 92 * math.cos(a):.1f} {100 + 92 * math.sin(a):.1f}" stroke="{GOLD_DARK}" stroke-width="5" stroke-linecap="round"/>'
                     for a in [i * math.pi / 6 for i in range(12)]),
           "open padlock on a lilac disc: the lock offer", "lock offer popup")
+    write("Lock/lock_shut.svg", 200, 200,
+          f'<circle cx="100" cy="100" r="94" fill="#ecd7f6" {st(5)}/>' + padlock(100, 104, 1.9, YELLOW),
+          "the lock offer's padlock snapped shut", "lock offer popup, after LOCK")
     bars = "".join(f'<rect x="{x}" y="10" width="14" height="180" rx="7" fill="{SILVER}" {st(4)}/>' for x in (24, 66, 108, 150))
     write("Lock/locked.svg", 200, 200,
           f'<rect x="6" y="6" width="188" height="188" rx="26" fill="{PURPLE}" {st(5)}/>'

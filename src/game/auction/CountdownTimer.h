@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Tween.h"
 
 namespace engine {
 class Label;
@@ -10,6 +11,7 @@ class Label;
 
 namespace Korvadel {
 
+// In the last seconds its object (the ring) ticks: a short pop at each new whole second.
 // Not clamped: past zero it goes on below zero until the screen that shows it closes; the server ends
 // the phase by itself.
 class CountdownTimer : public engine::Component {
@@ -21,11 +23,14 @@ public:
 
 protected:
     void Update(float dt) override;
+    void OnDisable() override;
 
 private:
     void Show();
 
     float _remainingTime = 0.0f;
+    long long _shown = 0;
+    engine::Tween _tick;
 };
 
 } // namespace Korvadel

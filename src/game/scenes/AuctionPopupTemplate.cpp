@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/Popup.h"
 #include "engine/Resources.h"
 #include "engine/Slider.h"
 #include "game/auction/AuctionScreenController.h"
@@ -260,6 +261,12 @@ AuctionSliderGroup* BuildAuctionSliderGroup(engine::GameObject* canvas, LocalPla
     amount->shrinkToFit = true;
     group->BidButtonText = amount;
     group->BidButton = bid;
+    // Drawn over the auction screen, the controls are the top popup while they show: Return bids,
+    // Escape passes. They come and go with the bar's poses, at once (the screen under them fades).
+    auto* keys = object->AddComponent<engine::Popup>();
+    keys->openSeconds = 0.0f;
+    keys->closeSeconds = 0.0f;
+    Ui::PopupKeys(*object, bid, pass);
     object->SetActive(false);
 
     if (localPlayer != nullptr) {

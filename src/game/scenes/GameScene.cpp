@@ -237,9 +237,10 @@ void BuildFigures(engine::GameObject* canvas, GameAssets& assets, GameController
     BuildInventoryDrawer(controller->localPlayer, assets);
 }
 
-// The gear in the top right corner and the settings popup it opens, over everything of the map.
-void BuildMapSettings(engine::GameObject* canvas, GameAssets& assets) {
-    BuildSettings(canvas, canvas, {506, 31}, assets); // right of the phase timer, above the cards
+// The gear in the top right corner, under `buttonLayer` (over the map, under the action popups, whose
+// backdrop dims it and takes its presses), and the settings popup it opens, over everything.
+void BuildMapSettings(engine::GameObject* canvas, engine::GameObject* buttonLayer, GameAssets& assets) {
+    BuildSettings(canvas, buttonLayer, {506, 31}, assets); // right of the phase timer, above the cards
 }
 
 } // namespace
@@ -275,6 +276,7 @@ void BuildGameScene(GameAssets& assets) {
     BuildTurnDisplay(canvas, assets);
 
     BuildWaitPlayersScreen(canvas, assets);
+    engine::GameObject* settingsButtonLayer = Ui::Fill(canvas, "SettingsButtonLayer");
 
     // The action popups are created under their controller, over the map and the waiting overlay;
     // the discard view comes above them, as the dumpster popup hands over to it.
@@ -295,7 +297,7 @@ void BuildGameScene(GameAssets& assets) {
     controller->blockGroup = blockGroup;
     BuildLockRound(blockGroup, assets);
 
-    BuildMapSettings(canvas, assets);
+    BuildMapSettings(canvas, settingsButtonLayer, assets);
     BuildReplayOverlay(assets); // after the canvas: over the scene and every popup created under it
 }
 

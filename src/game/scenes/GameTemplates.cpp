@@ -188,6 +188,9 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
             Ui::Box(window, "TurnList", {160, row + row * static_cast<float>(turns) / 2},
                     {300, row * static_cast<float>(turns)});
         popup->turnScrollRoot = list;
+        // Above turn 1, the match's start: the window's top slot is never empty.
+        engine::GameObject* start = Ui::Box(list, "Start", {150, -row / 2}, {300, row - 10});
+        Ui::Text(start, "Label", "START", {100, 50}, {160, 60}, 24, true)->color = Ui::MutedTextColour;
         for (int k = turns; k >= 1; --k) {
             engine::GameObject* item =
                 Ui::Box(list, fmt::format("Turn{0}", k), {150, row / 2 + row * static_cast<float>(k - 1)},

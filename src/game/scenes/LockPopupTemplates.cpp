@@ -9,6 +9,8 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/Resources.h"
+#include "engine/Tween.h"
 #include "game/auction/CountdownTimer.h"
 #include "game/destinations/GasStationPopup.h"
 #include "game/locks/BlockPopup.h"
@@ -91,12 +93,29 @@ LockPlayerCell* PlayerCard(engine::GameObject* parent, const std::string& name, 
 std::shared_ptr<const engine::AnimatorController> ShowExitAnimations() {
     static const auto controller = [] {
         auto c = std::make_shared<engine::AnimatorController>();
-        c->Trigger("Show", engine::AnimationClip().ScalePop("Panel", 1.06f, 0.3f))
+        // The offer's padlock opens again each time (a lock snapped it shut as the offer left).
+        c->Trigger(
+             "Show",
+             engine::AnimationClip().Pose("Panel/Padlock", "Lock/lock_offer").ScalePop("Panel", 1.06f, 0.3f))
             .Trigger("Exit", engine::AnimationClip()
                                  .Fade("", 0.0f, 0.3f)
                                  .Join()
                                  .Scale("Panel", {0.9f, 0.9f}, 0.3f)
                                  .SetEase(engine::Ease::InQuad));
+        return c;
+    }();
+    return controller;
+}
+
+// The locked player's popup opens as the others do, then its padlock snaps shut and its chain rattles.
+std::shared_ptr<const engine::AnimatorController> LockedAnimations() {
+    static const auto controller = [] {
+        auto c = std::make_shared<engine::AnimatorController>(*ShowExitAnimations());
+        c->Trigger("Show", engine::AnimationClip()
+                               .ScalePop("Panel", 1.06f, 0.3f)
+                               .ScalePop("Panel/Picture", 1.3f, 0.3f)
+                               .SetEase(engine::Ease::OutQuart)
+                               .ScalePop("Panel/Chain", 1.12f, 0.2f));
         return c;
     }();
     return controller;
@@ -116,7 +135,8 @@ engine::Template LockOfferPopupTemplate(GameAssets& assets) {
         engine::GameObject* panel =
             Ui::Picture(&root, "Panel", "UI/panel_large", {270, 480}, {500, 720})->gameObject();
         Header(panel, "LOCK ROUND", 500);
-        Ui::Picture(panel, "Padlock", "Lock/lock_offer", {250, 150}, {110, 110})->raycastTarget = false;
+        engine::Image* padlock = Ui::Picture(panel, "Padlock", "Lock/lock_offer", {250, 150}, {110, 110});
+        padlock->raycastTarget = false;
         InkText(panel, "Text",
                 "Lock this place: the players who come after you here lose this turn's action.", {250, 240},
                 {440, 50}, 20, true);
@@ -139,11 +159,18 @@ engine::Template LockOfferPopupTemplate(GameAssets& assets) {
         engine::Button* lock =
             ArtButton(panel, WidgetNames::LockButton, "red", "LOCK", {135, 668}, {200, 76});
         lock->onClick.AddListener([popup] { popup->PressLock(); });
+        // The padlock snaps shut while the offer leaves.
+        lock->onClick.AddListener([padlock] {
+            padlock->sprite = engine::Resources::LoadSprite("Lock/lock_shut");
+            padlock->gameObject()->transform.localScale = {1.35f, 1.35f};
+            engine::Tween::Scale(padlock->gameObject(), 1.0f, 0.2f).SetEase(engine::Ease::OutQuart);
+        });
         popup->lockButton = lock;
         engine::Button* pass =
             ArtButton(panel, WidgetNames::PassButton, "blue", "PASS", {365, 668}, {200, 76});
         pass->onClick.AddListener([popup] { popup->PressPass(); });
         popup->passButton = pass;
+        Ui::PopupKeys(root, lock, pass);
         root.SetActive(false);
     });
 }
@@ -152,7 +179,7 @@ engine::Template BlockedPopupTemplate(GameAssets& assets) {
     return engine::Template(WidgetNames::BlockedPopup, [&assets](engine::GameObject& root) {
         FadingPopupRoot(root);
         auto* animator = root.AddComponent<engine::Animator>();
-        animator->controller = ShowExitAnimations();
+        animator->controller = LockedAnimations();
         auto* popup = root.AddComponent<BlockedPopup>();
         popup->roomReference = &assets.roomReference;
         popup->soundReference = &assets.soundReference;

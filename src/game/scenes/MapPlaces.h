@@ -27,8 +27,8 @@ inline constexpr std::array<MapPlace, 5> MapPlaces{{
     {"GAS_STATION", "Place_GAS_STATION", "Map/place_gas_station", "the gas station", {404, 300}, 0, 0},
     {"SPECIALIST", "Place_SPECIALIST", "Map/place_specialist", "the specialist", {136, 566}, 3, 2},
     {"BUYER", "Place_BUYER", "Map/place_buyers", "the buyers", {404, 566}, 2, 1},
-    // The auction's badge goes beside the hall: below it runs the local player's bar.
-    {"AUCTION", "Place_AUCTION", "Map/place_auction", "the auction house", {270, 822}, 2, 1, {100, 24}},
+    // The auction's badge goes beside the hall, whose steps end above the local player's bar.
+    {"AUCTION", "Place_AUCTION", "Map/place_auction", "the auction house", {270, 806}, 2, 1, {100, 24}},
 }};
 
 // The place sprite's size and its badges' size.

@@ -8,6 +8,8 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/LabelPulse.h"
+#include "engine/Tween.h"
 #include "game/auction/CountdownTimer.h"
 #include "game/destinations/BuyerButton.h"
 #include "game/destinations/BuyerMapIndicator.h"
@@ -16,6 +18,7 @@
 #include "game/destinations/BuyerUIButton.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
+#include "game/players/LocalPlayerController.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/ItemCellTemplate.h"
 #include "game/scenes/Ui.h"
@@ -143,6 +146,42 @@ ItemCellButton* TrayCell(engine::GameObject* parent, int index, GameAssets& asse
     return cell->GetComponent<ItemCellButton>();
 }
 
+// The sale seen: a copy of each sold item's picture leaves its slot for the local player's money on the
+// bar (whose own pop then shows the money rising), shrinking and fading on the way. The copies are drawn
+// over the popup's layer, apart from the popup, which closes at once; they go when they arrive.
+void FlySoldItems(const BuyerPopup& popup, engine::GameObject& root) {
+    constexpr float Seconds = 0.5f;
+    if (popup.sellButton == nullptr || !popup.sellButton->IsInteractable() || root.parent() == nullptr) {
+        return;
+    }
+    engine::GameObject* layer = root.parent()->parent() != nullptr ? root.parent()->parent() : root.parent();
+    const engine::Rect origin = layer->WorldRect();
+    engine::Vec2 target{378, 922};
+    if (auto* bar = engine::FindObjectOfType<LocalPlayerController>();
+        bar != nullptr && bar->money != nullptr) {
+        const engine::Rect money = bar->money->gameObject()->WorldRect();
+        target = {money.x + money.w / 2 - origin.x, money.y + money.h / 2 - origin.y};
+    }
+    for (const BuyerUIButton* slot : popup.buyerUiButtons) {
+        const engine::Image* picture = slot->itemImage;
+        if (picture == nullptr || !picture->gameObject()->activeInHierarchy()) {
+            continue;
+        }
+        const engine::Rect from = picture->gameObject()->WorldRect();
+        engine::Image* copy =
+            Ui::Box(layer, "SoldItem", {from.x + from.w / 2 - origin.x, from.y + from.h / 2 - origin.y},
+                    {from.w, from.h})
+                ->AddComponent<engine::Image>(picture->sprite);
+        copy->raycastTarget = false;
+        copy->preserveAspect = true;
+        engine::GameObject* object = copy->gameObject();
+        engine::Tween::MoveAnchored(object, target, Seconds).SetEase(engine::Ease::InQuad);
+        engine::Tween::Scale(object, 0.35f, Seconds).SetEase(engine::Ease::InQuad);
+        engine::Tween::Fade(copy, 0.0f, Seconds).SetEase(engine::Ease::InQuart);
+        engine::Destroy(object, Seconds + 0.05f);
+    }
+}
+
 std::shared_ptr<const engine::AnimatorController> SellAnimations() {
     static const auto controller = [] {
         auto c = std::make_shared<engine::AnimatorController>();
@@ -221,6 +260,7 @@ engine::Template SellPopupTemplate(GameAssets& assets) {
         engine::Label* total = InkText(panel, "Total", "$0", {PanelWidth / 2 + 6, 522}, {116, 40}, 36);
         total->color = TotalColour;
         total->shrinkToFit = true;
+        total->gameObject()->AddComponent<engine::LabelPulse>(); // each item in or out of the deal shows
         popup->totalValueText = total;
 
         engine::Button* close =
@@ -228,9 +268,12 @@ engine::Template SellPopupTemplate(GameAssets& assets) {
         close->onClick.AddListener([popup] { popup->OnClosePopupButtonPress(); });
         engine::Button* sell =
             ArtButton(panel, WidgetNames::SellButton, "green", "SELL", {420, 516}, {170, 60});
+        // First, while the slots still show them: the sold items fly to the bar's money and fade.
+        sell->onClick.AddListener([popup, &root] { FlySoldItems(*popup, root); });
         sell->onClick.AddListener([popup] { popup->OnSellButtonPress(); });
         sell->interactable = false;
         popup->sellButton = sell;
+        Ui::PopupKeys(root, sell, close);
 
         // The player's items below the panel, five to a row.
         engine::GameObject* tray =

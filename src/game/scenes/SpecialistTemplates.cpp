@@ -151,6 +151,8 @@ engine::Template SpecialistPopupTemplate(GameAssets& assets) {
             Ui::Text(confirmImage->gameObject(), "Caption", "GREAT!", {120, 36}, {216, 60}, 30, true);
         caption->shrinkToFit = true;
         confirm->onClick.AddListener([popup] { popup->OnConfirmButton(); });
+        // The listed item cells are buttons too; the popup's one answer is its confirmation, on either key.
+        Ui::PopupKeys(root, confirm, confirm);
         root.SetActive(false);
     });
 }

@@ -103,6 +103,34 @@ TEST_F(CountdownTimerTest, ShowsTheWholeSecondsLeftAndGoesOnBelowZero) {
     }
 }
 
+// The ring pops at each of the last whole seconds (3, 2, 1, 0) and is back at its size in between; it
+// keeps still before them and below zero.
+TEST_F(CountdownTimerTest, TicksOnlyInItsLastSeconds) {
+    engine::GameObject* object = engine::GameObject::Create("Timer");
+    auto* timer = object->AddComponent<CountdownTimer>();
+    timer->SetTimer(6.05f);
+    std::vector<std::string> popped; // the text shown in each frame the ring is larger than its size
+    auto* text = object->AddComponent<engine::Label>();
+    timer->timerText = text;
+    for (int frame = 0; frame < 90; ++frame) { // to 2.95 s below zero
+        engine->RunFrame();
+        if (object->transform.localScale.x > 1.001f && (popped.empty() || popped.back() != text->text)) {
+            popped.push_back(text->text);
+        }
+        if (text->text == "2") {
+            EXPECT_LE(object->transform.localScale.x, 1.25f);
+        }
+    }
+    EXPECT_EQ(popped, (std::vector<std::string>{"3", "2", "1", "0"}));
+    EXPECT_FLOAT_EQ(object->transform.localScale.x, 1.0f);
+    // Closed mid-tick, it opens again at its own size.
+    timer->SetTimer(1.05f);
+    engine->RunFrames(2);
+    ASSERT_GT(object->transform.localScale.x, 1.001f);
+    object->SetActive(false);
+    EXPECT_FLOAT_EQ(object->transform.localScale.x, 1.0f);
+}
+
 // --- One row of the bid list ----------------------------------------------------------------------
 
 class PlayerBidFeedbackTest : public GameTestEngine {

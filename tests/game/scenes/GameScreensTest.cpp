@@ -473,7 +473,11 @@ TEST_F(GameScreensTest, TheSellPopupDrawsAndSellsWithClicks) {
     clickOn(WidgetNames::SellButton);
     EXPECT_TRUE(room.Sent().empty());
     clickOn("Cell3"); // the robot back in (the cells follow the map: clock, radio, ring, robot, vase)
-    clickOn(WidgetNames::SellButton);
+    const engine::Rect sellButton = Active(WidgetNames::SellButton)->WorldRect();
+    engine::Input::InjectClick({sellButton.x + sellButton.w / 2, sellButton.y + sellButton.h / 2});
+    RunSeconds(0.2);
+    Save("sell_sold"); // the sold items on their way to the bar's money
+    RunSeconds(0.5);
     ASSERT_EQ(room.SentNames(), (std::vector<std::string>{"sell_items", "end_action"}));
     EXPECT_EQ(room.Sent()[0].args,
               nlohmann::json({{"buyerId", "b0"}, {"items", {"clock", "vase", "robot"}}}));
@@ -559,7 +563,11 @@ TEST_F(GameScreensTest, TheLockOfferTheLockedPopupAndTheGasStationDrawAndTakeCli
     EXPECT_EQ(OverlappingTexts(*offer), std::vector<std::string>{});
     Save("lock_offer");
     room.ClearSent();
-    clickOn(WidgetNames::LockButton);
+    const engine::Rect lockButton = Active(WidgetNames::LockButton)->WorldRect();
+    engine::Input::InjectClick({lockButton.x + lockButton.w / 2, lockButton.y + lockButton.h / 2});
+    RunSeconds(0.1);
+    Save("lock_snapping"); // the padlock shut, the offer on its way out
+    RunSeconds(0.5);
     EXPECT_EQ(room.SentNames(), std::vector<std::string>{"lock"});
     EXPECT_EQ(Active(WidgetNames::LockOfferPopup), nullptr);
 
