@@ -210,8 +210,8 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
         serverLog.Count("cmd " + playerId + " end_action ") +
         serverLog.Count("cmd " + playerId + " discard_items ") +
         serverLog.Count("cmd " + playerId + " lock ") + serverLog.Count("cmd " + playerId + " no_lock ") +
-
-        serverLog.Count("cmd " + playerId + " bid ") + serverLog.Count("cmd " + playerId + " pass_auction ");
+        serverLog.Count("cmd " + playerId + " bid ") + serverLog.Count("cmd " + playerId + " pass_auction ") +
+        serverLog.Count("cmd " + playerId + " sell_items ");
     EXPECT_EQ(serverLog.Count("cmd " + playerId + " ") - serverLog.Count("cmd " + playerId + " ready "),
               destinations + popupCommands);
     EXPECT_EQ(serverLog.Count(" refused: "), 0u) << Dump(serverLines);
