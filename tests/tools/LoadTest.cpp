@@ -98,7 +98,10 @@ TEST_F(LoadTest, MatchesInARowGiveBackThreadsAndFiles) {
         storage);
     ASSERT_EQ(rounds.size(), 3u) << Dump(lines);
     EXPECT_EQ(rounds[2][1].str(), "3") << Dump(lines);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The sanitizer's allocator keeps its own books: the C library's figures read 0 under it.)
     EXPECT_GT(std::stod(rounds[2][2].str()), 0.0) << Dump(lines);
+#endif
     const auto verdict = Matching(
         lines,
         std::regex(
