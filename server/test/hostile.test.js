@@ -191,11 +191,12 @@ test("hostile input is refused in a line each, the process keeps serving, memory
   const grown = rss.map((value) => (value - baseline) / MB);
   t.diagnostic(`server resident memory ${(baseline / MB).toFixed(1)} MB; after rounds 1..${ROUNDS} ${grown.map((value) => `+${value.toFixed(1)}`).join(" ")} MB`);
   assert.ok(grown[0] < 60, `round 1 grew the resident memory by ${grown[0].toFixed(1)} MB`);
-  // Rounds 2..4 replay what round 1 did. On a busy machine the collector runs
-  // late and they may add 20 MB of high-water marks; a 50 MB command kept each
-  // round would add 150 MB.
-  const later = grown[ROUNDS - 1] - grown[0];
-  assert.ok(later < 45, `rounds 2..${ROUNDS} grew it by ${later.toFixed(1)} MB more`);
+  // Rounds 2..4 replay what round 1 did. The first two rounds bring the
+  // resident memory to its plateau, sooner or later as the collector runs on a
+  // busy machine (seen: +27 then +40 MB, or +35 then +39 MB); rounds 3 and 4
+  // stay on it. A 50 MB command kept each round would add 100 MB there.
+  const later = grown[ROUNDS - 1] - Math.max(grown[0], grown[1]);
+  assert.ok(later < 40, `rounds 3..${ROUNDS} grew it by ${later.toFixed(1)} MB more`);
 
   // Still serving: the warm seat's room answers a command, and every refusal is in the command log.
   warm.room.send({ command: "fly", commandIndex: 0 });
