@@ -10,6 +10,11 @@
 
 namespace engine {
 
+namespace {
+// The finger id of injected taps (real fingers come numbered by the platform, from 0 up).
+constexpr std::int64_t TapFinger = 1000;
+} // namespace
+
 int Input::touchCount() {
     Engine* engine = Engine::Current();
     if (engine == nullptr) {
@@ -59,6 +64,18 @@ void Input::InjectClick(platform::Vec2 position, bool release) {
         up.kind = platform::InputEvent::Kind::PointerUp;
         Inject(up);
     }
+}
+
+void Input::InjectTap(platform::Vec2 position) {
+    platform::InputEvent down;
+    down.kind = platform::InputEvent::Kind::PointerDown;
+    down.position = position;
+    down.pointer = TapFinger;
+    down.touch = true;
+    Inject(down);
+    platform::InputEvent up = down;
+    up.kind = platform::InputEvent::Kind::PointerUp;
+    Inject(up);
 }
 
 // --- the engine's side ------------------------------------------------------------------------

@@ -28,6 +28,8 @@ public:
     static void Inject(const platform::InputEvent& event);
     // Convenience: PointerDown at `position` (and PointerUp when `release`), as the mouse.
     static void InjectClick(platform::Vec2 position, bool release = true);
+    // A finger's tap (down and up) at `position`: no hover stays behind it, as after a real touch.
+    static void InjectTap(platform::Vec2 position);
 };
 
 } // namespace engine

@@ -218,6 +218,11 @@ TEST_F(PopupTest, TheMouseHoversTheTopTargetAndAFingerNever) {
     Mouse(InputEvent::Kind::PointerUp, {270, 480}, true);
     EXPECT_FALSE(button->isHovered());
     EXPECT_EQ(pressed, (std::vector<std::string>{"Button", "Button"}));
+    // So does an injected tap (autoplay's): the button acts and no hover tints it afterwards.
+    engine::Input::InjectTap({270, 480});
+    EXPECT_EQ(tint(), 255);
+    EXPECT_FALSE(button->isHovered());
+    EXPECT_EQ(pressed, (std::vector<std::string>{"Button", "Button", "Button"}));
 }
 
 } // namespace

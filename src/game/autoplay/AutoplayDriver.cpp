@@ -443,7 +443,7 @@ bool AutoplayDriver::PlayAuction() {
         const float aim = static_cast<float>(*_auction.bid) - static_cast<float>(screen->bidIncrement) / 2.0f;
         const float t = span > 0.0f ? std::clamp((aim - slider->minValue()) / span, 0.0f, 1.0f) : 0.0f;
         const engine::Rect rect = slider->gameObject()->WorldRect();
-        engine::Input::InjectClick({rect.x + t * rect.w, rect.y + rect.h / 2.0f});
+        engine::Input::InjectTap({rect.x + t * rect.w, rect.y + rect.h / 2.0f});
         return true;
     }
     _auction.answered = true;
@@ -503,7 +503,7 @@ bool AutoplayDriver::TypeNickname() {
 
 void AutoplayDriver::ClickAt(const engine::GameObject& object) {
     const engine::Rect rect = object.WorldRect();
-    engine::Input::InjectClick({rect.x + rect.w / 2.0f, rect.y + rect.h / 2.0f});
+    engine::Input::InjectTap({rect.x + rect.w / 2.0f, rect.y + rect.h / 2.0f});
 }
 
 } // namespace Korvadel

@@ -4,8 +4,9 @@
 // touches the screen to move on from the end-of-match popup. A connection or a join that comes to nothing
 // is retried after a growing pause (1 s, 2 s, 4 s, ...); after `maxFailedAttempts` failed connections in a
 // row, or failed joins in a row without a match starting (a connection that works does not reset those),
-// the run gives up with the reason. It never calls game code directly: every action is a pointer or text
-// event injected at a widget's on-screen centre (engine::Input::Inject).
+// the run gives up with the reason. It never calls game code directly: every action is a finger's tap or
+// a text event injected at a widget's on-screen centre (engine::Input::Inject): a tap leaves no mouse
+// hover behind, so the screens it plays look as a phone's do.
 #pragma once
 
 #include "engine/Component.h"
