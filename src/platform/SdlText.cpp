@@ -1,5 +1,8 @@
-// Text for the SDL renderer: DejaVu faces opened per pixel size, rendered lines cached as textures.
+// Text for the SDL renderer: DejaVu faces by pixel size (shared by the process), rendered lines cached as
+// textures.
 #include "platform/SdlText.h"
+
+#include "platform/SharedFont.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -51,13 +54,6 @@ std::shared_ptr<const std::vector<char>> SharedFile(const std::string& path) {
     return data;
 }
 
-// FreeType's library (one for the process, inside SDL2_ttf) must not open or close faces on two threads
-// at once; drawing with faces of one's own is safe.
-std::mutex& FaceMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 std::string Excerpt(std::string_view text) {
     constexpr std::size_t Max = 40;
     return text.size() <= Max ? std::string(text) : std::string(text.substr(0, Max)) + "...";
@@ -103,10 +99,6 @@ SdlText::~SdlText() {
     for (auto& [key, text] : _texts) {
         SDL_DestroyTexture(text.texture);
     }
-    std::lock_guard lock(FaceMutex());
-    for (auto& [key, font] : _fonts) {
-        TTF_CloseFont(font.font);
-    }
 }
 
 void SdlText::EndFrame() {
@@ -124,14 +116,8 @@ void SdlText::ReleaseUnused(std::uint64_t olderThan) {
         SDL_DestroyTexture(entry.second.texture);
         return true;
     });
-    std::erase_if(_fonts, [olderThan](auto& entry) {
-        if (entry.second.lastUsed >= olderThan) {
-            return false;
-        }
-        std::lock_guard lock(FaceMutex());
-        TTF_CloseFont(entry.second.font);
-        return true;
-    });
+    // A face goes with the last backend that leaves it.
+    std::erase_if(_fonts, [olderThan](const auto& entry) { return entry.second.lastUsed < olderThan; });
 }
 
 int SdlText::PixelSize(float logicalSize, float scale) {
@@ -142,32 +128,26 @@ int SdlText::PixelSize(float logicalSize, float scale) {
     return std::min(MaxFontPixels, static_cast<int>(std::lround(pixels)));
 }
 
-TTF_Font* SdlText::FontFor(bool bold, int pixelSize) {
+SharedFont* SdlText::FontFor(bool bold, int pixelSize) {
     bool useBold = bold && _boldFontData;
     const std::shared_ptr<const std::vector<char>>& file = useBold ? _boldFontData : _regularFontData;
     if (!file) {
         return nullptr;
     }
-    const std::vector<char>& data = *file;
     auto key = std::make_pair(useBold, pixelSize);
     auto it = _fonts.find(key);
     if (it == _fonts.end()) {
-        SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-        TTF_Font* font = nullptr;
-        if (rw != nullptr) {
-            std::lock_guard lock(FaceMutex());
-            font = TTF_OpenFontRW(rw, 1, pixelSize);
-        }
-        if (font == nullptr) {
+        std::string error;
+        std::shared_ptr<SharedFont> face = SharedFont::Open(file, pixelSize, error);
+        if (!face) {
             _report("cannot open the " + std::string(useBold ? "bold" : "regular") + " font at " +
-                    std::to_string(pixelSize) + " px: " + TTF_GetError());
+                    std::to_string(pixelSize) + " px: " + error);
             return nullptr;
         }
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-        it = _fonts.emplace(key, Font{font, _frame}).first;
+        it = _fonts.emplace(key, Font{std::move(face), _frame}).first;
     }
     it->second.lastUsed = _frame;
-    return it->second.font;
+    return it->second.face.get();
 }
 
 const SdlText::CachedText* SdlText::RenderText(std::string_view text, int pixelSize, bool bold,
@@ -177,22 +157,30 @@ const SdlText::CachedText* SdlText::RenderText(std::string_view text, int pixelS
         it->second.lastUsed = _frame;
         return &it->second;
     }
-    TTF_Font* font = FontFor(bold, pixelSize);
-    if (font == nullptr) {
+    SharedFont* face = FontFor(bold, pixelSize);
+    if (face == nullptr) {
         return nullptr;
     }
     // Rendered white once; colour and alpha are applied per draw, so a fading label reuses its texture.
     SDL_Color white{255, 255, 255, 255};
     SDL_Surface* surface = nullptr;
-    if (wrapPixels > 0 || key.text.find('\n') != std::string::npos) {
-        TTF_SetFontWrappedAlign(font, WrappedAlign(align));
-        surface =
-            TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), white, static_cast<Uint32>(wrapPixels));
-    } else {
-        surface = TTF_RenderUTF8_Blended(font, key.text.c_str(), white);
+    std::string failure;
+    {
+        auto use = face->Lock();
+        TTF_Font* font = face->font();
+        if (wrapPixels > 0 || key.text.find('\n') != std::string::npos) {
+            TTF_SetFontWrappedAlign(font, WrappedAlign(align));
+            surface = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), white,
+                                                     static_cast<Uint32>(wrapPixels));
+        } else {
+            surface = TTF_RenderUTF8_Blended(font, key.text.c_str(), white);
+        }
+        if (surface == nullptr) {
+            failure = TTF_GetError();
+        }
     }
     if (surface == nullptr) {
-        _report("cannot render text \"" + Excerpt(text) + "\": " + TTF_GetError());
+        _report("cannot render text \"" + Excerpt(text) + "\": " + failure);
         return nullptr;
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
@@ -214,19 +202,29 @@ Vec2 SdlText::Measure(std::string_view text, const TextStyle& style, float wrapW
     if (pixelSize == 0) {
         return {};
     }
-    TTF_Font* font = FontFor(style.bold, pixelSize);
-    if (font == nullptr) {
+    SharedFont* face = FontFor(style.bold, pixelSize);
+    if (face == nullptr) {
         return {};
     }
     if (text.empty()) {
-        return {0.0f, static_cast<float>(TTF_FontHeight(font)) / scale};
+        auto use = face->Lock();
+        return {0.0f, static_cast<float>(TTF_FontHeight(face->font())) / scale};
     }
     int wrapPixels = wrapWidth > 0.0f ? std::max(1, static_cast<int>(std::lround(wrapWidth * scale))) : 0;
     if (wrapPixels == 0 && text.find('\n') == std::string_view::npos) {
         int w = 0, h = 0;
         std::string copy(text);
-        if (TTF_SizeUTF8(font, copy.c_str(), &w, &h) != 0) {
-            _report("cannot measure text \"" + Excerpt(text) + "\": " + TTF_GetError());
+        std::string failure;
+        bool measured = false;
+        {
+            auto use = face->Lock();
+            measured = TTF_SizeUTF8(face->font(), copy.c_str(), &w, &h) == 0;
+            if (!measured) {
+                failure = TTF_GetError();
+            }
+        }
+        if (!measured) {
+            _report("cannot measure text \"" + Excerpt(text) + "\": " + failure);
             return {};
         }
         return {static_cast<float>(w) / scale, static_cast<float>(h) / scale};

@@ -17,9 +17,10 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
-typedef struct _TTF_Font TTF_Font; // NOLINT(bugprone-reserved-identifier): SDL_ttf's own name
 
 namespace platform {
+
+class SharedFont;
 
 // The two typefaces text is drawn with.
 struct FontFiles {
@@ -68,12 +69,12 @@ private:
         std::uint64_t lastUsed = 0;
     };
     struct Font {
-        TTF_Font* font = nullptr;
+        std::shared_ptr<SharedFont> face; // shared with the other backends of the process
         std::uint64_t lastUsed = 0;
     };
 
     static int PixelSize(float logicalSize, float scale); // 0: nothing to draw
-    TTF_Font* FontFor(bool bold, int pixelSize);
+    SharedFont* FontFor(bool bold, int pixelSize);
     const CachedText* RenderText(std::string_view text, int pixelSize, bool bold, int wrapPixels,
                                  TextAlign align);
     void ReleaseUnused(std::uint64_t olderThan);

@@ -1,13 +1,17 @@
 // The headless backend: its fixed clock, queued input, off-screen drawing saved as PNG, and load errors.
 #include "platform/HeadlessBackend.h"
 
+#include "platform/SharedFont.h"
+
 #include "PngImage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 using namespace platform;
 using platformtest::PngImage;
@@ -206,6 +210,104 @@ TEST(HeadlessBackendFonts, MissingFontIsReportedAndTextIsSkipped) {
     backend.DrawText("hello", TextStyle{}, {0, 0, 100, 100});
     backend.EndFrame();
     EXPECT_EQ(backend.MeasureText("hello", TextStyle{}).x, 0.0f);
+}
+
+TEST(HeadlessBackendFonts, BackendsShareAFaceWhileAnyOfThemStillUsesIt) {
+    const std::size_t before = SharedFont::OpenCount();
+    TextStyle regular, bold;
+    regular.size = 23;
+    bold.size = 23;
+    bold.bold = true;
+    auto first = std::make_unique<HeadlessBackend>(0.1);
+    first->MeasureText("price", regular);
+    first->MeasureText("price", bold);
+    EXPECT_EQ(SharedFont::OpenCount(), before + 2);
+
+    HeadlessBackend second(0.1);
+    second.MeasureText("another price", regular);
+    second.MeasureText("another price", bold);
+    EXPECT_EQ(SharedFont::OpenCount(), before + 2) << "the second backend opened faces of its own";
+    TextStyle large = regular;
+    large.size = 31;
+    second.MeasureText("popped", large);
+    EXPECT_EQ(SharedFont::OpenCount(), before + 3);
+
+    first.reset();
+    EXPECT_EQ(SharedFont::OpenCount(), before + 3) << "a face in use went with the first backend";
+    // The size only used once is let go once unused for a while; the others stay in use.
+    for (int frame = 0; frame < 400; ++frame) {
+        second.BeginFrame(Background);
+        second.MeasureText("another price", regular);
+        second.MeasureText("another price", bold);
+        second.EndFrame();
+    }
+    EXPECT_EQ(SharedFont::OpenCount(), before + 2);
+}
+
+// Each thread's backend draws with the faces the others use at the same time, on sizes opened and
+// released as they go, as the clients of a load run do: every frame comes out as one backend alone
+// draws it.
+TEST(HeadlessBackendFonts, BackendsOnSeveralThreadsDrawTextAsOneAloneDoes) {
+    const std::string dir = platformtest::MakeTempDir();
+    auto draw = [](HeadlessBackend& backend, int frame) {
+        backend.BeginFrame(Background);
+        TextStyle style;
+        style.color = {255, 255, 255, 255};
+        for (int line = 0; line < 8; ++line) {
+            style.size = static_cast<float>(14 + (frame + line * 5) % 40);
+            style.bold = line % 2 == 1;
+            style.wrap = line % 3 == 0;
+            style.align = static_cast<TextAlign>(line % 3);
+            const std::string text = "Lot " + std::to_string(frame * 8 + line) + " sold to the highest bid";
+            backend.MeasureText(text, style, style.wrap ? 200.0f : 0.0f);
+            backend.DrawText(text, style, {10, 10 + 110.0f * static_cast<float>(line), 300, 100});
+        }
+        backend.EndFrame();
+    };
+    auto shoot = [&dir](HeadlessBackend& backend, const std::string& name) {
+        std::string error;
+        EXPECT_TRUE(backend.SaveScreenshot(dir + "/" + name, error)) << error;
+        return PngImage::Read(dir + "/" + name).pixels;
+    };
+    constexpr int Frames = 60;
+    std::vector<std::vector<Color>> alone;
+    {
+        HeadlessBackend backend(0.1);
+        for (int frame = 0; frame < Frames; frame += 12) {
+            draw(backend, frame);
+            alone.push_back(shoot(backend, "alone-" + std::to_string(frame) + ".png"));
+        }
+    }
+    constexpr int Threads = 4;
+    std::vector<int> differing(Threads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            HeadlessBackend backend(0.1);
+            for (int frame = 0; frame < Frames; ++frame) {
+                draw(backend, frame);
+                if (frame % 12 != 0) {
+                    continue;
+                }
+                const std::vector<Color> pixels =
+                    shoot(backend, std::to_string(t) + "-" + std::to_string(frame) + ".png");
+                const std::vector<Color>& expected = alone[static_cast<std::size_t>(frame / 12)];
+                if (!std::equal(pixels.begin(), pixels.end(), expected.begin(), expected.end(),
+                                [](Color x, Color y) {
+                                    return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+                                })) {
+                    ++differing[static_cast<std::size_t>(t)];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < Threads; ++t) {
+        EXPECT_EQ(differing[static_cast<std::size_t>(t)], 0) << "thread " << t;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(HeadlessBackendTest, BrokenImagesGiveAReasonNotACrash) {
