@@ -4,6 +4,7 @@
 #include "platform/UnavailableWebView.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,18 +19,37 @@ double CheckedStep(double step) {
     }
     return step;
 }
+
+constexpr int FramePitch = static_cast<int>(LogicalWidth) * 4;
+constexpr std::size_t FrameBytes =
+    static_cast<std::size_t>(FramePitch) * static_cast<std::size_t>(LogicalHeight);
+
+// The frame's pixels, on pages the system hands out zeroed at their first touch: a backend that never
+// rasters (every client of a load run) holds none of them, where a surface of SDL's own is cleared, and so
+// held, at once. nullptr when they cannot be had.
+void* MapFramePixels() {
+    void* pixels = mmap(nullptr, FrameBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pixels == MAP_FAILED ? nullptr : pixels;
+}
 } // namespace
 
 // Only the event subsystem: it needs no video driver, and it turns SIGINT/SIGTERM into a Quit event.
 HeadlessBackend::HeadlessBackend(double fixedStep, const FontFiles& fonts)
     : _libraries(SDL_INIT_EVENTS), _step(CheckedStep(fixedStep)),
       _audio(SdlAudio::Mode::Silent, [this](const std::string& message) { Report(message); }) {
-    _surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(LogicalWidth),
-                                              static_cast<int>(LogicalHeight), 32, SDL_PIXELFORMAT_ARGB8888);
+    _pixels = MapFramePixels();
+    if (_pixels != nullptr) {
+        _surface = SDL_CreateRGBSurfaceWithFormatFrom(_pixels, static_cast<int>(LogicalWidth),
+                                                      static_cast<int>(LogicalHeight), 32, FramePitch,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+    }
     SDL_Renderer* renderer = _surface != nullptr ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
     if (renderer == nullptr) {
-        std::string reason = SDL_GetError();
+        std::string reason = _pixels == nullptr ? "no memory for the frame" : SDL_GetError();
         SDL_FreeSurface(_surface);
+        if (_pixels != nullptr) {
+            munmap(_pixels, FrameBytes);
+        }
         throw std::runtime_error("cannot start the software renderer: " + reason);
     }
     _renderer = std::make_unique<SdlRenderer>(renderer, fonts,
@@ -42,7 +62,8 @@ HeadlessBackend::HeadlessBackend(double fixedStep, const FontFiles& fonts)
 
 HeadlessBackend::~HeadlessBackend() {
     _renderer.reset();
-    SDL_FreeSurface(_surface);
+    SDL_FreeSurface(_surface); // the pixels are the backend's own
+    munmap(_pixels, FrameBytes);
 }
 
 void HeadlessBackend::Report(const std::string& message) {

@@ -131,6 +131,7 @@ private:
     ErrorHandler _onError;
     SdlLibraries _libraries;
     double _step;
+    void* _pixels = nullptr; // the surface's, mapped by the backend (see HeadlessBackend.cpp)
     SDL_Surface* _surface = nullptr;
     std::unique_ptr<SdlRenderer> _renderer;
     DrawList _frame; // being recorded
