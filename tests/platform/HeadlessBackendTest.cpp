@@ -283,14 +283,14 @@ TEST(HeadlessBackendFonts, BackendsOnSeveralThreadsDrawTextAsOneAloneDoes) {
     std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t) {
         threads.emplace_back([&, t] {
-            HeadlessBackend backend(0.1);
+            auto backend = std::make_unique<HeadlessBackend>(0.1);
             for (int frame = 0; frame < Frames; ++frame) {
-                draw(backend, frame);
+                draw(*backend, frame);
                 if (frame % 12 != 0) {
                     continue;
                 }
                 const std::vector<Color> pixels =
-                    shoot(backend, std::to_string(t) + "-" + std::to_string(frame) + ".png");
+                    shoot(*backend, std::to_string(t) + "-" + std::to_string(frame) + ".png");
                 const std::vector<Color>& expected = alone[static_cast<std::size_t>(frame / 12)];
                 if (!std::equal(pixels.begin(), pixels.end(), expected.begin(), expected.end(),
                                 [](Color x, Color y) {
@@ -299,6 +299,8 @@ TEST(HeadlessBackendFonts, BackendsOnSeveralThreadsDrawTextAsOneAloneDoes) {
                     ++differing[static_cast<std::size_t>(t)];
                 }
             }
+            backend.reset();
+            ReleaseThreadResources(); // SDL's per-thread state, before the thread ends
         });
     }
     for (std::thread& thread : threads) {
