@@ -103,10 +103,9 @@ template <class T>
 class ReusableList {
 public:
     explicit ReusableList(std::size_t capacity) : _items(capacity), _capacity(capacity) {}
-    T& Push() {
+    [[gnu::always_inline]] T& Push() {
         if (_used == _capacity) [[unlikely]] {
-            _items.emplace_back();
-            _capacity = _items.size();
+            Grow();
         }
         return _items[_used++];
     }
@@ -117,6 +116,11 @@ public:
     const T* end() const { return _items.data() + _used; }
 
 private:
+    [[gnu::noinline, gnu::cold]] void Grow() {
+        _items.emplace_back();
+        _capacity = _items.size();
+    }
+
     std::vector<T> _items;
     std::size_t _capacity = 0; // _items.size()
     std::size_t _used = 0;
