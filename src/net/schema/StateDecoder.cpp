@@ -307,6 +307,18 @@ void SetTextValue(FieldValue& value, std::string_view text) {
     value.text = text;
 }
 
+// The map event of a map notification (MapAdd, MapChange, MapRemove), in the same order.
+TreeAccess::EntryEvent EntryEventOf(Notification::Kind kind) {
+    static_assert(
+        static_cast<int>(Notification::Kind::MapChange) - static_cast<int>(Notification::Kind::MapAdd) ==
+            static_cast<int>(TreeAccess::EntryEvent::Change) &&
+        static_cast<int>(Notification::Kind::MapRemove) - static_cast<int>(Notification::Kind::MapAdd) ==
+            static_cast<int>(TreeAccess::EntryEvent::Remove) &&
+        static_cast<int>(TreeAccess::EntryEvent::Add) == 0);
+    return static_cast<TreeAccess::EntryEvent>(static_cast<int>(kind) -
+                                               static_cast<int>(Notification::Kind::MapAdd));
+}
+
 std::string FailureText(const WireReader& in, std::string_view expected) {
     switch (in.Failure()) {
     case detail::ReadFailure::Truncated:
@@ -1060,24 +1072,14 @@ void StateDecoder::Impl::Fire() {
                 break;
             }
         }
-        switch (event.kind) {
-        case Notification::Kind::Change:
+        // Two tests rather than a jump over five kinds: the kinds of a frame's notifications follow
+        // no pattern a jump table's prediction learns, and the three map kinds take one path.
+        if (event.kind >= Notification::Kind::MapAdd) {
+            TreeAccess::RaiseEntryEvent(*event.map, EntryEventOf(event.kind), *event.entry, event.value);
+        } else if (event.kind == Notification::Kind::Change) {
             event.record->OnChange.Invoke(ChangesOf(event));
-            break;
-        case Notification::Kind::Remove:
+        } else {
             event.record->OnRemove.Invoke();
-            break;
-        case Notification::Kind::MapAdd:
-            TreeAccess::RaiseEntryEvent(*event.map, TreeAccess::EntryEvent::Add, *event.entry, event.value);
-            break;
-        case Notification::Kind::MapChange:
-            TreeAccess::RaiseEntryEvent(*event.map, TreeAccess::EntryEvent::Change, *event.entry,
-                                        event.value);
-            break;
-        case Notification::Kind::MapRemove:
-            TreeAccess::RaiseEntryEvent(*event.map, TreeAccess::EntryEvent::Remove, *event.entry,
-                                        event.value);
-            break;
         }
         if (orphaned) {
             break;
