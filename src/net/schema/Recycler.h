@@ -32,9 +32,10 @@ void RecycledReserve(std::size_t bytes);
 // expanded inline as `rep stos`, whose start-up costs more than the rest of making the object.
 void ClearBlock(void* block, std::size_t size) noexcept;
 
-// Value-initialises a T at `block`, as `::new (block) T()`: the block is cleared first, as the
-// compiler would clear it for a T without a user-provided constructor (members without an
-// initialiser start at zero), then T's constructor runs.
+// Makes a T at `block` as `::new (block) T()` would for the records and map entries made here: the
+// block is cleared, then T is default-initialised. Every member of those types has an initialiser
+// (or a constructor of its own), so the two agree; the clear is there for a member added later
+// without one, which then still starts at zero (the clear is out of line: no compiler drops it).
 template <class T>
 T* ConstructValue(void* block) {
     if constexpr (std::is_class_v<T>) {
