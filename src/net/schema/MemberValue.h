@@ -60,7 +60,7 @@ constexpr std::size_t MemberWidth(WireType type) {
 // `member` points at the C++ member that holds a field of wire type `type`. Texts, refs and maps
 // are left to the caller (the decoder reports texts without copying them); for those the result
 // has kind None. Inline: the decoder calls it for every primitive change it reports.
-inline void ReadScalarMember(WireType type, const void* member, FieldValue& value) {
+[[gnu::always_inline]] inline void ReadScalarMember(WireType type, const void* member, FieldValue& value) {
     switch (StorageFor(type)) {
     case Storage::Boolean:
         value.kind = FieldValue::Kind::Boolean;
@@ -101,13 +101,13 @@ inline FieldValue ScalarMemberValue(WireType type, const void* member) {
 
 // Replaces the text of `target`, reusing its storage (cheaper than assign, which has to allow for
 // the source lying inside the target; decoded text never does).
-inline void SetText(std::string& target, std::string_view text) {
+[[gnu::always_inline]] inline void SetText(std::string& target, std::string_view text) {
     target.clear();
     target.append(text.data(), text.size());
 }
 
 // Writes `scalar` into the member of wire type `type` (a Scalar{} writes the empty value).
-inline void StoreScalarMember(WireType type, void* member, const Scalar& scalar) {
+[[gnu::always_inline]] inline void StoreScalarMember(WireType type, void* member, const Scalar& scalar) {
     switch (StorageFor(type)) {
     case Storage::Text:
         SetText(*static_cast<std::string*>(member), scalar.text);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -15,6 +16,10 @@
 #endif
 
 namespace net::schema::detail {
+
+void ClearBlock(void* block, std::size_t size) noexcept {
+    std::memset(block, 0, size);
+}
 
 #if defined(KORVADEL_PLAIN_BLOCKS)
 

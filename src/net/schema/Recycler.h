@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace net::schema::detail {
 
@@ -25,6 +27,25 @@ void RecycledFree(void* block, std::size_t size) noexcept;
 // Makes sure this thread can hand out `bytes` more without asking the system for memory.
 void RecycledReserve(std::size_t bytes);
 
+// Sets `size` bytes at `block` to zero through the library's memset. Out of line on purpose: a
+// clear of a size known where it is written (value-initialising a record or a map entry) is
+// expanded inline as `rep stos`, whose start-up costs more than the rest of making the object.
+void ClearBlock(void* block, std::size_t size) noexcept;
+
+// Makes a T at `block` as `::new (block) T()` would for the records and map entries made here: the
+// block is cleared, then T is default-initialised. Every member of those types has an initialiser
+// (or a constructor of its own), so the two agree; the clear is there for a member added later
+// without one, which then still starts at zero (the clear is out of line: no compiler drops it).
+template <class T>
+T* ConstructValue(void* block) {
+    if constexpr (std::is_class_v<T>) {
+        ClearBlock(block, sizeof(T));
+        return ::new (block) T;
+    } else {
+        return ::new (block) T();
+    }
+}
+
 // A standard allocator over the recycled blocks (for containers and std::allocate_shared).
 template <class T>
 struct RecyclingAllocator {
@@ -34,6 +55,16 @@ struct RecyclingAllocator {
     RecyclingAllocator(const RecyclingAllocator<U>&) noexcept {} // NOLINT(google-explicit-constructor)
     T* allocate(std::size_t n) { return static_cast<T*>(RecycledAllocate(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) noexcept { RecycledFree(p, n * sizeof(T)); }
+    // Value-initialisation (what allocate_shared<U> asks for: the records maps make) through
+    // ConstructValue; anything else as the default allocator constructs it.
+    template <class U>
+    void construct(U* p) {
+        ConstructValue<U>(p);
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <class U>
     bool operator==(const RecyclingAllocator<U>&) const noexcept {
         return true;
@@ -53,7 +84,7 @@ template <class T>
 T* MakeRecycled() {
     void* block = RecycledAllocate(sizeof(T));
     try {
-        return ::new (block) T();
+        return ConstructValue<T>(block);
     } catch (...) {
         RecycledFree(block, sizeof(T));
         throw;

@@ -33,32 +33,28 @@ constexpr std::size_t ReservedTreeBytes = std::size_t{64} * 1024;
 // (views stay valid) and are kept for the next frames.
 class TextArena {
 public:
+    // Inline while the current block has room (nearly always: a frame's text is a few dozen bytes).
     std::string_view Copy(std::string_view text) {
         if (text.empty()) {
             return {};
         }
-        while (_block < _blocks.size() && _blocks[_block].size - _used < text.size()) {
-            ++_block;
-            _used = 0;
+        if (text.size() > static_cast<std::size_t>(_end - _at)) [[unlikely]] {
+            return CopyToNextBlock(text);
         }
-        if (_block == _blocks.size()) {
-            const std::size_t size = std::max<std::size_t>(BlockSize, text.size());
-            _blocks.push_back(Block{std::make_unique<char[]>(size), size});
-            _used = 0;
-        }
-        char* at = _blocks[_block].data.get() + _used;
+        char* at = _at;
         std::memcpy(at, text.data(), text.size());
-        _used += text.size();
+        _at += text.size();
         return {at, text.size()};
     }
     void Reset() {
         _block = 0;
-        _used = 0;
+        Enter(0);
     }
     // Allocates the first block ahead of use.
     void Reserve() {
         if (_blocks.empty()) {
             _blocks.push_back(Block{std::make_unique<char[]>(BlockSize), BlockSize});
+            Enter(0);
         }
     }
 
@@ -68,9 +64,37 @@ private:
         std::unique_ptr<char[]> data;
         std::size_t size = 0;
     };
+
+    // Makes block `index` (if there is one) the one copies go to, empty.
+    void Enter(std::size_t index) {
+        if (index < _blocks.size()) {
+            _at = _blocks[index].data.get();
+            _end = _at + _blocks[index].size;
+        } else {
+            _at = nullptr;
+            _end = nullptr;
+        }
+    }
+    [[gnu::noinline]] std::string_view CopyToNextBlock(std::string_view text) {
+        do {
+            ++_block;
+        } while (_block < _blocks.size() && _blocks[_block].size < text.size());
+        if (_block >= _blocks.size()) {
+            const std::size_t size = std::max<std::size_t>(BlockSize, text.size());
+            _blocks.push_back(Block{std::make_unique<char[]>(size), size});
+            _block = _blocks.size() - 1;
+        }
+        Enter(_block);
+        char* at = _at;
+        std::memcpy(at, text.data(), text.size());
+        _at += text.size();
+        return {at, text.size()};
+    }
+
     std::vector<Block> _blocks;
-    std::size_t _block = 0;
-    std::size_t _used = 0;
+    std::size_t _block = 0; // the block copies go to
+    char* _at = nullptr;    // where the next copy goes in it
+    char* _end = nullptr;
 };
 
 // A list whose elements are kept from frame to frame: Push hands out the next element as it was
@@ -79,10 +103,9 @@ template <class T>
 class ReusableList {
 public:
     explicit ReusableList(std::size_t capacity) : _items(capacity), _capacity(capacity) {}
-    T& Push() {
+    [[gnu::always_inline]] T& Push() {
         if (_used == _capacity) [[unlikely]] {
-            _items.emplace_back();
-            _capacity = _items.size();
+            Grow();
         }
         return _items[_used++];
     }
@@ -93,6 +116,11 @@ public:
     const T* end() const { return _items.data() + _used; }
 
 private:
+    [[gnu::noinline, gnu::cold]] void Grow() {
+        _items.emplace_back();
+        _capacity = _items.size();
+    }
+
     std::vector<T> _items;
     std::size_t _capacity = 0; // _items.size()
     std::size_t _used = 0;
@@ -279,6 +307,18 @@ void SetTextValue(FieldValue& value, std::string_view text) {
     value.text = text;
 }
 
+// The map event of a map notification (MapAdd, MapChange, MapRemove), in the same order.
+TreeAccess::EntryEvent EntryEventOf(Notification::Kind kind) {
+    static_assert(
+        static_cast<int>(Notification::Kind::MapChange) - static_cast<int>(Notification::Kind::MapAdd) ==
+            static_cast<int>(TreeAccess::EntryEvent::Change) &&
+        static_cast<int>(Notification::Kind::MapRemove) - static_cast<int>(Notification::Kind::MapAdd) ==
+            static_cast<int>(TreeAccess::EntryEvent::Remove) &&
+        static_cast<int>(TreeAccess::EntryEvent::Add) == 0);
+    return static_cast<TreeAccess::EntryEvent>(static_cast<int>(kind) -
+                                               static_cast<int>(Notification::Kind::MapAdd));
+}
+
 std::string FailureText(const WireReader& in, std::string_view expected) {
     switch (in.Failure()) {
     case detail::ReadFailure::Truncated:
@@ -428,6 +468,9 @@ struct StateDecoder::Impl {
         return removal;
     }
 
+    template <WireType Type>
+    bool DecodeScalar(const RecordType& type, const FieldInfo& field, void* member, WireReader& in, int depth,
+                      bool fresh, bool wasAssigned);
     // `fresh`: the record was made by this frame, so nothing it holds needs undoing.
     bool DecodeStruct(const RecordType& type, Record& record, WireReader& in, int depth, bool isRoot,
                       bool fresh);
@@ -445,6 +488,51 @@ struct StateDecoder::Impl {
                 event.changesEnd - event.changesBegin};
     }
 };
+
+// One primitive field of a record: read, logged for undo, stored and reported. The wire type is a
+// template argument, so that the read, the store and the reports of the value need no switch of
+// their own (DecodeStruct switches once); WireType::None reads nothing and fails.
+template <WireType Type>
+[[gnu::always_inline]] inline bool
+StateDecoder::Impl::DecodeScalar(const RecordType& type, const FieldInfo& field, void* member, WireReader& in,
+                                 int depth, bool fresh, bool wasAssigned) {
+    Scalar scalar;
+    const std::size_t valueOffset = in.Position();
+    if (!in.ReadPrimitiveOf<Type>(scalar)) {
+        return Fail(valueOffset, type, &field,
+                    [&] { return std::string(FailureText(in, WireTypeName(field.type))); });
+    }
+    if constexpr (Type == WireType::String) {
+        auto* text = static_cast<std::string*>(member);
+        Change& change = PushChange(field, depth);
+        SetNone(change.previousValue);
+        if (!fresh) {
+            const std::string_view old = arena.Copy(*text);
+            Log(Undo::Kind::Text, text).text = old;
+            if (wasAssigned) {
+                SetTextValue(change.previousValue, old);
+            }
+        }
+        SetText(*text, scalar.text);
+        SetTextValue(change.value, scalar.text); // the frame outlives the firing
+    } else {
+        Change& change = PushChange(field, depth);
+        SetNone(change.previousValue);
+        if (!fresh) {
+            Undo& entry = Log(Undo::Kind::Bytes, member);
+            constexpr std::size_t width = detail::MemberWidth(Type);
+            entry.width = static_cast<std::uint8_t>(width);
+            std::memcpy(&entry.bits, member, width);
+            if (wasAssigned) {
+                detail::ReadScalarMember(Type, member, change.previousValue);
+            }
+        }
+        StoreScalarMember(Type, member, scalar);
+        change.value.text = {};
+        detail::ReadScalarMember(Type, member, change.value);
+    }
+    return true;
+}
 
 bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, WireReader& in, int depth,
                                       bool isRoot, bool fresh) {
@@ -553,39 +641,53 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
             }
             setAssigned(assigned | bit);
         } else {
-            Scalar scalar;
-            const std::size_t valueOffset = in.Position();
-            if (!in.ReadPrimitive(field.type, scalar)) {
-                return Fail(valueOffset, type, &field,
-                            [&] { return std::string(FailureText(in, WireTypeName(field.type))); });
+            bool decoded = false;
+            switch (field.type) {
+            case WireType::String:
+                decoded = DecodeScalar<WireType::String>(type, field, member, in, depth, fresh, wasAssigned);
+                break;
+            case WireType::Number:
+                decoded = DecodeScalar<WireType::Number>(type, field, member, in, depth, fresh, wasAssigned);
+                break;
+            case WireType::Boolean:
+                decoded = DecodeScalar<WireType::Boolean>(type, field, member, in, depth, fresh, wasAssigned);
+                break;
+            case WireType::Int8:
+                decoded = DecodeScalar<WireType::Int8>(type, field, member, in, depth, fresh, wasAssigned);
+                break;
+            case WireType::Uint8:
+                decoded = DecodeScalar<WireType::Uint8>(type, field, member, in, depth, fresh, wasAssigned);
+                break;
+            case WireType::Int16:
+                decoded = DecodeScalar<WireType::Int16>(type, field, member, in, depth, fresh, wasAssigned);
+                break;
+            case WireType::Uint16:
+                decoded = DecodeScalar<WireType::Uint16>(type, field, member, in, depth, fresh, wasAssigned);
+                break;
+            case WireType::Int32:
+                decoded = DecodeScalar<WireType::Int32>(type, field, member, in, depth, fresh, wasAssigned);
+                break;
+            case WireType::Uint32:
+                decoded = DecodeScalar<WireType::Uint32>(type, field, member, in, depth, fresh, wasAssigned);
+                break;
+            case WireType::Int64:
+                decoded = DecodeScalar<WireType::Int64>(type, field, member, in, depth, fresh, wasAssigned);
+                break;
+            case WireType::Uint64:
+                decoded = DecodeScalar<WireType::Uint64>(type, field, member, in, depth, fresh, wasAssigned);
+                break;
+            case WireType::Float32:
+                decoded = DecodeScalar<WireType::Float32>(type, field, member, in, depth, fresh, wasAssigned);
+                break;
+            case WireType::Float64:
+                decoded = DecodeScalar<WireType::Float64>(type, field, member, in, depth, fresh, wasAssigned);
+                break;
+            default:
+                decoded = DecodeScalar<WireType::None>(type, field, member, in, depth, fresh, wasAssigned);
+                break;
             }
-            if (field.type == WireType::String) {
-                auto* text = static_cast<std::string*>(member);
-                Change& change = PushChange(field, depth);
-                SetNone(change.previousValue);
-                if (!fresh) {
-                    const std::string_view old = arena.Copy(*text);
-                    Log(Undo::Kind::Text, text).text = old;
-                    if (wasAssigned) {
-                        SetTextValue(change.previousValue, old);
-                    }
-                }
-                SetText(*text, scalar.text);
-                SetTextValue(change.value, scalar.text); // the frame outlives the firing
-            } else {
-                Change& change = PushChange(field, depth);
-                SetNone(change.previousValue);
-                if (!fresh) {
-                    Undo& entry = Log(Undo::Kind::Bytes, member);
-                    entry.width = static_cast<std::uint8_t>(detail::MemberWidth(field.type));
-                    std::memcpy(&entry.bits, member, entry.width);
-                    if (wasAssigned) {
-                        detail::ReadScalarMember(field.type, member, change.previousValue);
-                    }
-                }
-                StoreScalarMember(field.type, member, scalar);
-                change.value.text = {};
-                detail::ReadScalarMember(field.type, member, change.value);
+            if (!decoded) {
+                return false;
             }
             setAssigned(assigned | bit);
         }
@@ -970,24 +1072,14 @@ void StateDecoder::Impl::Fire() {
                 break;
             }
         }
-        switch (event.kind) {
-        case Notification::Kind::Change:
+        // Two tests rather than a jump over five kinds: the kinds of a frame's notifications follow
+        // no pattern a jump table's prediction learns, and the three map kinds take one path.
+        if (event.kind >= Notification::Kind::MapAdd) {
+            TreeAccess::RaiseEntryEvent(*event.map, EntryEventOf(event.kind), *event.entry, event.value);
+        } else if (event.kind == Notification::Kind::Change) {
             event.record->OnChange.Invoke(ChangesOf(event));
-            break;
-        case Notification::Kind::Remove:
+        } else {
             event.record->OnRemove.Invoke();
-            break;
-        case Notification::Kind::MapAdd:
-            TreeAccess::RaiseEntryEvent(*event.map, TreeAccess::EntryEvent::Add, *event.entry, event.value);
-            break;
-        case Notification::Kind::MapChange:
-            TreeAccess::RaiseEntryEvent(*event.map, TreeAccess::EntryEvent::Change, *event.entry,
-                                        event.value);
-            break;
-        case Notification::Kind::MapRemove:
-            TreeAccess::RaiseEntryEvent(*event.map, TreeAccess::EntryEvent::Remove, *event.entry,
-                                        event.value);
-            break;
         }
         if (orphaned) {
             break;

@@ -48,29 +48,64 @@ public:
     bool ReadPrimitive(WireType type, Scalar& out) {
         switch (type) {
         case WireType::String:
-            return ReadText(out.text);
+            return ReadPrimitiveOf<WireType::String>(out);
         case WireType::Number:
-            return ReadNumber(out);
+            return ReadPrimitiveOf<WireType::Number>(out);
         case WireType::Boolean:
+            return ReadPrimitiveOf<WireType::Boolean>(out);
+        case WireType::Int8:
+            return ReadPrimitiveOf<WireType::Int8>(out);
+        case WireType::Uint8:
+            return ReadPrimitiveOf<WireType::Uint8>(out);
+        case WireType::Int16:
+            return ReadPrimitiveOf<WireType::Int16>(out);
+        case WireType::Uint16:
+            return ReadPrimitiveOf<WireType::Uint16>(out);
+        case WireType::Int32:
+            return ReadPrimitiveOf<WireType::Int32>(out);
+        case WireType::Uint32:
+            return ReadPrimitiveOf<WireType::Uint32>(out);
+        case WireType::Int64:
+            return ReadPrimitiveOf<WireType::Int64>(out);
+        case WireType::Uint64:
+            return ReadPrimitiveOf<WireType::Uint64>(out);
+        case WireType::Float32:
+            return ReadPrimitiveOf<WireType::Float32>(out);
+        case WireType::Float64:
+            return ReadPrimitiveOf<WireType::Float64>(out);
+        default:
+            return false;
+        }
+    }
+
+    // The same for a wire type known at compile time (a caller that has switched on the type
+    // already reads without a second switch); any other type fails.
+    template <WireType Type>
+    [[gnu::always_inline]] inline bool ReadPrimitiveOf(Scalar& out) {
+        if constexpr (Type == WireType::String) {
+            return ReadText(out.text);
+        } else if constexpr (Type == WireType::Number) {
+            return ReadNumber(out);
+        } else if constexpr (Type == WireType::Boolean) {
             return ReadFixed<std::uint8_t>(out,
                                            [](std::uint8_t v) { return static_cast<std::int64_t>(v != 0); });
-        case WireType::Int8:
+        } else if constexpr (Type == WireType::Int8) {
             return ReadFixed<std::int8_t>(out);
-        case WireType::Uint8:
+        } else if constexpr (Type == WireType::Uint8) {
             return ReadFixed<std::uint8_t>(out);
-        case WireType::Int16:
+        } else if constexpr (Type == WireType::Int16) {
             return ReadFixed<std::int16_t>(out);
-        case WireType::Uint16:
+        } else if constexpr (Type == WireType::Uint16) {
             return ReadFixed<std::uint16_t>(out);
-        case WireType::Int32:
+        } else if constexpr (Type == WireType::Int32) {
             return ReadFixed<std::int32_t>(out);
-        case WireType::Uint32:
+        } else if constexpr (Type == WireType::Uint32) {
             return ReadFixed<std::uint32_t>(out);
-        case WireType::Int64:
+        } else if constexpr (Type == WireType::Int64) {
             return ReadFixed<std::int64_t>(out);
-        case WireType::Uint64:
+        } else if constexpr (Type == WireType::Uint64) {
             return ReadFixed<std::uint64_t>(out);
-        case WireType::Float32: {
+        } else if constexpr (Type == WireType::Float32) {
             std::uint32_t bits = 0;
             if (!ReadLittle(bits)) {
                 return false;
@@ -79,16 +114,15 @@ public:
             std::memcpy(&value, &bits, sizeof value);
             out.real = value;
             return true;
-        }
-        case WireType::Float64: {
+        } else if constexpr (Type == WireType::Float64) {
             std::uint64_t bits = 0;
             if (!ReadLittle(bits)) {
                 return false;
             }
             std::memcpy(&out.real, &bits, sizeof out.real);
             return true;
-        }
-        default:
+        } else {
+            (void)out;
             return false;
         }
     }
