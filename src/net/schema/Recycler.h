@@ -35,7 +35,8 @@ void ClearBlock(void* block, std::size_t size) noexcept;
 // Makes a T at `block` as `::new (block) T()` would for the records and map entries made here: the
 // block is cleared, then T is default-initialised. Every member of those types has an initialiser
 // (or a constructor of its own), so the two agree; the clear is there for a member added later
-// without one, which then still starts at zero (the clear is out of line: no compiler drops it).
+// without one, which then still starts at zero (the clear is out of line, where the compiler cannot
+// take it for a store the constructor makes dead).
 template <class T>
 T* ConstructValue(void* block) {
     if constexpr (std::is_class_v<T>) {
