@@ -405,12 +405,29 @@ void BuyerPopup::MatchStateOnOnChange(net::schema::ChangeList changes) {
 void BuyerPopup::WatchVerdict(const std::string& buyerId, std::int32_t shown) {
     _verdictSubscription.Unsubscribe();
     PlayerState* player = roomReference != nullptr ? roomReference->GetLocalPlayer() : nullptr;
-    if (player == nullptr) {
+    if (player == nullptr || roomReference->room == nullptr) {
         return;
     }
+    // The action already over (the server ended it when the phase ran out): the sale comes too late,
+    // and the next end of an action is another turn's, whose money says nothing of this sale.
+    if (player->actionEnded) {
+        engine::Log::Error("The server did not take the sale to buyer {0} (${1} shown): the action had ended",
+                           buyerId, shown);
+        return;
+    }
+    const MatchState& match = roomReference->room->State().matchState;
     _moneyBeforeSale = player->money;
+    _saleTurn = match.turnNumber;
     _verdictSubscription =
-        player->OnChange.Subscribe([this, player, buyerId, shown](net::schema::ChangeList changes) {
+        player->OnChange.Subscribe([this, player, &match, buyerId, shown](net::schema::ChangeList changes) {
+            if (match.turnNumber != _saleTurn) {
+                // A later turn, and this action's end never seen: the sale did not reach its action.
+                engine::Log::Error(
+                    "The server did not take the sale to buyer {0} (${1} shown): turn {2} ended first",
+                    buyerId, shown, _saleTurn);
+                _verdictSubscription.Unsubscribe();
+                return;
+            }
             for (const net::schema::Change& change : changes) {
                 if (change.field != "actionEnded" || !player->actionEnded) {
                     continue;

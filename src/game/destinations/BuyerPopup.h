@@ -113,8 +113,9 @@ private:
     bool _tooManyWanted = false;  // the selected buyer wants more items than there are slots
     std::vector<engine::ListenerHandle> _cellListeners; // by cell, while active
     net::schema::Subscription _matchSubscription;
-    // After a sale: the money before it, what the popup showed, and the watch for the end of the action.
+    // After a sale: the money before it and the turn of the sale, and the watch for the end of the action.
     std::int32_t _moneyBeforeSale = 0;
+    std::int32_t _saleTurn = 0;
     net::schema::Subscription _verdictSubscription;
 };
 

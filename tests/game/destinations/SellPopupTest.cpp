@@ -317,6 +317,49 @@ TEST_F(SellPopupTest, ASaleTheServerDidNotTakeOrSettledOtherwiseIsLogged) {
     }
 }
 
+// A sale that comes after its action ended (the server ended it as the phase ran out) is never taken;
+// the next end of an action is another turn's, and its money must not be read as this sale's figure.
+TEST_F(SellPopupTest, ASaleTooLateForItsActionIsLoggedOnceAndNoLaterTurnSettlesIt) {
+    struct Case {
+        bool endedBeforeThePress;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {true, "The server did not take the sale to buyer aab ($185 shown): the action had ended"},
+        {false, "The server did not take the sale to buyer aab ($185 shown): turn 1 ended first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        BuyerPopup* popup = Visit({{"x", 1}, {"w", 1}, {"z", 1}}, {{"antiques", 1}});
+        ASSERT_NE(popup, nullptr);
+        popup->buyerButtons[0]->OnClick();
+        if (c.endedBeforeThePress) {
+            room.SetPlayerField("p1", "actionEnded", true);
+        }
+        popup->OnSellButtonPress();
+        // The next turn: the action flag starts over, then that turn's action pays.
+        room.Patch([&] {
+            room.Set("matchState.turnNumber", 2);
+            room.Set("matchState.turnState", "DECISION");
+            room.SetPlayerField("p1", "actionEnded", false);
+            room.SetPlayerField("p1", "action", "");
+        });
+        room.Patch([&] {
+            room.SetPlayerField("p1", "money", 1300);
+            room.SetPlayerField("p1", "actionEnded", true);
+        });
+        EXPECT_EQ(ErrorCount(c.error), 1) << ErrorText();
+        EXPECT_EQ(log.Errors().size(), 1u) << ErrorText();
+        SceneManager::LoadScene("LobbyScene");
+        engine->RunFrames(2);
+        room.Patch([&] {
+            room.RemovePlayer("p1");
+            room.RemovePlayer("p2");
+        });
+        log.Clear();
+    }
+}
+
 TEST_F(SellPopupTest, ThePopupClosesSilentlyWhenThePhaseMovesOnAndSellIsInertUntilFilled) {
     BuyerPopup* popup = Visit({{"z", 1}, {"w", 1}}, {});
     ASSERT_NE(popup, nullptr);
