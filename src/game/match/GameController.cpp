@@ -32,6 +32,16 @@ void GameController::OnEnable() {
     auto* roomState = engine::FindObjectOfType<RoomStateController>();
     if (roomState != nullptr && roomState->connectionState == RoomConnectionState::Loading) {
         onGameStateLoading();
+    } else if (roomState != nullptr && roomState->connectionState == RoomConnectionState::Playing &&
+               roomRef != nullptr && roomRef->room != nullptr) {
+        // Later still, once the match had started (a slow load outlasted the server's wait for
+        // "ready"): the load runs without the ready, which the server would refuse now, and the match
+        // goes on from the phase it is in, so the player takes part from this turn on.
+        engine::Log::Info("The game scene arrived after the match started");
+        _arrivedPlaying = true;
+        LoadMatch(false);
+        onGameStatePlaying();
+        ResolvePhase(roomRef->room->State().matchState.turnState);
     }
 }
 
@@ -41,7 +51,7 @@ void GameController::OnDisable() {
 
 void GameController::Start() {
     analyticsController = &Networking::AnalyticsController::Get();
-    if (gameSceneCanvas != nullptr && matchmakingPopupTemplate.build) {
+    if (gameSceneCanvas != nullptr && matchmakingPopupTemplate.build && !_arrivedPlaying) {
         engine::Instantiate(matchmakingPopupTemplate, gameSceneCanvas);
     }
     if (roomRef != nullptr && roomRef->room != nullptr) {
@@ -58,6 +68,10 @@ void GameController::Start() {
 }
 
 void GameController::onGameStateLoading() {
+    LoadMatch(true);
+}
+
+void GameController::LoadMatch(bool sendReady) {
     engine::Log::Info("On Loading");
     RefreshSpecialistBadge();
     if (roomRef == nullptr || roomRef->room == nullptr) {
@@ -96,7 +110,9 @@ void GameController::onGameStateLoading() {
     if (blockGroup != nullptr) {
         blockGroup->SetActive(true);
     }
-    StartCoroutine(SendReadyMessage());
+    if (sendReady) {
+        StartCoroutine(SendReadyMessage());
+    }
 }
 
 void GameController::onGameStatePlaying() {

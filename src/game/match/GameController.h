@@ -98,6 +98,8 @@ protected:
     void OnDisable() override;
 
 private:
+    // The match load; "ready" is sent only while the server waits for it (not for a late scene).
+    void LoadMatch(bool sendReady);
     void OnGameChanged(net::schema::ChangeList changes);
     void OnMatchStateChanged(net::schema::ChangeList changes);
     void OnLocalPlayerChanged(net::schema::ChangeList changes);
@@ -115,6 +117,7 @@ private:
     PlayerState* _localPlayerState = nullptr;
     bool _didPlayerChoseAction = false;
     bool _finishing = false;
+    bool _arrivedPlaying = false; // the scene came once the match had started: no matchmaking popup
     net::schema::Subscription _gameSubscription;
     net::schema::Subscription _matchSubscription;
     net::schema::Subscription _localPlayerSubscription;

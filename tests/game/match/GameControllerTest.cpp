@@ -111,6 +111,32 @@ TEST_F(GameControllerTest, OpponentCardsDoNotDependOnWhenTheSceneArrives) {
     EXPECT_EQ(room.SentNames(), std::vector<std::string>{"ready"});
 }
 
+// A slow load can outlast the server's wait for "ready": the match is playing when the scene comes.
+// The player still takes part from the phase under way: no matchmaking popup waits for a start that
+// is over, no "ready" goes out to be refused, and the turn's decision works as in any turn.
+TEST_F(GameControllerTest, ASceneArrivingOnceTheMatchPlaysJoinsThePhaseUnderWay) {
+    AddPlayers();
+    StartTurn(1);
+    auto* states = engine::GameObject::Create("RoomStateController")
+                       ->AddComponent<Scripts::Networking::RoomStateController>();
+    states->connectionState = Scripts::Networking::RoomConnectionState::Playing;
+    GameController* controller = LoadScene();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->localPlayerState(), room.State().players.Get("p1"));
+    EXPECT_EQ(FigureOf("p2"), "Opponent1");
+    EXPECT_EQ(engine::FindObjectOfType<Networking::MatchmakingPopup>(), nullptr);
+    RunSeconds(1.5);
+    EXPECT_FALSE(controller->isChangingTurn);
+    EXPECT_TRUE(room.Sent().empty()) << "no ready once the match plays";
+    controller->GoToAction("DUMPSTER");
+    EXPECT_EQ(room.SentNames(), std::vector<std::string>{"DUMPSTER"});
+    // The next phase reaches it as in any match.
+    int wentToAction = 0;
+    controller->OnPlayerGoToAction.AddListener([&] { ++wentToAction; });
+    room.Set("matchState.turnState", "ACTION");
+    EXPECT_EQ(wentToAction, 1);
+}
+
 TEST_F(GameControllerTest, TurnChangeWaitsAndIgnoresPressesMeanwhile) {
     AddPlayers();
     GameController* controller = LoadScene();
