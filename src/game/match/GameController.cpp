@@ -174,7 +174,18 @@ engine::Coroutine GameController::ExecuteAction() {
     if (soundReference != nullptr) {
         soundReference->PlaySound("gameplay_go_destiny");
     }
+    const std::int32_t turnNumber =
+        (roomRef != nullptr && roomRef->room != nullptr) ? roomRef->room->State().matchState.turnNumber : 0;
     co_await engine::WaitForSeconds{1.0f};
+    // A client that fell behind may find the action phase over by now: a popup opened then would show
+    // the next phase's record and wait for a phase change that has already come.
+    if (roomRef != nullptr && roomRef->room != nullptr) {
+        const MatchState& match = roomRef->room->State().matchState;
+        if (match.turnState != ActionState || match.turnNumber != turnNumber) {
+            engine::Log::Info("The action phase of turn {0} ended before its popup opened", turnNumber);
+            co_return;
+        }
+    }
     if (popupsController != nullptr) {
         popupsController->OpenActionPopup();
     }

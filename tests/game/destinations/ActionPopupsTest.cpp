@@ -277,6 +277,27 @@ TEST_F(ActionPhaseTest, TheDumpsterPopupClosesSilentlyWhenThePhaseMovesOn) {
     EXPECT_TRUE(room.Sent().empty());
 }
 
+// A client behind the server may see the action phase end (and the next turn's choice made) within
+// the second before its popup opens: then no popup opens, none of the next phase's record is shown.
+TEST_F(ActionPhaseTest, NoPopupOpensOnceItsActionPhaseIsOver) {
+    Start({});
+    room.Patch([&] {
+        room.SetPlayerField("p1", "action", "DUMPSTER");
+        room.SetPlayerField("p1", "lastDumpsterItem", "vase");
+    });
+    room.Set("matchState.turnState", "ACTION");
+    RunSeconds(0.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 2);
+        room.Set("matchState.turnState", "DECISION");
+        room.SetPlayerField("p1", "lastDumpsterItem", "");
+    });
+    room.SetPlayerField("p1", "action", "DUMPSTER"); // the next turn's choice, already taken
+    RunSeconds(1.0);
+    EXPECT_EQ(OpenDumpster(), nullptr);
+    EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
+}
+
 TEST_F(ActionPhaseTest, AFindTheConfigurationDoesNotKnowStillLetsThePlayerConfirm) {
     Start({});
     VisitDumpster("no_such_item");
