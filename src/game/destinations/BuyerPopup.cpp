@@ -418,34 +418,29 @@ void BuyerPopup::WatchVerdict(const std::string& buyerId, std::int32_t shown) {
     const MatchState& match = roomReference->room->State().matchState;
     _moneyBeforeSale = player->money;
     _saleTurn = match.turnNumber;
-    _verdictSubscription =
-        player->OnChange.Subscribe([this, player, &match, buyerId, shown](net::schema::ChangeList changes) {
-            if (match.turnNumber != _saleTurn) {
-                // A later turn, and this action's end never seen: the sale did not reach its action.
-                engine::Log::Error(
-                    "The server did not take the sale to buyer {0} (${1} shown): turn {2} ended first",
-                    buyerId, shown, _saleTurn);
-                _verdictSubscription.Unsubscribe();
-                return;
-            }
-            for (const net::schema::Change& change : changes) {
-                if (change.field != "actionEnded" || !player->actionEnded) {
-                    continue;
-                }
-                const std::int32_t added = player->money - _moneyBeforeSale;
-                if (added == shown) {
-                    engine::Log::Info("The sale to buyer {0} settled at ${1}", buyerId, added);
-                } else if (added == 0) {
-                    engine::Log::Error("The server did not take the sale to buyer {0} (${1} shown)", buyerId,
-                                       shown);
-                } else {
-                    engine::Log::Error("The sale to buyer {0} settled at ${1}; the popup showed ${2}",
-                                       buyerId, added, shown);
-                }
-                _verdictSubscription.Unsubscribe();
-                return;
-            }
-        });
+    _verdictSubscription = player->OnChange.Subscribe([this, player, &match, buyerId,
+                                                       shown](net::schema::ChangeList changes) {
+        // The verdict is read at the end of the action, or at the first change of a later turn when
+        // that end was not seen on its own (the next turn can start in the same patch that ends the
+        // last action, its actionEnded back to false): until then nothing but the sale moves the money.
+        bool over = match.turnNumber != _saleTurn;
+        for (const net::schema::Change& change : changes) {
+            over = over || (change.field == "actionEnded" && player->actionEnded);
+        }
+        if (!over) {
+            return;
+        }
+        const std::int32_t added = player->money - _moneyBeforeSale;
+        if (added == shown) {
+            engine::Log::Info("The sale to buyer {0} settled at ${1}", buyerId, added);
+        } else if (added == 0) {
+            engine::Log::Error("The server did not take the sale to buyer {0} (${1} shown)", buyerId, shown);
+        } else {
+            engine::Log::Error("The sale to buyer {0} settled at ${1}; the popup showed ${2}", buyerId, added,
+                               shown);
+        }
+        _verdictSubscription.Unsubscribe();
+    });
 }
 
 void BuyerPopup::PlaySound(const char* key) const {

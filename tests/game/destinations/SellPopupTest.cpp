@@ -317,19 +317,26 @@ TEST_F(SellPopupTest, ASaleTheServerDidNotTakeOrSettledOtherwiseIsLogged) {
     }
 }
 
-// A sale that comes after its action ended (the server ended it as the phase ran out) is never taken;
-// the next end of an action is another turn's, and its money must not be read as this sale's figure.
-TEST_F(SellPopupTest, ASaleTooLateForItsActionIsLoggedOnceAndNoLaterTurnSettlesIt) {
+// A sale that comes after its action ended (the server ended it as the phase ran out) is never taken,
+// and the next end of an action is another turn's: its money must not be read as this sale's figure.
+// When the next turn begins in the very patch that ends the action (actionEnded back to false, so its
+// end is never seen on its own), the verdict is read from the money at that turn's first change.
+TEST_F(SellPopupTest, TheSaleIsJudgedWithinItsOwnTurn) {
     struct Case {
+        const char* name;
         bool endedBeforeThePress;
-        const char* error;
+        std::int32_t moneyAtTheNextTurn;
+        const char* error; // the one error; empty: logged as settled
     };
     const std::vector<Case> cases = {
-        {true, "The server did not take the sale to buyer aab ($185 shown): the action had ended"},
-        {false, "The server did not take the sale to buyer aab ($185 shown): turn 1 ended first"},
+        {"pressed after the action ended", true, 1000,
+         "The server did not take the sale to buyer aab ($185 shown): the action had ended"},
+        {"the next turn came, the sale not taken", false, 1000,
+         "The server did not take the sale to buyer aab ($185 shown)"},
+        {"the next turn came in the patch that settled it", false, 1185, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.error);
+        SCOPED_TRACE(c.name);
         BuyerPopup* popup = Visit({{"x", 1}, {"w", 1}, {"z", 1}}, {{"antiques", 1}});
         ASSERT_NE(popup, nullptr);
         popup->buyerButtons[0]->OnClick();
@@ -337,19 +344,24 @@ TEST_F(SellPopupTest, ASaleTooLateForItsActionIsLoggedOnceAndNoLaterTurnSettlesI
             room.SetPlayerField("p1", "actionEnded", true);
         }
         popup->OnSellButtonPress();
-        // The next turn: the action flag starts over, then that turn's action pays.
         room.Patch([&] {
             room.Set("matchState.turnNumber", 2);
             room.Set("matchState.turnState", "DECISION");
+            room.SetPlayerField("p1", "money", c.moneyAtTheNextTurn);
             room.SetPlayerField("p1", "actionEnded", false);
             room.SetPlayerField("p1", "action", "");
         });
+        // That turn's own action then pays: nothing more is said of the sale.
         room.Patch([&] {
             room.SetPlayerField("p1", "money", 1300);
             room.SetPlayerField("p1", "actionEnded", true);
         });
-        EXPECT_EQ(ErrorCount(c.error), 1) << ErrorText();
-        EXPECT_EQ(log.Errors().size(), 1u) << ErrorText();
+        if (*c.error != 0) {
+            EXPECT_EQ(ErrorCount(c.error), 1) << ErrorText();
+            EXPECT_EQ(log.Errors().size(), 1u) << ErrorText();
+        } else {
+            EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
+        }
         SceneManager::LoadScene("LobbyScene");
         engine->RunFrames(2);
         room.Patch([&] {
