@@ -198,12 +198,14 @@ void AuctionScreenController::SetupBidScreen() {
     _animatingOut = false;
     _inRound = true;
     _sentBid.reset();
+    _answered = false;
     const AuctionState* auction = Auction();
     const PlayerState* local = LocalPlayer();
     if (auction == nullptr || local == nullptr) {
         engine::Log::Error("AuctionScreenController: no auction or no local player to bid for");
         return;
     }
+    _openRound = auction->round;
     // The lot: its last `auctionHiddenItemsAmount` positions are hidden, in shuffled places.
     const std::int32_t hidden = roomReference->ServerGameConfig.gameParameters.auctionHiddenItemsAmount;
     const auto count = static_cast<std::int32_t>(auction->items.Count());
@@ -287,7 +289,19 @@ void AuctionScreenController::OnChangeSlider(float bidValue) {
     }
 }
 
+bool AuctionScreenController::BiddingOpen() const {
+    const AuctionState* auction = Auction();
+    return !_finished && !_closing && !_answered && auction != nullptr && auction->round == _openRound;
+}
+
 void AuctionScreenController::OnClickBid() {
+    // The controls take a moment to leave after a press, and a draw's new round is only set up once its
+    // bids have shown: a press meanwhile would bid again in the closed round, or under the new minimum.
+    if (!BiddingOpen()) {
+        engine::Log::Info("AuctionScreenController: no round open for a bid; the press is ignored");
+        return;
+    }
+    _answered = true;
     Send("bid", _currentBidValue);
     _sentBid = _currentBidValue;
     if (animator != nullptr) {
@@ -300,6 +314,11 @@ void AuctionScreenController::OnClickBid() {
 }
 
 void AuctionScreenController::OnClickPass() {
+    if (!BiddingOpen()) {
+        engine::Log::Info("AuctionScreenController: no round open for a pass; the press is ignored");
+        return;
+    }
+    _answered = true;
     if (playerController != nullptr) {
         playerController->ShowCurrentActionState();
     }

@@ -106,6 +106,8 @@ public:
     void OnConfirmDiscardButton();
 
     std::int32_t CurrentBidValue() const { return _currentBidValue; }
+    // The bid controls answer for the round being bid: set up for it, and no bid or pass sent in it.
+    bool BiddingOpen() const;
     bool AnimatingOut() const { return _animatingOut; }
 
 protected:
@@ -136,6 +138,8 @@ private:
     bool _finished = false;  // the server named the winner (or "NONE")
     bool _inRound = true;    // the local player takes part in the round being bid
     std::optional<std::int32_t> _sentBid; // the bid sent in the current round, until it is checked
+    std::int32_t _openRound = -1;         // the round the bid controls were set up for
+    bool _answered = false;               // a bid or a pass went out in that round
     engine::CoroutineHandle _draw;
     engine::Ref<engine::Button> _borrowedBid;
     engine::Ref<engine::Button> _borrowedPass;

@@ -403,7 +403,7 @@ bool AutoplayDriver::PlayAuction() {
     engine::Button* pass = FindWidget<engine::Button>(WidgetNames::AuctionPassButton);
     auto* screen = engine::FindObjectOfType<AuctionScreenController>();
     if (pass == nullptr || screen == nullptr || screen->roomReference == nullptr ||
-        screen->roomReference->room == nullptr) {
+        screen->roomReference->room == nullptr || !screen->BiddingOpen()) {
         return false;
     }
     const auto& reference = *screen->roomReference;

@@ -316,6 +316,10 @@ TEST_F(AuctionTest, ADrawBringsTheBidsBackWithTheNewMinimumOnlyForTheTiedBidders
         ASSERT_NE(screen, nullptr);
         Sliders()->BidSlider->SetValue(static_cast<float>(c.localBid));
         Sliders()->BidButton->onClick.Invoke();
+        // The controls are still leaving: a second press bids nothing more in this round.
+        Sliders()->BidButton->onClick.Invoke();
+        Sliders()->PassButton->onClick.Invoke();
+        ASSERT_EQ(room.SentNames(), std::vector<std::string>{"bid"});
         RunSeconds(0.6);
         std::vector<const ItemCellButton*> order(screen->auctionItems.begin(), screen->auctionItems.end());
         const int hiddenBefore = HiddenCells(*screen);
@@ -331,6 +335,10 @@ TEST_F(AuctionTest, ADrawBringsTheBidsBackWithTheNewMinimumOnlyForTheTiedBidders
         EXPECT_EQ(Rows(*screen), (std::vector<std::string>{"Ana $" + std::to_string(c.localBid), "Bo $400",
                                                            c.biddingAgain ? "Cy $0" : "Cy $400"}));
         EXPECT_FALSE(Shown(screen->waitingForBidsText));
+        // Until the new round is set up, a press (a key, a control not gone yet) sends nothing: the old
+        // amount would be under the new minimum.
+        Sliders()->BidButton->onClick.Invoke();
+        EXPECT_EQ(room.SentNames(), std::vector<std::string>{"bid"});
         RunSeconds(1.9);
         EXPECT_FALSE(Sliders()->gameObject()->activeSelf()); // the bids stay on screen for 2 s
         RunSeconds(0.2);
