@@ -121,6 +121,15 @@ void GameController::onGameStatePlaying() {
 
 engine::Coroutine GameController::SendReadyMessage() {
     co_await engine::WaitForSeconds{1.0f};
+    // A load slower than the server's wait for it: the match has started (or is over) without this
+    // ready, which the server would refuse now.
+    if (roomRef != nullptr && roomRef->room != nullptr) {
+        const std::string& status = roomRef->room->State().game.gameStatus;
+        if (status == "PLAYING" || status == "ENDED" || status == "DISCONNECTED") {
+            engine::Log::Info("The match started before the ready: \"ready\" is not sent");
+            co_return;
+        }
+    }
     Send("ready");
 }
 

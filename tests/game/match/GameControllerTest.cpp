@@ -89,6 +89,14 @@ TEST_F(GameControllerTest, TheLoadBindsEveryPlayerAndSendsReadyOneSecondLater) {
     EXPECT_TRUE(room.Sent().empty());
     RunSeconds(0.2);
     EXPECT_EQ(room.SentNames(), std::vector<std::string>{"ready"});
+
+    // A load that outlasts the server's wait: the match started meanwhile, and the ready would be
+    // refused.
+    room.ClearSent();
+    assets.enterLoadingState.Raise();
+    room.Set("game.gameStatus", "PLAYING");
+    RunSeconds(1.1);
+    EXPECT_TRUE(room.Sent().empty());
 }
 
 TEST_F(GameControllerTest, OpponentCardsDoNotDependOnWhenTheSceneArrives) {
