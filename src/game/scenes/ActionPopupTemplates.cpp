@@ -28,26 +28,6 @@ namespace {
 
 constexpr engine::Color InkColour{45, 42, 62, 255}; // the art's outline plum, for words on cream
 
-// A button drawn with the game's button art ("green", "red", ...), its caption in white.
-engine::Button* ArtButton(engine::GameObject* parent, const std::string& name, const std::string& colour,
-                          const std::string& caption, engine::Vec2 position, engine::Vec2 size) {
-    engine::Image* image = Ui::Picture(parent, name, "UI/button_" + colour + "_normal", position, size);
-    auto* button = image->gameObject()->AddComponent<engine::Button>();
-    button->targetGraphic = image;
-    engine::Label* label = Ui::Text(image->gameObject(), "Caption", caption, {size.x / 2, size.y / 2 - 4},
-                                    {size.x - 24, size.y - 20}, 30, true);
-    label->shrinkToFit = true;
-    return button;
-}
-
-// A panel title on the orange header art.
-void Header(engine::GameObject* panel, const std::string& text, float width) {
-    engine::Image* header = Ui::Picture(panel, "Header", "UI/panel_header", {width / 2, 40}, {width, 96});
-    engine::Label* title =
-        Ui::Text(header->gameObject(), "Title", text, {width / 2, 44}, {width - 60, 56}, 34, true);
-    title->shrinkToFit = true;
-}
-
 // An item cell from the template, centred at `position` and scaled by `scale`.
 ItemCellButton* Cell(engine::GameObject* parent, const std::string& name, engine::Vec2 position, float scale,
                      GameAssets& assets) {
@@ -82,7 +62,7 @@ engine::Template DumpsterPopupTemplate(GameAssets& assets) {
 
         engine::GameObject* panel =
             Ui::Picture(&root, "Panel", "UI/panel_medium", {270, 470}, {500, 480})->gameObject();
-        Header(panel, "DUMPSTER FIND", 500);
+        Ui::PanelHeader(panel, "DUMPSTER FIND", 500);
         engine::Label* line =
             Ui::Text(panel, "Text", "You dug this out of the dumpster!", {250, 122}, {440, 36}, 24, true);
         line->color = InkColour;
@@ -98,8 +78,8 @@ engine::Template DumpsterPopupTemplate(GameAssets& assets) {
         timer->timerText = seconds;
         popup->timer = timer;
 
-        engine::Button* confirm =
-            ArtButton(panel, WidgetNames::DumpsterConfirmButton, "green", "COLLECT", {250, 420}, {240, 80});
+        engine::Button* confirm = Ui::ArtButton(panel, WidgetNames::DumpsterConfirmButton, "green", "COLLECT",
+                                                {250, 420}, {240, 80});
         confirm->onClick.AddListener([popup] { popup->OnConfirmButton(); });
         confirm->gameObject()->SetActive(false); // shown once the popup has its item
         popup->confirmButton = confirm;
@@ -138,7 +118,7 @@ void BuildDiscardInterface(engine::GameObject* canvas, GameAssets& assets, Buyer
     // The upper panel: what to do, how many are left to mark, the new items.
     engine::GameObject* panel =
         Ui::Picture(view, "Panel", "UI/panel_medium", {270, 318}, {500, 480})->gameObject();
-    Header(panel, "TOO MANY ITEMS", 500);
+    Ui::PanelHeader(panel, "TOO MANY ITEMS", 500);
     engine::Label* line = Ui::Text(panel, "Text", "Your bag is over the limit. Tap the items to throw away.",
                                    {250, 124}, {440, 56}, 22, true);
     line->wrap = true;
@@ -162,7 +142,7 @@ void BuildDiscardInterface(engine::GameObject* canvas, GameAssets& assets, Buyer
     }
 
     engine::Button* confirm =
-        ArtButton(panel, WidgetNames::DiscardConfirmButton, "red", "DISCARD", {250, 412}, {240, 80});
+        Ui::ArtButton(panel, WidgetNames::DiscardConfirmButton, "red", "DISCARD", {250, 412}, {240, 80});
     confirm->gameObject()->SetActive(false);
     discard->confirmDiscardButton = confirm;
     Ui::PopupKeys(*view, confirm);

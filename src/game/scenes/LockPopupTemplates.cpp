@@ -33,26 +33,6 @@ constexpr engine::Color InkColour{45, 42, 62, 255};     // the art's outline plu
 constexpr engine::Color RedInkColour{196, 58, 52, 255}; // the art's red, darkened to read on cream
 constexpr engine::Color OffTint{150, 146, 160, 255};    // a picture shown as not available
 
-// A button drawn with the game's button art ("green", "red", ...), its caption in white.
-engine::Button* ArtButton(engine::GameObject* parent, const std::string& name, const std::string& colour,
-                          const std::string& caption, engine::Vec2 position, engine::Vec2 size) {
-    engine::Image* image = Ui::Picture(parent, name, "UI/button_" + colour + "_normal", position, size);
-    auto* button = image->gameObject()->AddComponent<engine::Button>();
-    button->targetGraphic = image;
-    engine::Label* label = Ui::Text(image->gameObject(), "Caption", caption, {size.x / 2, size.y / 2 - 4},
-                                    {size.x - 24, size.y - 20}, 30, true);
-    label->shrinkToFit = true;
-    return button;
-}
-
-// A panel title on the orange header art.
-void Header(engine::GameObject* panel, const std::string& text, float width) {
-    engine::Image* header = Ui::Picture(panel, "Header", "UI/panel_header", {width / 2, 40}, {width, 96});
-    engine::Label* title =
-        Ui::Text(header->gameObject(), "Title", text, {width / 2, 44}, {width - 60, 56}, 34, true);
-    title->shrinkToFit = true;
-}
-
 engine::Label* InkText(engine::GameObject* parent, const std::string& name, const std::string& text,
                        engine::Vec2 position, engine::Vec2 size, float fontSize, bool wrap = false) {
     engine::Label* label = Ui::Text(parent, name, text, position, size, fontSize, true);
@@ -134,7 +114,7 @@ engine::Template LockOfferPopupTemplate(GameAssets& assets) {
 
         engine::GameObject* panel =
             Ui::Picture(&root, "Panel", "UI/panel_large", {270, 480}, {500, 720})->gameObject();
-        Header(panel, "LOCK ROUND", 500);
+        Ui::PanelHeader(panel, "LOCK ROUND", 500);
         engine::Image* padlock = Ui::Picture(panel, "Padlock", "Lock/lock_offer", {250, 150}, {110, 110});
         padlock->raycastTarget = false;
         InkText(panel, "Text",
@@ -157,7 +137,7 @@ engine::Template LockOfferPopupTemplate(GameAssets& assets) {
         }
 
         engine::Button* lock =
-            ArtButton(panel, WidgetNames::LockButton, "red", "LOCK", {135, 668}, {200, 76});
+            Ui::ArtButton(panel, WidgetNames::LockButton, "red", "LOCK", {135, 668}, {200, 76});
         lock->onClick.AddListener([popup] { popup->PressLock(); });
         // The padlock snaps shut while the offer leaves.
         lock->onClick.AddListener([padlock] {
@@ -167,7 +147,7 @@ engine::Template LockOfferPopupTemplate(GameAssets& assets) {
         });
         popup->lockButton = lock;
         engine::Button* pass =
-            ArtButton(panel, WidgetNames::PassButton, "blue", "PASS", {365, 668}, {200, 76});
+            Ui::ArtButton(panel, WidgetNames::PassButton, "blue", "PASS", {365, 668}, {200, 76});
         pass->onClick.AddListener([popup] { popup->PressPass(); });
         popup->passButton = pass;
         Ui::PopupKeys(root, lock, pass);
@@ -187,7 +167,7 @@ engine::Template BlockedPopupTemplate(GameAssets& assets) {
 
         engine::GameObject* panel =
             Ui::Picture(&root, "Panel", "UI/panel_large", {270, 480}, {500, 720})->gameObject();
-        Header(panel, "LOCKED OUT!", 500);
+        Ui::PanelHeader(panel, "LOCKED OUT!", 500);
         Ui::Picture(panel, "Picture", "Lock/locked", {250, 182}, {160, 160})->raycastTarget = false;
         InkText(panel, "Text", "A player who got here first locked this place. You lose this turn's action.",
                 {250, 298}, {440, 52}, 20, true);
@@ -237,7 +217,7 @@ engine::Template GasStationPopupTemplate(GameAssets& assets) {
 
         engine::GameObject* panel =
             Ui::Picture(&root, "Panel", "UI/panel_medium", {270, 470}, {500, 480})->gameObject();
-        Header(panel, "FULL TANK", 500);
+        Ui::PanelHeader(panel, "FULL TANK", 500);
         InkText(panel, "Text", "Your tank is full again.", {250, 120}, {440, 32}, 24);
         PlayerCard(panel, "Player", {250, 190}, assets);
 
@@ -267,7 +247,7 @@ engine::Template GasStationPopupTemplate(GameAssets& assets) {
         popup->soundReference = &assets.soundReference;
         popup->animator = animator;
         engine::Button* confirm =
-            ArtButton(panel, WidgetNames::GasStationConfirmButton, "green", "OK", {250, 418}, {240, 80});
+            Ui::ArtButton(panel, WidgetNames::GasStationConfirmButton, "green", "OK", {250, 418}, {240, 80});
         confirm->onClick.AddListener([popup] { popup->OnConfirmButton(); });
         popup->confirmButton = confirm;
         root.SetActive(false);

@@ -109,4 +109,24 @@ engine::InputField* TextInput(engine::GameObject* parent, const std::string& nam
     return field;
 }
 
+// A button drawn with the game's button art ("green", "red", ...), its caption in white.
+engine::Button* ArtButton(engine::GameObject* parent, const std::string& name, const std::string& colour,
+                          const std::string& caption, engine::Vec2 position, engine::Vec2 size) {
+    engine::Image* image = Picture(parent, name, "UI/button_" + colour + "_normal", position, size);
+    auto* button = image->gameObject()->AddComponent<engine::Button>();
+    button->targetGraphic = image;
+    engine::Label* label = Text(image->gameObject(), "Caption", caption, {size.x / 2, size.y / 2 - 4},
+                                {size.x - 24, size.y - 20}, 30, true);
+    label->shrinkToFit = true;
+    return button;
+}
+
+// A panel title on the orange header art.
+void PanelHeader(engine::GameObject* panel, const std::string& text, float width) {
+    engine::Image* header = Picture(panel, "Header", "UI/panel_header", {width / 2, 40}, {width, 96});
+    engine::Label* title =
+        Text(header->gameObject(), "Title", text, {width / 2, 44}, {width - 60, 56}, 34, true);
+    title->shrinkToFit = true;
+}
+
 } // namespace Korvadel::Ui

@@ -66,6 +66,11 @@ engine::Label* Text(engine::GameObject* parent, const std::string& name, const s
 // A small muted caption over a value ("MONEY", "GAS").
 engine::Label* Caption(engine::GameObject* parent, const std::string& name, const std::string& text,
                        engine::Vec2 position, engine::Vec2 size);
+// A button drawn with the game's button art ("green", "red", ...), its caption in white.
+engine::Button* ArtButton(engine::GameObject* parent, const std::string& name, const std::string& colour,
+                          const std::string& caption, engine::Vec2 position, engine::Vec2 size);
+// A panel title on the orange header art, across a panel `width` wide.
+void PanelHeader(engine::GameObject* panel, const std::string& text, float width);
 // A button with a caption; `onClick` is its response (none: a component binds it later).
 engine::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& caption,
                            engine::Vec2 position, engine::Vec2 size, std::function<void()> onClick,
