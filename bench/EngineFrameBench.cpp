@@ -212,8 +212,9 @@ double Sum(const engine::FrameStageTimes& t) {
     return t.input + t.update + t.sequences + t.tweens + t.endOfFrame + t.render;
 }
 
-// What SDL's software renderer takes to put the pixels that changed from one frame to the next onto
-// a frame: one alpha-blended copy of their bounding box, from a texture holding the new frame.
+// What SDL's software renderer needs for the pixels that changed from one frame to the next: the frame
+// drawn again with SDL clipping every draw call to those pixels' bounding box. Beside it, the least it
+// could ever take: one alpha-blended copy of that box from a texture that already holds the new frame.
 class ChangedPixelsBaseline {
 public:
     ChangedPixelsBaseline() {
@@ -243,7 +244,8 @@ public:
 
     // Compares the frame with the one before (when there was one rastered just before it) and times
     // the copy of what changed.
-    void Frame(const SDL_Surface* frame, bool previousRastered) {
+    void Frame(platform::HeadlessBackend& backend, bool previousRastered) {
+        const SDL_Surface* frame = backend.Surface();
         const auto* pixels = static_cast<const std::uint32_t*>(frame->pixels);
         const int pitch = frame->pitch / 4;
         if (previousRastered && !_previous.empty()) {
@@ -267,6 +269,7 @@ public:
             if (changed > 0) {
                 const SDL_Rect box{left, top, right - left + 1, bottom - top + 1};
                 boxPixels += static_cast<std::int64_t>(box.w) * box.h;
+                drawSeconds += backend.RasterAgainWithin({box.x, box.y, box.w, box.h});
                 SDL_UpdateTexture(_texture, nullptr, frame->pixels, frame->pitch);
                 const auto begin = std::chrono::steady_clock::now();
                 SDL_RenderCopy(_renderer, _texture, &box, &box);
@@ -284,7 +287,8 @@ public:
     std::int64_t frames = 0;
     std::int64_t changedPixels = 0;
     std::int64_t boxPixels = 0;
-    double seconds = 0.0;
+    double drawSeconds = 0.0; // drawing the frame within the box
+    double seconds = 0.0;     // copying the box
 
 private:
     static constexpr int Width = 540;
@@ -325,7 +329,7 @@ void PrintGameSceneFigure() {
                     ++steadyFrames;
                 }
                 if (baseline.Ready()) {
-                    baseline.Frame(run.backend->Surface(), frame > 0);
+                    baseline.Frame(*run.backend, frame > 0);
                 }
             } else {
                 Add(without, spent);
@@ -365,22 +369,26 @@ void PrintGameSceneFigure() {
         run.backend->SaveScreenshot(shot, error);
     }
     const auto& counts = run.backend->rasterCounts();
-    std::printf("  rastered frames: %llu whole, %llu in part, %llu unchanged\n",
-                static_cast<unsigned long long>(counts.whole),
-                static_cast<unsigned long long>(counts.partial),
-                static_cast<unsigned long long>(counts.unchanged));
+    std::printf(
+        "  rastered frames: %llu whole, %llu in part (%.0f px each on average), %llu unchanged\n",
+        static_cast<unsigned long long>(counts.whole), static_cast<unsigned long long>(counts.partial),
+        counts.partial > 0 ? static_cast<double>(counts.partialPixels) / static_cast<double>(counts.partial)
+                           : 0.0,
+        static_cast<unsigned long long>(counts.unchanged));
     if (baseline.frames > 0 && steadyFrames > 0) {
         const double n = static_cast<double>(baseline.frames);
-        const double baselineMs = 1000.0 * baseline.seconds / n;
+        const double drawMs = 1000.0 * baseline.drawSeconds / n;
+        const double copyMs = 1000.0 * baseline.seconds / n;
         const double steadyMs =
             1000.0 * (steadyRender / static_cast<double>(steadyFrames) - without.render / frames);
         std::printf(
             "  frame after frame (each block's first frame, rastered whole after the frames without, left "
             "out): changed pixels %.0f per frame (bounding box %.0f px); the raster step %.3f ms; SDL's "
-            "software renderer copying that box: %.3f ms; ours is %.1fx that (goal <= 1x %s)\n",
+            "software renderer drawing the frame clipped to that box: %.3f ms; ours is %.2fx that (goal <= "
+            "1x %s); the floor, one copy of the box from the finished frame: %.3f ms (ours %.1fx)\n",
             static_cast<double>(baseline.changedPixels) / n, static_cast<double>(baseline.boxPixels) / n,
-            steadyMs, baselineMs, baselineMs > 0 ? steadyMs / baselineMs : 0.0,
-            steadyMs <= baselineMs ? "met" : "NOT MET");
+            steadyMs, drawMs, drawMs > 0 ? steadyMs / drawMs : 0.0, steadyMs <= drawMs ? "met" : "NOT MET",
+            copyMs, copyMs > 0 ? steadyMs / copyMs : 0.0);
     }
 }
 #endif

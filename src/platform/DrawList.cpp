@@ -43,7 +43,84 @@ bool IsClip(DrawList::Kind kind) {
     return kind == DrawList::Kind::PushClip || kind == DrawList::Kind::PopClip;
 }
 
+// The vertices of a command's triangles: by its indices, else three by three; false when they do not
+// make whole triangles (SDL then draws nothing).
+bool Triangle(const DrawList::Command& command, std::size_t at, const Vertex* (&corners)[3]) {
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t i = 3 * at + k;
+        std::size_t vertex = i;
+        if (!command.indices.empty()) {
+            if (i >= command.indices.size() || command.indices[i] < 0) {
+                return false;
+            }
+            vertex = static_cast<std::size_t>(command.indices[i]);
+        }
+        if (vertex >= command.vertices.size()) {
+            return false;
+        }
+        corners[k] = &command.vertices[vertex];
+    }
+    return true;
+}
+
+std::size_t TriangleCount(const DrawList::Command& command) {
+    return (command.indices.empty() ? command.vertices.size() : command.indices.size()) / 3;
+}
+
+bool SameVertex(const Vertex& u, const Vertex& v) {
+    return u.position.x == v.position.x && u.position.y == v.position.y && u.uv.x == v.uv.x &&
+           u.uv.y == v.uv.y && SameColor(u.color, v.color);
+}
+
+PixelArea TriangleCover(const Vertex* const (&corners)[3]) {
+    float x0 = corners[0]->position.x, x1 = x0, y0 = corners[0]->position.y, y1 = y0;
+    for (const Vertex* v : corners) {
+        x0 = std::min(x0, v->position.x);
+        x1 = std::max(x1, v->position.x);
+        y0 = std::min(y0, v->position.y);
+        y1 = std::max(y1, v->position.y);
+    }
+    return Cover(x0, y0, x1, y1, 1);
+}
+
 } // namespace
+
+// Triangles are drawn whole on a layer and copied from it (SdlRenderer::SetStretchedCopies), each over
+// the ones before it, so a pixel can change only within a triangle that changed: a radial fill that
+// grows takes the triangles at its moving edge, not its whole square. False when the indices do not
+// make whole triangles.
+bool DrawList::TakeChangedTriangles(const Command& now, const Command& before,
+                                    std::vector<PixelArea>& areas) {
+    if ((now.indices.empty() ? now.vertices.size() : now.indices.size()) % 3 != 0 ||
+        (before.indices.empty() ? before.vertices.size() : before.indices.size()) % 3 != 0) {
+        return false;
+    }
+    const std::size_t n = TriangleCount(now), m = TriangleCount(before);
+    PixelArea changed;
+    for (std::size_t i = 0; i < std::max(n, m); ++i) {
+        const Vertex* a[3] = {};
+        const Vertex* b[3] = {};
+        const bool inNow = i < n, inBefore = i < m;
+        if ((inNow && !Triangle(now, i, a)) || (inBefore && !Triangle(before, i, b))) {
+            return false;
+        }
+        if (inNow && inBefore && SameVertex(*a[0], *b[0]) && SameVertex(*a[1], *b[1]) &&
+            SameVertex(*a[2], *b[2])) {
+            continue;
+        }
+        if (inNow) {
+            changed.Include(TriangleCover(a));
+        }
+        if (inBefore) {
+            changed.Include(TriangleCover(b));
+        }
+    }
+    changed = ClampToLayout(changed);
+    if (!changed.Empty()) {
+        areas.push_back(changed);
+    }
+    return true;
+}
 
 bool PixelArea::Intersects(const PixelArea& other) const {
     return !Empty() && !other.Empty() && x < other.x + other.w && other.x < x + w && y < other.y + other.h &&
@@ -148,12 +225,10 @@ bool DrawList::Same(const Command& a, const Command& b) {
     return true;
 }
 
-// Plain rectangles, texts and sprites (copied pixel for pixel: the headless renderer draws a scaled
-// sprite from a copy stretched to its size, see SdlRenderer::SetStretchedCopies) come out the same
-// whatever part of them a clip cuts away; SDL's software triangles, sampled from where the cut part
-// begins, are only redrawn whole.
-bool DrawList::ClipsExactly(const Command& command) {
-    return command.kind != Kind::Geometry;
+// The same rectangle drawn with the same tint from another texture, or another part of one.
+bool DrawList::SpriteSwapped(const Command& a, const Command& b) {
+    return a.kind == Kind::Texture && b.kind == Kind::Texture && a.texture != 0 && b.texture != 0 &&
+           SameRect(a.rect, b.rect) && SameColor(a.color, b.color);
 }
 
 const PixelArea& DrawList::Bounds(Command& command, const Measure& measure) {
@@ -206,7 +281,8 @@ const PixelArea& DrawList::Bounds(Command& command, const Measure& measure) {
     return command.bounds;
 }
 
-bool DrawList::Damage(DrawList& shown, const Measure& measure, std::vector<PixelArea>& areas) {
+bool DrawList::Damage(DrawList& shown, const Measure& measure, std::vector<PixelArea>& areas,
+                      const Difference& difference) {
     areas.clear();
     if (!SameColor(_clear, shown._clear)) {
         return false;
@@ -235,6 +311,18 @@ bool DrawList::Damage(DrawList& shown, const Measure& measure, std::vector<Pixel
             Command& before = shown._commands[i];
             if (Same(now, before)) {
                 keep(now, before);
+            } else if (std::optional<PixelArea> changed = difference && SpriteSwapped(now, before)
+                                                              ? difference(now, before)
+                                                              : std::nullopt) {
+                const PixelArea area = ClampToLayout(*changed);
+                if (!area.Empty()) {
+                    areas.push_back(area);
+                }
+            } else if (now.kind == Kind::Geometry && before.kind == Kind::Geometry &&
+                       now.texture == before.texture) {
+                if (!TakeChangedTriangles(now, before, areas) && (!take(now) || !take(before))) {
+                    return false;
+                }
             } else if (!take(now) || !take(before)) {
                 return false;
             }
@@ -284,38 +372,10 @@ bool DrawList::Damage(DrawList& shown, const Measure& measure, std::vector<Pixel
         }
         areas.resize(1);
     }
-    // Triangles that meet an area are taken into it whole; areas that then meet become one.
-    for (bool grown = true; grown;) {
-        grown = false;
-        for (std::size_t i = 0; i < n; ++i) {
-            Command& command = _commands[i];
-            if (IsClip(command.kind) || ClipsExactly(command)) {
-                continue;
-            }
-            const PixelArea bounds = ClampToLayout(Bounds(command, measure));
-            for (PixelArea& area : areas) {
-                if (bounds.Intersects(area) && !area.Contains(bounds)) {
-                    area.Include(bounds);
-                    grown = true;
-                }
-            }
-        }
-        for (std::size_t i = 0; i < areas.size(); ++i) {
-            for (std::size_t j = i + 1; j < areas.size();) {
-                if (areas[i].Intersects(areas[j])) {
-                    areas[i].Include(areas[j]);
-                    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
-                    grown = true;
-                } else {
-                    ++j;
-                }
-            }
-        }
-    }
     return true;
 }
 
-void DrawList::Replay(SdlRenderer& renderer, const PixelArea* area, const Measure& measure) {
+void DrawList::Replay(SdlRenderer& renderer, const PixelArea* area, const Measure& measure, bool everyCall) {
     if (area != nullptr) {
         renderer.BeginFrameWithin(_clear, area->x, area->y, area->w, area->h);
     } else {
@@ -323,7 +383,8 @@ void DrawList::Replay(SdlRenderer& renderer, const PixelArea* area, const Measur
     }
     for (std::size_t i = 0; i < _size; ++i) {
         Command& command = _commands[i];
-        if (area != nullptr && !IsClip(command.kind) && !Bounds(command, measure).Intersects(*area)) {
+        if (area != nullptr && !everyCall && !IsClip(command.kind) &&
+            !Bounds(command, measure).Intersects(*area)) {
             continue;
         }
         switch (command.kind) {

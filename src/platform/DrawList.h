@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,13 +57,17 @@ public:
 
     // What has to be rastered again to turn `shown` (the frame on the surface) into this frame: false
     // when it is the whole frame, else the areas (none: the frame is the same), apart from each other.
-    // Triangles (whose pixels depend on the clip they are drawn under) that meet an area are taken
-    // into it whole, so that replaying within the areas always gives the pixels a whole raster gives.
-    bool Damage(DrawList& shown, const Measure& measure, std::vector<PixelArea>& areas);
+    // Replaying within the areas always gives the pixels a whole raster gives.
+    // A sprite drawn over the same rectangle with the same tint as before, but from another texture or
+    // part of one, takes only the pixels `difference` says the two can differ in (nullopt: not known,
+    // the whole rectangle).
+    using Difference = std::function<std::optional<PixelArea>(const Command& now, const Command& before)>;
+    bool Damage(DrawList& shown, const Measure& measure, std::vector<PixelArea>& areas,
+                const Difference& difference = {});
 
     // Rasters the frame: everything, or only within `area` (every clip command is replayed; the draw
-    // calls entirely outside the area are skipped).
-    void Replay(SdlRenderer& renderer, const PixelArea* area, const Measure& measure);
+    // calls entirely outside the area are skipped unless `everyCall`, which leaves them to SDL's clip).
+    void Replay(SdlRenderer& renderer, const PixelArea* area, const Measure& measure, bool everyCall = false);
 
     std::size_t Size() const { return _size; }
 
@@ -70,7 +75,9 @@ private:
     Command& Add(Kind kind);
     const PixelArea& Bounds(Command& command, const Measure& measure);
     static bool Same(const Command& a, const Command& b);
-    static bool ClipsExactly(const Command& command);
+    static bool SpriteSwapped(const Command& a, const Command& b);
+    static bool TakeChangedTriangles(const Command& now, const Command& before,
+                                     std::vector<PixelArea>& areas);
 
     std::vector<Command> _commands; // only the first _size are this frame's
     std::size_t _size = 0;

@@ -6,9 +6,13 @@
 #include <SDL.h>
 #include <sys/mman.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace platform {
 
@@ -57,6 +61,9 @@ HeadlessBackend::HeadlessBackend(double fixedStep, const FontFiles& fonts)
     _renderer->SetStretchedCopies(true);
     _measure = [this](std::string_view text, const TextStyle& style, float wrapWidth) {
         return _renderer->MeasureText(text, style, wrapWidth);
+    };
+    _difference = [this](const DrawList::Command& now, const DrawList::Command& before) {
+        return _renderer->SpriteDifference(now.texture, now.uv, before.texture, before.uv, now.rect);
     };
 }
 
@@ -107,7 +114,7 @@ void HeadlessBackend::BeginFrame(Color clear) {
 
 void HeadlessBackend::EndFrame() {
     if (_raster) {
-        if (!_shownValid || !_frame.Damage(_shown, _measure, _areas)) {
+        if (!_shownValid || !_frame.Damage(_shown, _measure, _areas, _difference)) {
             _frame.Replay(*_renderer, nullptr, _measure);
             _renderer->Flush();
             ++_rasterCounts.whole;
@@ -116,6 +123,8 @@ void HeadlessBackend::EndFrame() {
         } else {
             for (const PixelArea& area : _areas) {
                 _frame.Replay(*_renderer, &area, _measure);
+                _rasterCounts.partialPixels +=
+                    static_cast<std::uint64_t>(area.w) * static_cast<std::uint64_t>(area.h);
             }
             _renderer->Flush();
             ++_rasterCounts.partial;
@@ -130,6 +139,32 @@ void HeadlessBackend::EndFrame() {
     ++_frames;
     _inFrame = false;
     _presented = true;
+}
+
+double HeadlessBackend::RasterAgainWithin(const PixelArea& area) {
+    if (!_shownValid || _inFrame || area.Empty() || area.x < 0 || area.y < 0 ||
+        area.x + area.w > _surface->w || area.y + area.h > _surface->h) {
+        return 0.0;
+    }
+    auto row = [&](int y) {
+        return static_cast<std::uint8_t*>(_surface->pixels) +
+               static_cast<std::ptrdiff_t>(y) * _surface->pitch + static_cast<std::ptrdiff_t>(area.x) * 4;
+    };
+    const std::size_t rowBytes = static_cast<std::size_t>(area.w) * 4;
+    std::vector<std::uint8_t> kept(rowBytes * static_cast<std::size_t>(area.h));
+    for (int y = 0; y < area.h; ++y) {
+        std::memcpy(kept.data() + rowBytes * static_cast<std::size_t>(y), row(area.y + y), rowBytes);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    _renderer->SetStretchedCopies(false); // SDL's own scaling and triangles, as a plain program has them
+    _shown.Replay(*_renderer, &area, _measure, true);
+    _renderer->Flush();
+    _renderer->SetStretchedCopies(true);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    for (int y = 0; y < area.h; ++y) {
+        std::memcpy(row(area.y + y), kept.data() + rowBytes * static_cast<std::size_t>(y), rowBytes);
+    }
+    return seconds;
 }
 
 TextureId HeadlessBackend::LoadTexture(const std::string& filePath) {

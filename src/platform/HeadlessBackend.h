@@ -113,12 +113,18 @@ public:
     std::size_t CachedTextCount() const { return _renderer->CachedTextCount(); }
     // The frame's pixels (540 x 960, ARGB8888) as the last rastered frame left them (benchmarks).
     const SDL_Surface* Surface() const { return _surface; }
+    // Draws the last rastered frame again within `area` as a plain program on SDL's software renderer
+    // draws a part of its screen: every draw call, clipped by SDL to the area (benchmarks, beside the
+    // raster step). Returns the seconds that took. The area's pixels are put back afterwards: SDL's
+    // triangles come out slightly otherwise when a clip cuts them.
+    double RasterAgainWithin(const PixelArea& area);
     // Rastered frames so far: whole, in part (only where they differed from the one before), and not
     // at all (the same as the one before).
     struct RasterCounts {
         std::uint64_t whole = 0;
         std::uint64_t partial = 0;
         std::uint64_t unchanged = 0;
+        std::uint64_t partialPixels = 0; // the pixels of the frames rastered in part
     };
     const RasterCounts& rasterCounts() const { return _rasterCounts; }
     // Every sound started, stopped or changed in volume, in order.
@@ -139,6 +145,7 @@ private:
     bool _shownValid = false;
     std::vector<PixelArea> _areas; // what differs from the frame shown
     DrawList::Measure _measure;
+    DrawList::Difference _difference;
     RasterCounts _rasterCounts;
     SdlAudio _audio;
     SoundRecord _sounds{[this] { return Now(); }};

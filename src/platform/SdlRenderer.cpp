@@ -13,6 +13,26 @@ namespace {
 constexpr std::uint64_t StretchSweepEvery = 60;  // frames between sweeps of the stretched copies
 constexpr std::uint64_t StretchKeepFrames = 120; // a copy not drawn for this long goes
 constexpr std::size_t MaxStretched = 256;
+
+// The texels a sprite's uv rectangle takes; false when none.
+bool SpritePart(int pixelWidth, int pixelHeight, const Rect& uv, SDL_Rect& part) {
+    auto edge = [](float at, int size) {
+        return std::clamp(static_cast<int>(std::lround(at * static_cast<float>(size))), 0, size);
+    };
+    const int x0 = edge(uv.x, pixelWidth), x1 = edge(uv.x + uv.w, pixelWidth);
+    const int y0 = edge(uv.y, pixelHeight), y1 = edge(uv.y + uv.h, pixelHeight);
+    part = {x0, y0, x1 - x0, y1 - y0};
+    return x1 > x0 && y1 > y0;
+}
+
+// The whole target pixels a stretched copy is put on.
+SDL_Rect WholePixels(const SDL_FRect& rect) {
+    const int left = static_cast<int>(std::lround(rect.x)), top = static_cast<int>(std::lround(rect.y));
+    return {left, top, static_cast<int>(std::lround(rect.x + rect.w)) - left,
+            static_cast<int>(std::lround(rect.y + rect.h)) - top};
+}
+
+constexpr std::size_t MaxDifferences = 1024; // pairs of sprites whose difference is kept
 } // namespace
 
 namespace {
@@ -61,6 +81,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const FontFiles& fonts, Report 
 
 SdlRenderer::~SdlRenderer() {
     ReleaseStretched(true);
+    if (_layer != nullptr) {
+        SDL_DestroyTexture(_layer);
+    }
     _text.reset(); // its textures belong to the renderer destroyed below
     for (auto& [id, texture] : _textures) {
         if (texture.texture != nullptr) {
@@ -175,6 +198,130 @@ SDL_Texture* SdlRenderer::StretchedCopy(TextureId id, SDL_Texture* source, const
     return copy;
 }
 
+std::size_t SdlRenderer::DifferenceKeyHash::operator()(const DifferenceKey& k) const {
+    return StretchKeyHash()(k.a) * 31U ^ StretchKeyHash()(k.b);
+}
+
+bool SdlRenderer::SpritePixels(TextureId id, const Rect& uv, int width, int height,
+                               std::vector<std::uint32_t>& out, StretchKey& key) {
+    auto it = _textures.find(id);
+    if (it == _textures.end()) {
+        return false;
+    }
+    Texture& t = it->second;
+    if (t.texture == nullptr && !Materialize(t)) {
+        return false;
+    }
+    SDL_Rect part;
+    if (!SpritePart(t.pixelWidth, t.pixelHeight, uv, part)) {
+        return false;
+    }
+    key = {id, part.x, part.y, part.w, part.h, width, height};
+    // What DrawTexture copies: the texture's part itself at its own size, else its stretched copy.
+    SDL_Texture* drawn = t.texture;
+    const SDL_Rect* from = &part;
+    if (width != part.w || height != part.h) {
+        drawn = StretchedCopy(id, t.texture, part, width, height);
+        from = nullptr;
+    }
+    if (drawn == nullptr) {
+        return false;
+    }
+    SDL_Texture* scratch =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (scratch == nullptr) {
+        return false;
+    }
+    SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+    SDL_Rect clip;
+    const bool clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
+    SDL_RenderGetClipRect(_renderer, &clip);
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureColorMod(drawn, &r, &g, &b);
+    SDL_GetTextureAlphaMod(drawn, &a);
+    SDL_GetTextureBlendMode(drawn, &blend);
+    out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    bool read = SDL_SetRenderTarget(_renderer, scratch) == 0;
+    if (read) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_SetTextureColorMod(drawn, 255, 255, 255);
+        SDL_SetTextureAlphaMod(drawn, 255);
+        SDL_SetTextureBlendMode(drawn, SDL_BLENDMODE_NONE);
+        read = SDL_RenderCopy(_renderer, drawn, from, nullptr) == 0 &&
+               SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(),
+                                    width * static_cast<int>(sizeof(std::uint32_t))) == 0;
+        SDL_SetTextureColorMod(drawn, r, g, b);
+        SDL_SetTextureAlphaMod(drawn, a);
+        SDL_SetTextureBlendMode(drawn, blend);
+    }
+    SDL_SetRenderTarget(_renderer, target);
+    SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
+    SDL_DestroyTexture(scratch);
+    // Both sprites are blended the same way, or the pixels they share are not alike on the target.
+    return read && blend == SDL_BLENDMODE_BLEND;
+}
+
+std::optional<PixelArea> SdlRenderer::SpriteDifference(TextureId a, const Rect& uvA, TextureId b,
+                                                       const Rect& uvB, const Rect& dst) {
+    if (!_stretchedCopies || _box.scale != 1.0f || _box.offsetX != 0.0f || _box.offsetY != 0.0f) {
+        return std::nullopt;
+    }
+    const SDL_Rect whole = WholePixels({dst.x, dst.y, dst.w, dst.h});
+    if (whole.w <= 0 || whole.h <= 0) {
+        return std::nullopt;
+    }
+    // A pair's difference is worked out once; the copies behind it are the same each time they are
+    // made again, and a texture is never given new pixels under the same id.
+    auto part = [&](TextureId id, const Rect& uv) {
+        auto it = _textures.find(id);
+        SDL_Rect texels{};
+        if (it == _textures.end() || !SpritePart(it->second.pixelWidth, it->second.pixelHeight, uv, texels)) {
+            return std::optional<StretchKey>{};
+        }
+        return std::optional<StretchKey>{
+            StretchKey{id, texels.x, texels.y, texels.w, texels.h, whole.w, whole.h}};
+    };
+    const std::optional<StretchKey> keyA = part(a, uvA), keyB = part(b, uvB);
+    if (!keyA || !keyB) {
+        return std::nullopt;
+    }
+    const DifferenceKey key =
+        keyA->texture < keyB->texture ? DifferenceKey{*keyA, *keyB} : DifferenceKey{*keyB, *keyA};
+    auto known = _differences.find(key);
+    if (known == _differences.end()) {
+        std::optional<PixelArea> differs;
+        StretchKey readA, readB;
+        if (SpritePixels(a, uvA, whole.w, whole.h, _pixelsA, readA) &&
+            SpritePixels(b, uvB, whole.w, whole.h, _pixelsB, readB)) {
+            PixelArea box;
+            for (int y = 0; y < whole.h; ++y) {
+                const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(whole.w);
+                for (int x = 0; x < whole.w; ++x) {
+                    if (_pixelsA[row + static_cast<std::size_t>(x)] !=
+                        _pixelsB[row + static_cast<std::size_t>(x)]) {
+                        box.Include({x, y, 1, 1});
+                    }
+                }
+            }
+            differs = box;
+        }
+        if (_differences.size() >= MaxDifferences) {
+            _differences.clear();
+        }
+        known = _differences.emplace(key, differs).first;
+    }
+    if (!known->second) {
+        return std::nullopt;
+    }
+    PixelArea area = *known->second;
+    if (!area.Empty()) {
+        area.x += whole.x;
+        area.y += whole.y;
+    }
+    return area;
+}
+
 void SdlRenderer::Flush() {
     SDL_RenderFlush(_renderer);
 }
@@ -217,21 +364,14 @@ void SdlRenderer::DrawTexture(TextureId texture, const Rect& srcUv, const Rect& 
     if (t.texture == nullptr && !Materialize(t)) {
         return;
     }
-    auto edge = [](float uv, int size) {
-        return std::clamp(static_cast<int>(std::lround(uv * static_cast<float>(size))), 0, size);
-    };
-    int x0 = edge(srcUv.x, t.pixelWidth), x1 = edge(srcUv.x + srcUv.w, t.pixelWidth);
-    int y0 = edge(srcUv.y, t.pixelHeight), y1 = edge(srcUv.y + srcUv.h, t.pixelHeight);
-    if (x1 <= x0 || y1 <= y0) {
+    SDL_Rect src;
+    if (!SpritePart(t.pixelWidth, t.pixelHeight, srcUv, src)) {
         return;
     }
-    SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
     Vec2 p = _box.ToPixel({dst.x, dst.y});
     SDL_FRect rect{p.x, p.y, dst.w * _box.scale, dst.h * _box.scale};
     if (_stretchedCopies) {
-        const int left = static_cast<int>(std::lround(rect.x)), top = static_cast<int>(std::lround(rect.y));
-        const SDL_Rect whole{left, top, static_cast<int>(std::lround(rect.x + rect.w)) - left,
-                             static_cast<int>(std::lround(rect.y + rect.h)) - top};
+        const SDL_Rect whole = WholePixels(rect);
         if (whole.w <= 0 || whole.h <= 0) {
             return;
         }
@@ -282,12 +422,129 @@ void SdlRenderer::DrawGeometry(TextureId texture, std::span<const Vertex> vertic
         _vertexScratch[i] =
             SDL_Vertex{{p.x, p.y}, ToSdl(vertices[i].color), {vertices[i].uv.x, vertices[i].uv.y}};
     }
+    if (_stretchedCopies) {
+        DrawTrianglesOnLayer(sdlTexture, indices);
+        return;
+    }
     // Untextured triangles blend by the renderer's draw mode, which is whatever the last fill left.
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     // SDL checks that every index is in range and that the counts make whole triangles.
     if (SDL_RenderGeometry(
             _renderer, sdlTexture, _vertexScratch.data(), static_cast<int>(_vertexScratch.size()),
             indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size())) != 0) {
+        ReportOnce(std::string("cannot draw geometry: ") + SDL_GetError());
+    }
+}
+
+// SDL's software triangles are sampled from where a clip cuts them, so the same triangle drawn under
+// another clip comes out slightly otherwise. Drawn on a layer under a clip that holds all of them, then
+// copied from there, they come out the same whatever clip they are drawn under.
+void SdlRenderer::DrawTrianglesOnLayer(SDL_Texture* texture, std::span<const int> indices) {
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &width, &height) != 0 || width <= 0 || height <= 0) {
+        return;
+    }
+    float x0 = _vertexScratch[0].position.x, x1 = x0, y0 = _vertexScratch[0].position.y, y1 = y0;
+    for (const SDL_Vertex& v : _vertexScratch) {
+        x0 = std::min(x0, v.position.x);
+        x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        y1 = std::max(y1, v.position.y);
+    }
+    const int left = std::max(0, static_cast<int>(std::floor(x0)) - 1);
+    const int top = std::max(0, static_cast<int>(std::floor(y0)) - 1);
+    const int right = std::min(width, static_cast<int>(std::ceil(x1)) + 1);
+    const int bottom = std::min(height, static_cast<int>(std::ceil(y1)) + 1);
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    const SDL_Rect bounds{left, top, right - left, bottom - top};
+    // Only what the clip keeps is copied, and only the triangles that reach it can put pixels there.
+    SDL_Rect kept = bounds;
+    if (SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(_renderer, &clip);
+        if (SDL_IntersectRect(&bounds, &clip, &kept) != SDL_TRUE) {
+            return;
+        }
+    }
+    const std::size_t corners = indices.empty() ? _vertexScratch.size() : indices.size();
+    _indexScratch.clear();
+    for (std::size_t i = 0; i + 2 < corners; i += 3) {
+        int at[3];
+        float tx0 = 0, tx1 = 0, ty0 = 0, ty1 = 0;
+        bool valid = true;
+        for (std::size_t k = 0; k < 3; ++k) {
+            at[k] = indices.empty() ? static_cast<int>(i + k) : indices[i + k];
+            if (at[k] < 0 || static_cast<std::size_t>(at[k]) >= _vertexScratch.size()) {
+                valid = false;
+                break;
+            }
+            const SDL_FPoint& p = _vertexScratch[static_cast<std::size_t>(at[k])].position;
+            tx0 = k == 0 ? p.x : std::min(tx0, p.x);
+            tx1 = k == 0 ? p.x : std::max(tx1, p.x);
+            ty0 = k == 0 ? p.y : std::min(ty0, p.y);
+            ty1 = k == 0 ? p.y : std::max(ty1, p.y);
+        }
+        if (!valid) {
+            ReportOnce("cannot draw geometry: an index is out of range");
+            return;
+        }
+        const SDL_Rect reach{static_cast<int>(std::floor(tx0)) - 1, static_cast<int>(std::floor(ty0)) - 1,
+                             static_cast<int>(std::ceil(tx1)) - static_cast<int>(std::floor(tx0)) + 2,
+                             static_cast<int>(std::ceil(ty1)) - static_cast<int>(std::floor(ty0)) + 2};
+        if (SDL_HasIntersection(&reach, &kept) == SDL_TRUE) {
+            _indexScratch.insert(_indexScratch.end(), at, at + 3);
+        }
+    }
+    if (_indexScratch.empty()) {
+        return;
+    }
+    int layerWidth = 0, layerHeight = 0;
+    if (_layer != nullptr) {
+        SDL_QueryTexture(_layer, nullptr, nullptr, &layerWidth, &layerHeight);
+    }
+    if (_layer == nullptr || layerWidth != width || layerHeight != height) {
+        if (_layer != nullptr) {
+            SDL_DestroyTexture(_layer);
+        }
+        _layer =
+            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (_layer == nullptr) {
+            ReportOnce(std::string("cannot make a layer for triangles: ") + SDL_GetError());
+            return;
+        }
+        SDL_SetTextureBlendMode(_layer, SDL_BLENDMODE_BLEND);
+    }
+    SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+    if (SDL_SetRenderTarget(_renderer, _layer) != 0) {
+        ReportOnce(std::string("cannot draw triangles on their layer: ") + SDL_GetError());
+        return;
+    }
+    // The triangles' own colours, alpha included, on a clear patch: the copy below blends them. Each is
+    // drawn whole (the clip holds them all), wherever it lies on the patch.
+    SDL_RenderSetClipRect(_renderer, &bounds);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    SDL_RenderFillRect(_renderer, &kept);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    if (texture != nullptr) {
+        SDL_GetTextureBlendMode(texture, &blend);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    }
+    const bool drawn =
+        SDL_RenderGeometry(_renderer, texture, _vertexScratch.data(), static_cast<int>(_vertexScratch.size()),
+                           _indexScratch.data(), static_cast<int>(_indexScratch.size())) == 0;
+    if (texture != nullptr) {
+        SDL_SetTextureBlendMode(texture, blend);
+    }
+    SDL_SetRenderTarget(_renderer, target);
+    ApplyClip();
+    if (!drawn) {
+        ReportOnce(std::string("cannot draw geometry: ") + SDL_GetError());
+        return;
+    }
+    if (SDL_RenderCopy(_renderer, _layer, &kept, &kept) != 0) {
         ReportOnce(std::string("cannot draw geometry: ") + SDL_GetError());
     }
 }
@@ -421,6 +678,7 @@ void SdlRenderer::SetLetterbox(const Letterbox& box) {
         return;
     }
     _svgFactor = factor;
+    _differences.clear(); // the sprites get new pixels
     for (auto& [id, t] : _textures) {
         if (t.texture == nullptr) {
             continue; // deferred: rasterised at the current factor when first drawn

@@ -7,12 +7,14 @@
 #pragma once
 
 #include "platform/Backend.h"
+#include "platform/DrawList.h"
 #include "platform/Letterbox.h"
 #include "platform/SdlText.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -84,9 +86,17 @@ public:
     // them. For a run that rasters few frames or none (memory per client of a load run).
     void SetDeferUploads(bool defer) { _deferUploads = defer; }
     // On: a sprite drawn at another size than its own is drawn from a copy stretched once to that size
-    // (kept while it is drawn), pixel for pixel, so that a clip cutting it leaves the pixels it keeps
-    // exactly as they are without the clip (the headless backend rasters only what changed).
+    // (kept while it is drawn), pixel for pixel, and triangles are drawn whole on a layer of their own
+    // and copied from it, so that a clip cutting either leaves the pixels it keeps exactly as they are
+    // without the clip (the headless backend rasters only what changed).
     void SetStretchedCopies(bool on) { _stretchedCopies = on; }
+    // Where two sprites drawn over the same rectangle with the same tint can come out differently: the
+    // box of the pixels in which their stretched copies differ, in layout pixels (empty: nowhere), so
+    // that a figure changing pose rasters only what the poses do not share. Known only with stretched
+    // copies on a target that is the layout itself (the headless backend's); nullopt otherwise, or when
+    // either sprite would draw nothing.
+    std::optional<PixelArea> SpriteDifference(TextureId a, const Rect& uvA, TextureId b, const Rect& uvB,
+                                              const Rect& dst);
 
     // How many rendered texts are cached (for tests of the cache).
     std::size_t CachedTextCount() const { return _text->CachedCount(); }
@@ -128,6 +138,23 @@ private:
     SDL_Texture* StretchedCopy(TextureId id, SDL_Texture* source, const SDL_Rect& part, int width,
                                int height);
     void ReleaseStretched(bool all);
+    // Draws _vertexScratch's triangles whole on `_layer`, then copies them from it under the clip.
+    void DrawTrianglesOnLayer(SDL_Texture* texture, std::span<const int> indices);
+    SDL_Texture* _layer = nullptr; // as large as the target, made at the first triangles drawn
+    // The pixels of a sprite as DrawTexture puts them over `width` x `height` pixels, before tint and
+    // blending (row after row, ARGB); false when it would draw nothing or cannot be read.
+    bool SpritePixels(TextureId id, const Rect& uv, int width, int height, std::vector<std::uint32_t>& out,
+                      StretchKey& key);
+    struct DifferenceKey {
+        StretchKey a, b;
+        bool operator==(const DifferenceKey&) const = default;
+    };
+    struct DifferenceKeyHash {
+        std::size_t operator()(const DifferenceKey& k) const;
+    };
+    // Where pairs of sprites differ (relative to the drawn rectangle), worked out once per pair.
+    std::unordered_map<DifferenceKey, std::optional<PixelArea>, DifferenceKeyHash> _differences;
+    std::vector<std::uint32_t> _pixelsA, _pixelsB;
 
     SDL_Renderer* _renderer;
     bool _deferUploads = false;
@@ -147,6 +174,7 @@ private:
     Clip _within;             // BeginFrameWithin's area, when `_drawWithin`
     bool _drawWithin = false;
     std::vector<SDL_Vertex> _vertexScratch;
+    std::vector<int> _indexScratch;
 };
 
 } // namespace platform

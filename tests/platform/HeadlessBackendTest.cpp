@@ -466,6 +466,15 @@ TEST_F(HeadlessBackendTest, FramesRasteredOnlyWhereTheyChangedEqualWholeRasters)
                                   {{x + 90, 820}, {1, 0}, {20, 250, 20, 255}},
                                   {{x + 30, 900}, {0, 1}, {20, 20, 250, 200}}};
         to.DrawGeometry(0, corners, {});
+        // A textured fan whose last triangle grows, across the sliding sprite's path: the areas rastered
+        // again cut the fan's other triangles.
+        const float end = 120 + 15 * static_cast<float>(t);
+        const Vertex fan[] = {{{150, 330}, {0.5f, 0.5f}, {255, 255, 255, 210}},
+                              {{30, 280}, {0, 0}, {255, 255, 255, 210}},
+                              {{250, 285}, {1, 0}, {200, 255, 255, 210}},
+                              {{end, 390}, {0.6f, 1}, {255, 255, 200, 210}}};
+        const int fanIndices[] = {0, 1, 2, 0, 2, 3};
+        to.DrawGeometry(sprite, fan, fanIndices);
         if (t >= 3) {
             to.FillRect({400, 700, 50.5f, 40.2f}, {255, 255, 0, 200});
         }
@@ -498,5 +507,63 @@ TEST_F(HeadlessBackendTest, FramesRasteredOnlyWhereTheyChangedEqualWholeRasters)
     EXPECT_EQ(backend.rasterCounts().whole, 3u);
     EXPECT_EQ(backend.rasterCounts().partial, 3u);
     EXPECT_EQ(backend.rasterCounts().unchanged, 1u);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A figure changing pose draws another sprite over the same rectangle: only the pixels where the two
+// poses differ are rastered again, and the frame still comes out as a whole raster of it does.
+TEST_F(HeadlessBackendTest, ASpriteSwappedForAnotherRastersOnlyWhereTheyDiffer) {
+    auto picture = [&](const std::string& name, bool marked) {
+        backend.BeginFrame(Background);
+        for (int i = 0; i < 27; ++i) {
+            backend.FillRect(
+                {static_cast<float>(i * 20), 0, 9, 960},
+                {static_cast<std::uint8_t>(i * 9), 120, 60, static_cast<std::uint8_t>(100 + i * 5)});
+        }
+        if (marked) {
+            backend.FillRect({100, 200, 30, 20}, {250, 250, 0, 255});
+        }
+        backend.EndFrame();
+        Shoot();
+        std::filesystem::rename(Path("shot.png"), Path(name));
+        return Path(name);
+    };
+    const std::string plain = picture("plain.png", false), marked = picture("marked.png", true);
+    auto draw = [&](HeadlessBackend& to, TextureId pose) {
+        to.BeginFrame(Background);
+        to.FillRect({0, 0, 540, 960}, {90, 90, 90, 255});
+        to.DrawTexture(pose, {0, 0, 0.5f, 0.5f}, {20.4f, 40, 300, 500}, {255, 255, 255, 220}); // scaled
+        to.FillRect({0, 0, 540, 960}, {0, 0, 0, 100}); // a dimmed screen over it
+        to.EndFrame();
+    };
+    const TextureId a = backend.LoadTexture(plain), b = backend.LoadTexture(marked);
+    ASSERT_NE(a, 0) << backend.LastLoadError();
+    ASSERT_NE(b, 0) << backend.LastLoadError();
+    draw(backend, a);
+    const std::uint64_t partialBefore = backend.rasterCounts().partial;
+    for (TextureId pose : {b, a, b}) {
+        const std::uint64_t before = backend.rasterCounts().partialPixels;
+        draw(backend, pose);
+        // The mark is 30 x 20 of the picture's pixels, drawn at 300 / 270 across and 500 / 480 down.
+        const std::uint64_t rastered = backend.rasterCounts().partialPixels - before;
+        EXPECT_GT(rastered, 0u);
+        EXPECT_LT(rastered, 40u * 30u);
+        const PngImage partial = Shoot();
+        HeadlessBackend fresh(0.25);
+        ASSERT_EQ(fresh.LoadTexture(plain), a);
+        ASSERT_EQ(fresh.LoadTexture(marked), b);
+        draw(fresh, pose);
+        std::string error;
+        ASSERT_TRUE(fresh.SaveScreenshot(Path("whole.png"), error)) << error;
+        const PngImage whole = PngImage::Read(Path("whole.png"));
+        ASSERT_EQ(partial.pixels.size(), whole.pixels.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < whole.pixels.size(); ++i) {
+            const Color p = partial.pixels[i], q = whole.pixels[i];
+            differing += (p.r != q.r || p.g != q.g || p.b != q.b) ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    EXPECT_EQ(backend.rasterCounts().partial - partialBefore, 3u);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
