@@ -544,7 +544,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
     // The assigned bits are logged before their first change only: in play most frames change
     // fields that are set already.
     bool assignedLogged = fresh;
-    auto setAssigned = [&](std::uint64_t bits) {
+    auto setAssigned = [&](std::uint64_t bits) __attribute__((always_inline)) {
         if (bits != assigned) {
             if (!assignedLogged) {
                 Log(Undo::Kind::Assigned, &record).bits = assigned;
