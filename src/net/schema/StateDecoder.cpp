@@ -415,15 +415,15 @@ struct StateDecoder::Impl {
         event.entry = &entry;
         return event;
     }
-    // The caller sets the change's value and previous value.
-    Change& PushChange(const FieldInfo& field, int depth) {
-        deepestChange = std::max(deepestChange, static_cast<std::size_t>(depth));
-        Change& change = changes[static_cast<std::size_t>(depth)].Push();
+    // Onto the changes of the record's depth (DecodeStruct has marked it as used); the caller sets
+    // the change's value and previous value.
+    [[gnu::always_inline]] static Change& PushChange(ReusableList<Change>& list, const FieldInfo& field) {
+        Change& change = list.Push();
         change.field = field.name;
         change.index = field.index;
         return change;
     }
-    Undo& Log(Undo::Kind kind, void* target) {
+    [[gnu::always_inline]] Undo& Log(Undo::Kind kind, void* target) {
         Undo& entry = undo.Push();
         entry.kind = kind;
         entry.target = target;
@@ -469,8 +469,8 @@ struct StateDecoder::Impl {
     }
 
     template <WireType Type>
-    bool DecodeScalar(const RecordType& type, const FieldInfo& field, void* member, WireReader& in, int depth,
-                      bool fresh, bool wasAssigned);
+    bool DecodeScalar(const RecordType& type, const FieldInfo& field, void* member, WireReader& in,
+                      ReusableList<Change>& ownChanges, bool fresh, bool wasAssigned);
     // `fresh`: the record was made by this frame, so nothing it holds needs undoing.
     bool DecodeStruct(const RecordType& type, Record& record, WireReader& in, int depth, bool isRoot,
                       bool fresh);
@@ -495,7 +495,7 @@ struct StateDecoder::Impl {
 template <WireType Type>
 [[gnu::always_inline]] inline bool
 StateDecoder::Impl::DecodeScalar(const RecordType& type, const FieldInfo& field, void* member, WireReader& in,
-                                 int depth, bool fresh, bool wasAssigned) {
+                                 ReusableList<Change>& ownChanges, bool fresh, bool wasAssigned) {
     Scalar scalar;
     const std::size_t valueOffset = in.Position();
     if (!in.ReadPrimitiveOf<Type>(scalar)) {
@@ -504,7 +504,7 @@ StateDecoder::Impl::DecodeScalar(const RecordType& type, const FieldInfo& field,
     }
     if constexpr (Type == WireType::String) {
         auto* text = static_cast<std::string*>(member);
-        Change& change = PushChange(field, depth);
+        Change& change = PushChange(ownChanges, field);
         SetNone(change.previousValue);
         if (!fresh) {
             const std::string_view old = arena.Copy(*text);
@@ -516,7 +516,7 @@ StateDecoder::Impl::DecodeScalar(const RecordType& type, const FieldInfo& field,
         SetText(*text, scalar.text);
         SetTextValue(change.value, scalar.text); // the frame outlives the firing
     } else {
-        Change& change = PushChange(field, depth);
+        Change& change = PushChange(ownChanges, field);
         SetNone(change.previousValue);
         if (!fresh) {
             Undo& entry = Log(Undo::Kind::Bytes, member);
@@ -544,7 +544,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
     // The assigned bits are logged before their first change only: in play most frames change
     // fields that are set already.
     bool assignedLogged = fresh;
-    auto setAssigned = [&](std::uint64_t bits) {
+    auto setAssigned = [&](std::uint64_t bits) __attribute__((always_inline)) {
         if (bits != assigned) {
             if (!assignedLogged) {
                 Log(Undo::Kind::Assigned, &record).bits = assigned;
@@ -554,6 +554,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
         }
     };
     std::uint64_t seen = 0;
+    deepestChange = std::max(deepestChange, static_cast<std::size_t>(depth));
     ReusableList<Change>& ownChanges = changes[static_cast<std::size_t>(depth)];
     const std::size_t changesBase = ownChanges.Size();
     for (;;) {
@@ -594,7 +595,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
             auto* child = static_cast<Record*>(member);
             if (!in.AtEnd() && in.Peek() == detail::Nil) {
                 in.Skip(1);
-                Change& change = PushChange(field, depth);
+                Change& change = PushChange(ownChanges, field);
                 SetNone(change.value);
                 if (wasAssigned) {
                     SetRecord(change.previousValue, child);
@@ -612,7 +613,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
             if (!DecodeStruct(type.ChildOf(field), *child, in, depth + 1, false, fresh)) {
                 return false;
             }
-            Change& change = PushChange(field, depth);
+            Change& change = PushChange(ownChanges, field);
             SetRecord(change.value, child);
             if (wasAssigned) {
                 SetRecord(change.previousValue, child);
@@ -631,7 +632,7 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
                 return false;
             }
             if (count > 0) {
-                Change& change = PushChange(field, depth);
+                Change& change = PushChange(ownChanges, field);
                 SetMap(change.value, map);
                 if (wasAssigned) {
                     SetMap(change.previousValue, map);
@@ -644,46 +645,60 @@ bool StateDecoder::Impl::DecodeStruct(const RecordType& type, Record& record, Wi
             bool decoded = false;
             switch (field.type) {
             case WireType::String:
-                decoded = DecodeScalar<WireType::String>(type, field, member, in, depth, fresh, wasAssigned);
+                decoded =
+                    DecodeScalar<WireType::String>(type, field, member, in, ownChanges, fresh, wasAssigned);
                 break;
             case WireType::Number:
-                decoded = DecodeScalar<WireType::Number>(type, field, member, in, depth, fresh, wasAssigned);
+                decoded =
+                    DecodeScalar<WireType::Number>(type, field, member, in, ownChanges, fresh, wasAssigned);
                 break;
             case WireType::Boolean:
-                decoded = DecodeScalar<WireType::Boolean>(type, field, member, in, depth, fresh, wasAssigned);
+                decoded =
+                    DecodeScalar<WireType::Boolean>(type, field, member, in, ownChanges, fresh, wasAssigned);
                 break;
             case WireType::Int8:
-                decoded = DecodeScalar<WireType::Int8>(type, field, member, in, depth, fresh, wasAssigned);
+                decoded =
+                    DecodeScalar<WireType::Int8>(type, field, member, in, ownChanges, fresh, wasAssigned);
                 break;
             case WireType::Uint8:
-                decoded = DecodeScalar<WireType::Uint8>(type, field, member, in, depth, fresh, wasAssigned);
+                decoded =
+                    DecodeScalar<WireType::Uint8>(type, field, member, in, ownChanges, fresh, wasAssigned);
                 break;
             case WireType::Int16:
-                decoded = DecodeScalar<WireType::Int16>(type, field, member, in, depth, fresh, wasAssigned);
+                decoded =
+                    DecodeScalar<WireType::Int16>(type, field, member, in, ownChanges, fresh, wasAssigned);
                 break;
             case WireType::Uint16:
-                decoded = DecodeScalar<WireType::Uint16>(type, field, member, in, depth, fresh, wasAssigned);
+                decoded =
+                    DecodeScalar<WireType::Uint16>(type, field, member, in, ownChanges, fresh, wasAssigned);
                 break;
             case WireType::Int32:
-                decoded = DecodeScalar<WireType::Int32>(type, field, member, in, depth, fresh, wasAssigned);
+                decoded =
+                    DecodeScalar<WireType::Int32>(type, field, member, in, ownChanges, fresh, wasAssigned);
                 break;
             case WireType::Uint32:
-                decoded = DecodeScalar<WireType::Uint32>(type, field, member, in, depth, fresh, wasAssigned);
+                decoded =
+                    DecodeScalar<WireType::Uint32>(type, field, member, in, ownChanges, fresh, wasAssigned);
                 break;
             case WireType::Int64:
-                decoded = DecodeScalar<WireType::Int64>(type, field, member, in, depth, fresh, wasAssigned);
+                decoded =
+                    DecodeScalar<WireType::Int64>(type, field, member, in, ownChanges, fresh, wasAssigned);
                 break;
             case WireType::Uint64:
-                decoded = DecodeScalar<WireType::Uint64>(type, field, member, in, depth, fresh, wasAssigned);
+                decoded =
+                    DecodeScalar<WireType::Uint64>(type, field, member, in, ownChanges, fresh, wasAssigned);
                 break;
             case WireType::Float32:
-                decoded = DecodeScalar<WireType::Float32>(type, field, member, in, depth, fresh, wasAssigned);
+                decoded =
+                    DecodeScalar<WireType::Float32>(type, field, member, in, ownChanges, fresh, wasAssigned);
                 break;
             case WireType::Float64:
-                decoded = DecodeScalar<WireType::Float64>(type, field, member, in, depth, fresh, wasAssigned);
+                decoded =
+                    DecodeScalar<WireType::Float64>(type, field, member, in, ownChanges, fresh, wasAssigned);
                 break;
             default:
-                decoded = DecodeScalar<WireType::None>(type, field, member, in, depth, fresh, wasAssigned);
+                decoded =
+                    DecodeScalar<WireType::None>(type, field, member, in, ownChanges, fresh, wasAssigned);
                 break;
             }
             if (!decoded) {
