@@ -59,6 +59,7 @@ HeadlessBackend::HeadlessBackend(double fixedStep, const FontFiles& fonts)
     _renderer = std::make_unique<SdlRenderer>(renderer, fonts,
                                               [this](const std::string& message) { Report(message); });
     _renderer->SetStretchedCopies(true);
+    _renderer->SetSoftwareSurface(_surface);
     _measure = [this](std::string_view text, const TextStyle& style, float wrapWidth) {
         return _renderer->MeasureText(text, style, wrapWidth);
     };
@@ -156,10 +157,13 @@ double HeadlessBackend::RasterAgainWithin(const PixelArea& area) {
         std::memcpy(kept.data() + rowBytes * static_cast<std::size_t>(y), row(area.y + y), rowBytes);
     }
     const auto begin = std::chrono::steady_clock::now();
-    _renderer->SetStretchedCopies(false); // SDL's own scaling and triangles, as a plain program has them
+    // SDL's own scaling, triangles and fills, as a plain program has them.
+    _renderer->SetStretchedCopies(false);
+    _renderer->SetSoftwareSurface(nullptr);
     _shown.Replay(*_renderer, &area, _measure, true);
     _renderer->Flush();
     _renderer->SetStretchedCopies(true);
+    _renderer->SetSoftwareSurface(_surface);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     for (int y = 0; y < area.h; ++y) {
         std::memcpy(row(area.y + y), kept.data() + rowBytes * static_cast<std::size_t>(y), rowBytes);

@@ -81,9 +81,6 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const FontFiles& fonts, Report 
 
 SdlRenderer::~SdlRenderer() {
     ReleaseStretched(true);
-    if (_layer != nullptr) {
-        SDL_DestroyTexture(_layer);
-    }
     _text.reset(); // its textures belong to the renderer destroyed below
     for (auto& [id, texture] : _textures) {
         if (texture.texture != nullptr) {
@@ -340,11 +337,49 @@ void SdlRenderer::FillRect(const Rect& dst, Color color) {
     if (ClipIsEmpty() || dst.w <= 0 || dst.h <= 0 || color.a == 0) {
         return;
     }
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
     Vec2 p = _box.ToPixel({dst.x, dst.y});
     SDL_FRect rect{p.x, p.y, dst.w * _box.scale, dst.h * _box.scale};
+    if (_surface != nullptr && SDL_GetRenderTarget(_renderer) == nullptr) {
+        BlendFillOnSurface(rect.x, rect.y, rect.w, rect.h, color);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
     SDL_RenderFillRectF(_renderer, &rect);
+}
+
+void SdlRenderer::BlendFillOnSurface(float x0, float y0, float w, float h, Color color) {
+    // The pixels SDL's software renderer fills for the rectangle: its corner and size cut to whole pixels.
+    SDL_Rect area{static_cast<int>(x0), static_cast<int>(y0), std::max(1, static_cast<int>(w)),
+                  std::max(1, static_cast<int>(h))};
+    SDL_Rect target{0, 0, _surface->w, _surface->h};
+    if (SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(_renderer, &clip);
+        if (SDL_IntersectRect(&target, &clip, &target) != SDL_TRUE) {
+            return;
+        }
+    }
+    if (SDL_IntersectRect(&area, &target, &area) != SDL_TRUE) {
+        return;
+    }
+    SDL_RenderFlush(_renderer); // what SDL still holds is drawn under this
+    const std::uint32_t a = color.a, keep = 255 - a;
+    // c * a / 255, rounded, without a division: (t + 128 + ((t + 128) >> 8)) >> 8 is exact for t <= 255 *
+    // 255.
+    auto scale = [](std::uint32_t t) { return (t + 128 + ((t + 128) >> 8)) >> 8; };
+    const std::uint32_t r = color.r * a, g = color.g * a, b = color.b * a, alpha = 255 * a;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_surface->pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * _surface->pitch) +
+                    area.x;
+        for (int x = 0; x < area.w; ++x) {
+            const std::uint32_t d = row[x];
+            const std::uint32_t da = d >> 24, dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+            row[x] = scale(alpha + da * keep) << 24 | scale(r + dr * keep) << 16 | scale(g + dg * keep) << 8 |
+                     scale(b + db * keep);
+        }
+    }
 }
 
 void SdlRenderer::DrawTexture(TextureId texture, const Rect& srcUv, const Rect& dst, Color tint) {
@@ -422,8 +457,8 @@ void SdlRenderer::DrawGeometry(TextureId texture, std::span<const Vertex> vertic
         _vertexScratch[i] =
             SDL_Vertex{{p.x, p.y}, ToSdl(vertices[i].color), {vertices[i].uv.x, vertices[i].uv.y}};
     }
-    if (_stretchedCopies) {
-        DrawTrianglesOnLayer(sdlTexture, indices);
+    if (_surface != nullptr && SDL_GetRenderTarget(_renderer) == nullptr) {
+        RasterTriangles(texture, indices);
         return;
     }
     // Untextured triangles blend by the renderer's draw mode, which is whatever the last fill left.
@@ -436,117 +471,143 @@ void SdlRenderer::DrawGeometry(TextureId texture, std::span<const Vertex> vertic
     }
 }
 
-// SDL's software triangles are sampled from where a clip cuts them, so the same triangle drawn under
-// another clip comes out slightly otherwise. Drawn on a layer under a clip that holds all of them, then
-// copied from there, they come out the same whatever clip they are drawn under.
-void SdlRenderer::DrawTrianglesOnLayer(SDL_Texture* texture, std::span<const int> indices) {
-    int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(_renderer, &width, &height) != 0 || width <= 0 || height <= 0) {
-        return;
-    }
-    float x0 = _vertexScratch[0].position.x, x1 = x0, y0 = _vertexScratch[0].position.y, y1 = y0;
-    for (const SDL_Vertex& v : _vertexScratch) {
-        x0 = std::min(x0, v.position.x);
-        x1 = std::max(x1, v.position.x);
-        y0 = std::min(y0, v.position.y);
-        y1 = std::max(y1, v.position.y);
-    }
-    const int left = std::max(0, static_cast<int>(std::floor(x0)) - 1);
-    const int top = std::max(0, static_cast<int>(std::floor(y0)) - 1);
-    const int right = std::min(width, static_cast<int>(std::ceil(x1)) + 1);
-    const int bottom = std::min(height, static_cast<int>(std::ceil(y1)) + 1);
-    if (right <= left || bottom <= top) {
-        return;
-    }
-    const SDL_Rect bounds{left, top, right - left, bottom - top};
-    // Only what the clip keeps is copied, and only the triangles that reach it can put pixels there.
-    SDL_Rect kept = bounds;
-    if (SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE) {
-        SDL_Rect clip;
-        SDL_RenderGetClipRect(_renderer, &clip);
-        if (SDL_IntersectRect(&bounds, &clip, &kept) != SDL_TRUE) {
+// Triangles rastered here pixel by pixel, each pixel decided by its centre alone: unlike SDL's software
+// triangles, which are sampled from where a clip cuts them, they come out the same under any clip, so a
+// frame rastered again only where it changed matches the whole. A pixel belongs to the triangles whose
+// inside holds its centre; one on an edge two triangles share goes to one of them only.
+void SdlRenderer::RasterTriangles(TextureId texture, std::span<const int> indices) {
+    const std::vector<std::uint32_t>* texels = nullptr;
+    int texelWidth = 0, texelHeight = 0;
+    if (texture != 0) {
+        texels = TexelsOf(texture, texelWidth, texelHeight);
+        if (texels == nullptr) {
             return;
         }
     }
     const std::size_t corners = indices.empty() ? _vertexScratch.size() : indices.size();
-    _indexScratch.clear();
-    for (std::size_t i = 0; i + 2 < corners; i += 3) {
-        int at[3];
-        float tx0 = 0, tx1 = 0, ty0 = 0, ty1 = 0;
-        bool valid = true;
-        for (std::size_t k = 0; k < 3; ++k) {
-            at[k] = indices.empty() ? static_cast<int>(i + k) : indices[i + k];
-            if (at[k] < 0 || static_cast<std::size_t>(at[k]) >= _vertexScratch.size()) {
-                valid = false;
-                break;
-            }
-            const SDL_FPoint& p = _vertexScratch[static_cast<std::size_t>(at[k])].position;
-            tx0 = k == 0 ? p.x : std::min(tx0, p.x);
-            tx1 = k == 0 ? p.x : std::max(tx1, p.x);
-            ty0 = k == 0 ? p.y : std::min(ty0, p.y);
-            ty1 = k == 0 ? p.y : std::max(ty1, p.y);
-        }
-        if (!valid) {
+    if (corners % 3 != 0) {
+        ReportOnce("cannot draw geometry: the vertices do not make whole triangles");
+        return;
+    }
+    for (int index : indices) {
+        if (index < 0 || static_cast<std::size_t>(index) >= _vertexScratch.size()) {
             ReportOnce("cannot draw geometry: an index is out of range");
             return;
         }
-        const SDL_Rect reach{static_cast<int>(std::floor(tx0)) - 1, static_cast<int>(std::floor(ty0)) - 1,
-                             static_cast<int>(std::ceil(tx1)) - static_cast<int>(std::floor(tx0)) + 2,
-                             static_cast<int>(std::ceil(ty1)) - static_cast<int>(std::floor(ty0)) + 2};
-        if (SDL_HasIntersection(&reach, &kept) == SDL_TRUE) {
-            _indexScratch.insert(_indexScratch.end(), at, at + 3);
-        }
     }
-    if (_indexScratch.empty()) {
-        return;
-    }
-    int layerWidth = 0, layerHeight = 0;
-    if (_layer != nullptr) {
-        SDL_QueryTexture(_layer, nullptr, nullptr, &layerWidth, &layerHeight);
-    }
-    if (_layer == nullptr || layerWidth != width || layerHeight != height) {
-        if (_layer != nullptr) {
-            SDL_DestroyTexture(_layer);
-        }
-        _layer =
-            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-        if (_layer == nullptr) {
-            ReportOnce(std::string("cannot make a layer for triangles: ") + SDL_GetError());
+    SDL_Rect target{0, 0, _surface->w, _surface->h};
+    if (SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(_renderer, &clip);
+        if (SDL_IntersectRect(&target, &clip, &target) != SDL_TRUE) {
             return;
         }
-        SDL_SetTextureBlendMode(_layer, SDL_BLENDMODE_BLEND);
     }
-    SDL_Texture* target = SDL_GetRenderTarget(_renderer);
-    if (SDL_SetRenderTarget(_renderer, _layer) != 0) {
-        ReportOnce(std::string("cannot draw triangles on their layer: ") + SDL_GetError());
-        return;
+    SDL_RenderFlush(_renderer); // what SDL still holds is drawn under this
+    auto scale = [](std::uint32_t t) { return (t + 128 + ((t + 128) >> 8)) >> 8; }; // t / 255, rounded
+    for (std::size_t first = 0; first < corners; first += 3) {
+        const SDL_Vertex* v[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            v[k] =
+                &_vertexScratch[indices.empty() ? first + k : static_cast<std::size_t>(indices[first + k])];
+        }
+        auto edge = [](const SDL_FPoint& a, const SDL_FPoint& b, double x, double y) {
+            return (static_cast<double>(b.x) - a.x) * (y - a.y) -
+                   (static_cast<double>(b.y) - a.y) * (x - a.x);
+        };
+        double area = edge(v[0]->position, v[1]->position, v[2]->position.x, v[2]->position.y);
+        if (area == 0.0) {
+            continue;
+        }
+        if (area < 0.0) {
+            std::swap(v[1], v[2]);
+            area = -area;
+        }
+        // An edge holds the centres on it when it runs down the screen, or leftwards along it: of two
+        // triangles that share an edge (and so run along it opposite ways), exactly one.
+        bool owns[3];
+        for (int k = 0; k < 3; ++k) {
+            const SDL_FPoint& a = v[(k + 1) % 3]->position;
+            const SDL_FPoint& b = v[(k + 2) % 3]->position;
+            owns[k] = b.y > a.y || (b.y == a.y && b.x < a.x);
+        }
+        const float x0 = std::min({v[0]->position.x, v[1]->position.x, v[2]->position.x});
+        const float x1 = std::max({v[0]->position.x, v[1]->position.x, v[2]->position.x});
+        const float y0 = std::min({v[0]->position.y, v[1]->position.y, v[2]->position.y});
+        const float y1 = std::max({v[0]->position.y, v[1]->position.y, v[2]->position.y});
+        const int left = std::max(target.x, static_cast<int>(std::floor(x0)));
+        const int right = std::min(target.x + target.w, static_cast<int>(std::ceil(x1)) + 1);
+        const int top = std::max(target.y, static_cast<int>(std::floor(y0)));
+        const int bottom = std::min(target.y + target.h, static_cast<int>(std::ceil(y1)) + 1);
+        for (int y = top; y < bottom; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_surface->pixels) +
+                                                         static_cast<std::ptrdiff_t>(y) * _surface->pitch);
+            const double cy = y + 0.5;
+            for (int x = left; x < right; ++x) {
+                const double cx = x + 0.5;
+                double w[3];
+                bool inside = true;
+                for (int k = 0; k < 3 && inside; ++k) {
+                    w[k] = edge(v[(k + 1) % 3]->position, v[(k + 2) % 3]->position, cx, cy);
+                    inside = w[k] > 0.0 || (w[k] == 0.0 && owns[k]);
+                }
+                if (!inside) {
+                    continue;
+                }
+                const double b0 = w[0] / area, b1 = w[1] / area, b2 = 1.0 - b0 - b1;
+                auto mix = [&](Uint8 c0, Uint8 c1, Uint8 c2) {
+                    const double c = b0 * c0 + b1 * c1 + b2 * c2;
+                    return static_cast<std::uint32_t>(std::clamp(c + 0.5, 0.0, 255.0));
+                };
+                std::uint32_t sa = mix(v[0]->color.a, v[1]->color.a, v[2]->color.a);
+                std::uint32_t sr = mix(v[0]->color.r, v[1]->color.r, v[2]->color.r);
+                std::uint32_t sg = mix(v[0]->color.g, v[1]->color.g, v[2]->color.g);
+                std::uint32_t sb = mix(v[0]->color.b, v[1]->color.b, v[2]->color.b);
+                if (texels != nullptr) {
+                    const double u = b0 * v[0]->tex_coord.x + b1 * v[1]->tex_coord.x + b2 * v[2]->tex_coord.x;
+                    const double t = b0 * v[0]->tex_coord.y + b1 * v[1]->tex_coord.y + b2 * v[2]->tex_coord.y;
+                    const int tx = std::clamp(static_cast<int>(u * texelWidth), 0, texelWidth - 1);
+                    const int ty = std::clamp(static_cast<int>(t * texelHeight), 0, texelHeight - 1);
+                    const std::uint32_t texel =
+                        (*texels)[static_cast<std::size_t>(ty) * static_cast<std::size_t>(texelWidth) +
+                                  static_cast<std::size_t>(tx)];
+                    sa = scale(sa * (texel >> 24));
+                    sr = scale(sr * ((texel >> 16) & 0xFF));
+                    sg = scale(sg * ((texel >> 8) & 0xFF));
+                    sb = scale(sb * (texel & 0xFF));
+                }
+                const std::uint32_t d = row[x], keep = 255 - sa;
+                row[x] = scale(255 * sa + (d >> 24) * keep) << 24 |
+                         scale(sr * sa + ((d >> 16) & 0xFF) * keep) << 16 |
+                         scale(sg * sa + ((d >> 8) & 0xFF) * keep) << 8 | scale(sb * sa + (d & 0xFF) * keep);
+            }
+        }
     }
-    // The triangles' own colours, alpha included, on a clear patch: the copy below blends them. Each is
-    // drawn whole (the clip holds them all), wherever it lies on the patch.
-    SDL_RenderSetClipRect(_renderer, &bounds);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
-    SDL_RenderFillRect(_renderer, &kept);
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    if (texture != nullptr) {
-        SDL_GetTextureBlendMode(texture, &blend);
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+}
+
+const std::vector<std::uint32_t>* SdlRenderer::TexelsOf(TextureId texture, int& width, int& height) {
+    auto known = _texels.find(texture);
+    if (known == _texels.end()) {
+        auto it = _textures.find(texture);
+        if (it == _textures.end()) {
+            return nullptr;
+        }
+        if (it->second.texture == nullptr && !Materialize(it->second)) {
+            return nullptr;
+        }
+        TexelCopy read;
+        read.width = it->second.pixelWidth;
+        read.height = it->second.pixelHeight;
+        StretchKey key;
+        if (!SpritePixels(texture, {0, 0, 1, 1}, read.width, read.height, read.pixels, key)) {
+            ReportOnce("cannot read the pixels of texture " + std::to_string(texture) + " to draw triangles");
+            return nullptr;
+        }
+        known = _texels.emplace(texture, std::move(read)).first;
     }
-    const bool drawn =
-        SDL_RenderGeometry(_renderer, texture, _vertexScratch.data(), static_cast<int>(_vertexScratch.size()),
-                           _indexScratch.data(), static_cast<int>(_indexScratch.size())) == 0;
-    if (texture != nullptr) {
-        SDL_SetTextureBlendMode(texture, blend);
-    }
-    SDL_SetRenderTarget(_renderer, target);
-    ApplyClip();
-    if (!drawn) {
-        ReportOnce(std::string("cannot draw geometry: ") + SDL_GetError());
-        return;
-    }
-    if (SDL_RenderCopy(_renderer, _layer, &kept, &kept) != 0) {
-        ReportOnce(std::string("cannot draw geometry: ") + SDL_GetError());
-    }
+    width = known->second.width;
+    height = known->second.height;
+    return &known->second.pixels;
 }
 
 void SdlRenderer::PushClip(const Rect& clip) {
@@ -679,6 +740,7 @@ void SdlRenderer::SetLetterbox(const Letterbox& box) {
     }
     _svgFactor = factor;
     _differences.clear(); // the sprites get new pixels
+    _texels.clear();
     for (auto& [id, t] : _textures) {
         if (t.texture == nullptr) {
             continue; // deferred: rasterised at the current factor when first drawn

@@ -86,10 +86,14 @@ public:
     // them. For a run that rasters few frames or none (memory per client of a load run).
     void SetDeferUploads(bool defer) { _deferUploads = defer; }
     // On: a sprite drawn at another size than its own is drawn from a copy stretched once to that size
-    // (kept while it is drawn), pixel for pixel, and triangles are drawn whole on a layer of their own
-    // and copied from it, so that a clip cutting either leaves the pixels it keeps exactly as they are
-    // without the clip (the headless backend rasters only what changed).
+    // (kept while it is drawn), pixel for pixel, so that a clip cutting it leaves the pixels it keeps
+    // exactly as they are without the clip (the headless backend rasters only what changed).
     void SetStretchedCopies(bool on) { _stretchedCopies = on; }
+    // The surface a software renderer draws on (nullptr: none). Rectangles and triangles drawn straight
+    // to it are rastered here: rectangles blended row by row (SDL's blended fill goes pixel by pixel
+    // through its generic path), triangles pixel by pixel from each pixel's centre, so that they come
+    // out the same under any clip (SDL's are sampled from where the clip cuts them).
+    void SetSoftwareSurface(SDL_Surface* surface) { _surface = surface; }
     // Where two sprites drawn over the same rectangle with the same tint can come out differently: the
     // box of the pixels in which their stretched copies differ, in layout pixels (empty: nowhere), so
     // that a figure changing pose rasters only what the poses do not share. Known only with stretched
@@ -138,9 +142,18 @@ private:
     SDL_Texture* StretchedCopy(TextureId id, SDL_Texture* source, const SDL_Rect& part, int width,
                                int height);
     void ReleaseStretched(bool all);
-    // Draws _vertexScratch's triangles whole on `_layer`, then copies them from it under the clip.
-    void DrawTrianglesOnLayer(SDL_Texture* texture, std::span<const int> indices);
-    SDL_Texture* _layer = nullptr; // as large as the target, made at the first triangles drawn
+    // Rasters _vertexScratch's triangles on _surface within the clip.
+    void RasterTriangles(TextureId texture, std::span<const int> indices);
+    // A texture's own pixels (ARGB, row after row), read once: what triangles on _surface sample.
+    struct TexelCopy {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    const std::vector<std::uint32_t>* TexelsOf(TextureId texture, int& width, int& height);
+    std::unordered_map<TextureId, TexelCopy> _texels;
+    // Blends `color` over the pixels of `rect` on _surface that the clip keeps.
+    void BlendFillOnSurface(float x, float y, float w, float h, Color color);
+    SDL_Surface* _surface = nullptr;
     // The pixels of a sprite as DrawTexture puts them over `width` x `height` pixels, before tint and
     // blending (row after row, ARGB); false when it would draw nothing or cannot be read.
     bool SpritePixels(TextureId id, const Rect& uv, int width, int height, std::vector<std::uint32_t>& out,
@@ -174,7 +187,6 @@ private:
     Clip _within;             // BeginFrameWithin's area, when `_drawWithin`
     bool _drawWithin = false;
     std::vector<SDL_Vertex> _vertexScratch;
-    std::vector<int> _indexScratch;
 };
 
 } // namespace platform
