@@ -16,6 +16,7 @@
 #include "engine/Button.h"
 #include "engine/SceneManager.h"
 #include "engine/TweenRunner.h"
+#include "game/destinations/LocationButton.h"
 #include "game/match/GameController.h"
 #include "game/players/FigurePose.h"
 #include "game/protocol/SceneController.h"
@@ -107,7 +108,7 @@ void PrintFigure() {
 #ifdef KORVADEL_BENCH_GAME_SCENE
 // The game scene as a player sees it in turn 2's decision phase: every place, badge, the turn number
 // and the running phase timer, the opponents' and local cards, bound to three players; the bots have
-// chosen (their figures run), the settings popup is open.
+// chosen (their figures run), the settings popup is open, and a refusal message rises over and over.
 struct GameSceneRun {
     std::unique_ptr<platform::HeadlessBackend> backend =
         std::make_unique<platform::HeadlessBackend>(1.0 / 60.0);
@@ -160,8 +161,24 @@ struct GameSceneRun {
             }
         }
         engine->RunFrames(2);
+        for (auto* button : engine::FindObjectsOfType<Korvadel::LocationButton>()) {
+            if (button->notEnoighGasFeedback != nullptr) {
+                refused = button;
+                break;
+            }
+        }
     }
     ~GameSceneRun() { engine.reset(); }
+
+    // A frame as the player taps a place again and again behind the popup: the refusal message rises
+    // and fades (two tweens), and starts over as soon as it is gone.
+    void RunFrame() {
+        if (refused != nullptr) {
+            refused->NoGasFeedback();
+        }
+        engine->RunFrame();
+    }
+    Korvadel::LocationButton* refused = nullptr;
 
     int RunningFigures() const {
         int running = 0;
@@ -183,7 +200,7 @@ void BM_GameSceneFrame(benchmark::State& state) {
     GameSceneRun run;
     run.backend->SetRasterEnabled(state.range(0) != 0);
     for (auto _ : state) {
-        run.engine->RunFrame();
+        run.RunFrame();
     }
 }
 BENCHMARK(BM_GameSceneFrame)->Arg(0)->Arg(1)->ArgName("raster")->Unit(benchmark::kMillisecond);
@@ -320,7 +337,7 @@ void PrintGameSceneFigure() {
         for (int frame = 0; frame < FramesPerBlock; ++frame) {
             const engine::FrameStageTimes before = run.engine->stageTimes();
             const std::int64_t allocations = bench::Allocations();
-            run.engine->RunFrame();
+            run.RunFrame();
             const engine::FrameStageTimes spent = Minus(run.engine->stageTimes(), before);
             if (raster) {
                 Add(with, spent);
