@@ -20,12 +20,70 @@
 
 namespace net::schema::detail {
 
-// A block of at least `size` bytes, aligned for any object; never null (throws std::bad_alloc).
-void* RecycledAllocate(std::size_t size);
-// Gives back a block from RecycledAllocate(size), with the same size.
-void RecycledFree(void* block, std::size_t size) noexcept;
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVADEL_PLAIN_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVADEL_PLAIN_BLOCKS 1
+#endif
+#endif
+
+// Out of line: what the inline paths below do not handle (an empty list, large blocks, the
+// sanitizer's plain blocks).
+void* RecycledAllocateSlow(std::size_t size);
+void RecycledFreeSlow(void* block, std::size_t size) noexcept;
 // Makes sure this thread can hand out `bytes` more without asking the system for memory.
 void RecycledReserve(std::size_t bytes);
+
+// Small blocks: every multiple of RecycledStep up to RecycledSmallLimit, one free list each.
+inline constexpr std::size_t RecycledStep = 16;
+inline constexpr std::size_t RecycledSmallLimit = 1024;
+inline constexpr std::size_t RecycledSmallClasses = RecycledSmallLimit / RecycledStep;
+inline constexpr std::size_t RecycledLargeClasses = 5; // 2k, 4k, 8k, 16k, 32k
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+// Trivially destructible: a thread's lists need no clean-up when it ends (its slabs stay listed).
+struct RecyclerPool {
+    FreeBlock* free[RecycledSmallClasses + RecycledLargeClasses];
+    char* bump;
+    std::size_t bumpLeft;
+    std::size_t freeBytes; // in the free lists
+};
+// In the header, constant-initialised: callers reach it without a TLS wrapper call.
+inline thread_local RecyclerPool recyclerPool{};
+
+// A block of at least `size` bytes, aligned for any object; never null (throws std::bad_alloc).
+// Inline for a small size with a free block: the callers pass sizes known at compile time, so
+// the size class folds away and taking a block is a pop.
+inline void* RecycledAllocate(std::size_t size) {
+#if !defined(KORVADEL_PLAIN_BLOCKS)
+    if (size != 0 && size <= RecycledSmallLimit) {
+        const std::size_t cls = (size - 1) / RecycledStep;
+        if (FreeBlock* freed = recyclerPool.free[cls]) {
+            recyclerPool.free[cls] = freed->next;
+            recyclerPool.freeBytes -= (cls + 1) * RecycledStep;
+            return freed;
+        }
+    }
+#endif
+    return RecycledAllocateSlow(size);
+}
+// Gives back a block from RecycledAllocate(size), with the same size.
+inline void RecycledFree(void* block, std::size_t size) noexcept {
+#if !defined(KORVADEL_PLAIN_BLOCKS)
+    if (block != nullptr && size != 0 && size <= RecycledSmallLimit) {
+        const std::size_t cls = (size - 1) / RecycledStep;
+        auto* freed = static_cast<FreeBlock*>(block);
+        freed->next = recyclerPool.free[cls];
+        recyclerPool.free[cls] = freed;
+        recyclerPool.freeBytes += (cls + 1) * RecycledStep;
+        return;
+    }
+#endif
+    RecycledFreeSlow(block, size);
+}
 
 // Sets `size` bytes at `block` to zero through the library's memset. Out of line on purpose: a
 // clear of a size known where it is written (value-initialising a record or a map entry) is

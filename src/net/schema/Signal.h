@@ -159,7 +159,8 @@ private:
     SignalList() {} // user-provided, so that the slot storage is left uninitialised
     ~SignalList() = default;
 
-    void Free() noexcept override {
+    void Free() noexcept override { Destroy(); }
+    void Destroy() noexcept {
         this->~SignalList();
         RecycledFree(this, sizeof(SignalList));
     }
@@ -168,20 +169,31 @@ private:
     // remove anything, so a listener's destructor cannot reach the list.
     void Close() {
         _closed = true;
-        ForEach([](Slot& slot) {
-            slot.~Slot();
-            return true;
-        });
+        if (_first.next == nullptr) [[likely]] {
+            // Every slot is inline (a record's or map's few listeners): no chunks to walk or free.
+            Slot* slots = reinterpret_cast<Slot*>(_inline);
+            for (std::size_t i = 0, size = _size; i < size; ++i) {
+                slots[i].~Slot();
+            }
+        } else {
+            ForEach([](Slot& slot) {
+                slot.~Slot();
+                return true;
+            });
+            for (Chunk* chunk = _first.next; chunk != nullptr;) {
+                Chunk* next = chunk->next;
+                ::operator delete(chunk);
+                chunk = next;
+            }
+            _first.next = nullptr;
+            _capacity = InlineSlots;
+        }
         _size = 0;
         _live = 0;
-        for (Chunk* chunk = _first.next; chunk != nullptr;) {
-            Chunk* next = chunk->next;
-            ::operator delete(chunk);
-            chunk = next;
+        // Release() without its virtual call: this list is the final type.
+        if (--_refs == 0) {
+            Destroy(); // frees this list
         }
-        _first.next = nullptr;
-        _capacity = InlineSlots;
-        Release(); // may free this list
     }
 
     // Calls the slots[0, count) not removed.
