@@ -309,6 +309,13 @@ int main(int argc, char** argv) {
     const int workers = options.threads > 0
                             ? options.threads
                             : std::max(1, std::min(4, static_cast<int>(std::thread::hardware_concurrency())));
+    // glibc gives each thread that allocates an arena of its own, up to eight per core: with every
+    // client's socket and analytics threads in this one process that is over a hundred arenas, and as each
+    // match's socket threads end and new ones take over their arenas, pages these held but had not used yet
+    // are touched one by one, match after match (megabytes over the first ten rounds of a soak). Those
+    // threads allocate little and seldom: as many arenas as pool threads (the main thread only samples),
+    // shared by all, and RSS stays at the heap's high-water mark.
+    mallopt(M_ARENA_MAX, workers);
 
     // Each client's lines go to its own log; lines from no client (the threads of the room and analytics
     // clients have none running) go to stderr.
