@@ -33,6 +33,11 @@ SDL_Rect WholePixels(const SDL_FRect& rect) {
 }
 
 constexpr std::size_t MaxDifferences = 1024; // pairs of sprites whose difference is kept
+
+// t / 255, rounded, without a division: exact for every t up to 255 * 255.
+constexpr std::uint32_t Div255(std::uint32_t t) {
+    return (t + 128 + ((t + 128) >> 8)) >> 8;
+}
 } // namespace
 
 namespace {
@@ -149,6 +154,34 @@ void SdlRenderer::ReleaseStretched(bool all) {
     });
 }
 
+bool SdlRenderer::CopyUntinted(SDL_Texture* source, const SDL_Rect* part, SDL_Texture* onto, int& blend,
+                               const std::function<bool()>& thenOnIt) {
+    SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+    SDL_Rect clip;
+    const bool clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
+    SDL_RenderGetClipRect(_renderer, &clip);
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_BlendMode own = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureColorMod(source, &r, &g, &b);
+    SDL_GetTextureAlphaMod(source, &a);
+    SDL_GetTextureBlendMode(source, &own);
+    blend = own;
+    bool done = SDL_SetRenderTarget(_renderer, onto) == 0;
+    if (done) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_SetTextureColorMod(source, 255, 255, 255);
+        SDL_SetTextureAlphaMod(source, 255);
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+        done = SDL_RenderCopy(_renderer, source, part, nullptr) == 0 && (!thenOnIt || thenOnIt());
+        SDL_SetTextureColorMod(source, r, g, b);
+        SDL_SetTextureAlphaMod(source, a);
+        SDL_SetTextureBlendMode(source, own);
+    }
+    SDL_SetRenderTarget(_renderer, target);
+    SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
+    return done;
+}
+
 SDL_Texture* SdlRenderer::StretchedCopy(TextureId id, SDL_Texture* source, const SDL_Rect& part, int width,
                                         int height) {
     const StretchKey key{id, part.x, part.y, part.w, part.h, width, height};
@@ -164,33 +197,12 @@ SDL_Texture* SdlRenderer::StretchedCopy(TextureId id, SDL_Texture* source, const
         return nullptr;
     }
     // The sprite's own pixels, stretched with nothing blended or tinted: the draw does that.
-    SDL_Texture* target = SDL_GetRenderTarget(_renderer);
-    SDL_Rect clip;
-    const bool clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
-    SDL_RenderGetClipRect(_renderer, &clip);
-    Uint8 r = 255, g = 255, b = 255, a = 255;
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureColorMod(source, &r, &g, &b);
-    SDL_GetTextureAlphaMod(source, &a);
-    SDL_GetTextureBlendMode(source, &blend);
-    bool made = SDL_SetRenderTarget(_renderer, copy) == 0;
-    if (made) {
-        SDL_RenderSetClipRect(_renderer, nullptr);
-        SDL_SetTextureColorMod(source, 255, 255, 255);
-        SDL_SetTextureAlphaMod(source, 255);
-        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
-        made = SDL_RenderCopy(_renderer, source, &part, nullptr) == 0;
-        SDL_SetTextureColorMod(source, r, g, b);
-        SDL_SetTextureAlphaMod(source, a);
-        SDL_SetTextureBlendMode(source, blend);
-    }
-    SDL_SetRenderTarget(_renderer, target);
-    SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
-    if (!made) {
+    int blend = SDL_BLENDMODE_BLEND;
+    if (!CopyUntinted(source, &part, copy, blend)) {
         SDL_DestroyTexture(copy);
         return nullptr;
     }
-    SDL_SetTextureBlendMode(copy, blend);
+    SDL_SetTextureBlendMode(copy, static_cast<SDL_BlendMode>(blend));
     _stretched.emplace(key, Stretched{copy, _frames});
     return copy;
 }
@@ -200,7 +212,7 @@ std::size_t SdlRenderer::DifferenceKeyHash::operator()(const DifferenceKey& k) c
 }
 
 bool SdlRenderer::SpritePixels(TextureId id, const Rect& uv, int width, int height,
-                               std::vector<std::uint32_t>& out, StretchKey& key) {
+                               std::vector<std::uint32_t>& out) {
     auto it = _textures.find(id);
     if (it == _textures.end()) {
         return false;
@@ -213,7 +225,6 @@ bool SdlRenderer::SpritePixels(TextureId id, const Rect& uv, int width, int heig
     if (!SpritePart(t.pixelWidth, t.pixelHeight, uv, part)) {
         return false;
     }
-    key = {id, part.x, part.y, part.w, part.h, width, height};
     // What DrawTexture copies: the texture's part itself at its own size, else its stretched copy.
     SDL_Texture* drawn = t.texture;
     const SDL_Rect* from = &part;
@@ -229,31 +240,12 @@ bool SdlRenderer::SpritePixels(TextureId id, const Rect& uv, int width, int heig
     if (scratch == nullptr) {
         return false;
     }
-    SDL_Texture* target = SDL_GetRenderTarget(_renderer);
-    SDL_Rect clip;
-    const bool clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
-    SDL_RenderGetClipRect(_renderer, &clip);
-    Uint8 r = 255, g = 255, b = 255, a = 255;
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureColorMod(drawn, &r, &g, &b);
-    SDL_GetTextureAlphaMod(drawn, &a);
-    SDL_GetTextureBlendMode(drawn, &blend);
     out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    bool read = SDL_SetRenderTarget(_renderer, scratch) == 0;
-    if (read) {
-        SDL_RenderSetClipRect(_renderer, nullptr);
-        SDL_SetTextureColorMod(drawn, 255, 255, 255);
-        SDL_SetTextureAlphaMod(drawn, 255);
-        SDL_SetTextureBlendMode(drawn, SDL_BLENDMODE_NONE);
-        read = SDL_RenderCopy(_renderer, drawn, from, nullptr) == 0 &&
-               SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(),
+    int blend = SDL_BLENDMODE_BLEND;
+    const bool read = CopyUntinted(drawn, from, scratch, blend, [&] {
+        return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(),
                                     width * static_cast<int>(sizeof(std::uint32_t))) == 0;
-        SDL_SetTextureColorMod(drawn, r, g, b);
-        SDL_SetTextureAlphaMod(drawn, a);
-        SDL_SetTextureBlendMode(drawn, blend);
-    }
-    SDL_SetRenderTarget(_renderer, target);
-    SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
+    });
     SDL_DestroyTexture(scratch);
     // Both sprites are blended the same way, or the pixels they share are not alike on the target.
     return read && blend == SDL_BLENDMODE_BLEND;
@@ -288,9 +280,8 @@ std::optional<PixelArea> SdlRenderer::SpriteDifference(TextureId a, const Rect& 
     auto known = _differences.find(key);
     if (known == _differences.end()) {
         std::optional<PixelArea> differs;
-        StretchKey readA, readB;
-        if (SpritePixels(a, uvA, whole.w, whole.h, _pixelsA, readA) &&
-            SpritePixels(b, uvB, whole.w, whole.h, _pixelsB, readB)) {
+        if (SpritePixels(a, uvA, whole.w, whole.h, _pixelsA) &&
+            SpritePixels(b, uvB, whole.w, whole.h, _pixelsB)) {
             PixelArea box;
             for (int y = 0; y < whole.h; ++y) {
                 const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(whole.w);
@@ -348,26 +339,29 @@ void SdlRenderer::FillRect(const Rect& dst, Color color) {
     SDL_RenderFillRectF(_renderer, &rect);
 }
 
+bool SdlRenderer::SurfaceClip(SDL_Rect& kept) const {
+    kept = {0, 0, _surface->w, _surface->h};
+    if (SDL_RenderIsClipEnabled(_renderer) != SDL_TRUE) {
+        return true;
+    }
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(_renderer, &clip);
+    return SDL_IntersectRect(&kept, &clip, &kept) == SDL_TRUE;
+}
+
 void SdlRenderer::BlendFillOnSurface(float x0, float y0, float w, float h, Color color) {
     // The pixels SDL's software renderer fills for the rectangle: its corner and size cut to whole pixels.
     SDL_Rect area{static_cast<int>(x0), static_cast<int>(y0), std::max(1, static_cast<int>(w)),
                   std::max(1, static_cast<int>(h))};
-    SDL_Rect target{0, 0, _surface->w, _surface->h};
-    if (SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE) {
-        SDL_Rect clip;
-        SDL_RenderGetClipRect(_renderer, &clip);
-        if (SDL_IntersectRect(&target, &clip, &target) != SDL_TRUE) {
-            return;
-        }
+    SDL_Rect target;
+    if (!SurfaceClip(target)) {
+        return;
     }
     if (SDL_IntersectRect(&area, &target, &area) != SDL_TRUE) {
         return;
     }
     SDL_RenderFlush(_renderer); // what SDL still holds is drawn under this
     const std::uint32_t a = color.a, keep = 255 - a;
-    // c * a / 255, rounded, without a division: (t + 128 + ((t + 128) >> 8)) >> 8 is exact for t <= 255 *
-    // 255.
-    auto scale = [](std::uint32_t t) { return (t + 128 + ((t + 128) >> 8)) >> 8; };
     const std::uint32_t r = color.r * a, g = color.g * a, b = color.b * a, alpha = 255 * a;
     for (int y = area.y; y < area.y + area.h; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_surface->pixels) +
@@ -376,8 +370,8 @@ void SdlRenderer::BlendFillOnSurface(float x0, float y0, float w, float h, Color
         for (int x = 0; x < area.w; ++x) {
             const std::uint32_t d = row[x];
             const std::uint32_t da = d >> 24, dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-            row[x] = scale(alpha + da * keep) << 24 | scale(r + dr * keep) << 16 | scale(g + dg * keep) << 8 |
-                     scale(b + db * keep);
+            row[x] = Div255(alpha + da * keep) << 24 | Div255(r + dr * keep) << 16 |
+                     Div255(g + dg * keep) << 8 | Div255(b + db * keep);
         }
     }
 }
@@ -495,16 +489,11 @@ void SdlRenderer::RasterTriangles(TextureId texture, std::span<const int> indice
             return;
         }
     }
-    SDL_Rect target{0, 0, _surface->w, _surface->h};
-    if (SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE) {
-        SDL_Rect clip;
-        SDL_RenderGetClipRect(_renderer, &clip);
-        if (SDL_IntersectRect(&target, &clip, &target) != SDL_TRUE) {
-            return;
-        }
+    SDL_Rect target;
+    if (!SurfaceClip(target)) {
+        return;
     }
     SDL_RenderFlush(_renderer); // what SDL still holds is drawn under this
-    auto scale = [](std::uint32_t t) { return (t + 128 + ((t + 128) >> 8)) >> 8; }; // t / 255, rounded
     for (std::size_t first = 0; first < corners; first += 3) {
         const SDL_Vertex* v[3];
         for (std::size_t k = 0; k < 3; ++k) {
@@ -571,15 +560,16 @@ void SdlRenderer::RasterTriangles(TextureId texture, std::span<const int> indice
                     const std::uint32_t texel =
                         (*texels)[static_cast<std::size_t>(ty) * static_cast<std::size_t>(texelWidth) +
                                   static_cast<std::size_t>(tx)];
-                    sa = scale(sa * (texel >> 24));
-                    sr = scale(sr * ((texel >> 16) & 0xFF));
-                    sg = scale(sg * ((texel >> 8) & 0xFF));
-                    sb = scale(sb * (texel & 0xFF));
+                    sa = Div255(sa * (texel >> 24));
+                    sr = Div255(sr * ((texel >> 16) & 0xFF));
+                    sg = Div255(sg * ((texel >> 8) & 0xFF));
+                    sb = Div255(sb * (texel & 0xFF));
                 }
                 const std::uint32_t d = row[x], keep = 255 - sa;
-                row[x] = scale(255 * sa + (d >> 24) * keep) << 24 |
-                         scale(sr * sa + ((d >> 16) & 0xFF) * keep) << 16 |
-                         scale(sg * sa + ((d >> 8) & 0xFF) * keep) << 8 | scale(sb * sa + (d & 0xFF) * keep);
+                row[x] = Div255(255 * sa + (d >> 24) * keep) << 24 |
+                         Div255(sr * sa + ((d >> 16) & 0xFF) * keep) << 16 |
+                         Div255(sg * sa + ((d >> 8) & 0xFF) * keep) << 8 |
+                         Div255(sb * sa + (d & 0xFF) * keep);
             }
         }
     }
@@ -598,8 +588,7 @@ const std::vector<std::uint32_t>* SdlRenderer::TexelsOf(TextureId texture, int& 
         TexelCopy read;
         read.width = it->second.pixelWidth;
         read.height = it->second.pixelHeight;
-        StretchKey key;
-        if (!SpritePixels(texture, {0, 0, 1, 1}, read.width, read.height, read.pixels, key)) {
+        if (!SpritePixels(texture, {0, 0, 1, 1}, read.width, read.height, read.pixels)) {
             ReportOnce("cannot read the pixels of texture " + std::to_string(texture) + " to draw triangles");
             return nullptr;
         }

@@ -153,11 +153,17 @@ private:
     std::unordered_map<TextureId, TexelCopy> _texels;
     // Blends `color` over the pixels of `rect` on _surface that the clip keeps.
     void BlendFillOnSurface(float x, float y, float w, float h, Color color);
+    // The pixels of _surface the clip keeps; false when none.
+    bool SurfaceClip(SDL_Rect& kept) const;
     SDL_Surface* _surface = nullptr;
     // The pixels of a sprite as DrawTexture puts them over `width` x `height` pixels, before tint and
     // blending (row after row, ARGB); false when it would draw nothing or cannot be read.
-    bool SpritePixels(TextureId id, const Rect& uv, int width, int height, std::vector<std::uint32_t>& out,
-                      StretchKey& key);
+    bool SpritePixels(TextureId id, const Rect& uv, int width, int height, std::vector<std::uint32_t>& out);
+    // Copies `part` of `source` (all of it: nullptr) onto the target texture `onto`, untinted and
+    // unblended, then runs `thenOnIt` while `onto` is still the target; the renderer's target, clip and
+    // the source's modulation are as they were afterwards. `blend`: the source's own SDL_BlendMode.
+    bool CopyUntinted(SDL_Texture* source, const SDL_Rect* part, SDL_Texture* onto, int& blend,
+                      const std::function<bool()>& thenOnIt = {});
     struct DifferenceKey {
         StretchKey a, b;
         bool operator==(const DifferenceKey&) const = default;

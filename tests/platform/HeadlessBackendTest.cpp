@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -36,6 +37,30 @@ protected:
         std::string error;
         EXPECT_TRUE(backend.SaveScreenshot(Path("shot.png"), error)) << error;
         return PngImage::Read(Path("shot.png"));
+    }
+
+    // The frame `backend` holds, rastered in part after the frames before it, against the same frame
+    // drawn by a fresh backend, rastered whole: the same pixels. `images` are loaded in the same order
+    // as `backend` loaded them, so that they get the same ids.
+    void ExpectSameAsAWholeRaster(const std::vector<std::string>& images,
+                                  const std::function<void(HeadlessBackend&)>& draw) {
+        const PngImage partial = Shoot();
+        HeadlessBackend fresh(0.25);
+        for (TextureId id = 1; const std::string& image : images) {
+            ASSERT_EQ(fresh.LoadTexture(image), id++) << fresh.LastLoadError();
+        }
+        draw(fresh);
+        std::string error;
+        ASSERT_TRUE(fresh.SaveScreenshot(Path("whole.png"), error)) << error;
+        const PngImage whole = PngImage::Read(Path("whole.png"));
+        ASSERT_EQ(partial.pixels.size(), whole.pixels.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < whole.pixels.size(); ++i) {
+            const Color a = partial.pixels[i], b = whole.pixels[i];
+            differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(fresh.rasterCounts().whole, 1u);
     }
 
     std::string dir;
@@ -482,25 +507,11 @@ TEST_F(HeadlessBackendTest, FramesRasteredOnlyWhereTheyChangedEqualWholeRasters)
     };
     const TextureId sprite = backend.LoadTexture(picture);
     ASSERT_NE(sprite, 0) << backend.LastLoadError();
+    ASSERT_EQ(sprite, 1u);
     for (int t : {0, 1, 2, 3, 3, 4}) {
         SCOPED_TRACE(t);
         draw(backend, sprite, t);
-        const PngImage partial = Shoot();
-        HeadlessBackend fresh(0.25);
-        ASSERT_EQ(fresh.LoadTexture(picture), sprite);
-        draw(fresh, sprite, t);
-        std::string error;
-        ASSERT_TRUE(fresh.SaveScreenshot(Path("whole.png"), error)) << error;
-        const PngImage whole = PngImage::Read(Path("whole.png"));
-        ASSERT_EQ(partial.pixels.size(), whole.pixels.size());
-        int differing = 0;
-        for (std::size_t i = 0; i < whole.pixels.size(); ++i) {
-            const Color a = partial.pixels[i], b = whole.pixels[i];
-            differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
-        }
-
-        EXPECT_EQ(differing, 0);
-        EXPECT_EQ(fresh.rasterCounts().whole, 1u);
+        ExpectSameAsAWholeRaster({picture}, [&](HeadlessBackend& fresh) { draw(fresh, sprite, t); });
     }
     // Whole: the picture's frame, the first, and the one where a call came within a clip's calls; the
     // rest in part, and the repeated one not at all.
@@ -537,8 +548,8 @@ TEST_F(HeadlessBackendTest, ASpriteSwappedForAnotherRastersOnlyWhereTheyDiffer) 
         to.EndFrame();
     };
     const TextureId a = backend.LoadTexture(plain), b = backend.LoadTexture(marked);
-    ASSERT_NE(a, 0) << backend.LastLoadError();
-    ASSERT_NE(b, 0) << backend.LastLoadError();
+    ASSERT_EQ(a, 1u) << backend.LastLoadError();
+    ASSERT_EQ(b, 2u) << backend.LastLoadError();
     draw(backend, a);
     const std::uint64_t partialBefore = backend.rasterCounts().partial;
     for (TextureId pose : {b, a, b}) {
@@ -548,21 +559,7 @@ TEST_F(HeadlessBackendTest, ASpriteSwappedForAnotherRastersOnlyWhereTheyDiffer) 
         const std::uint64_t rastered = backend.rasterCounts().partialPixels - before;
         EXPECT_GT(rastered, 0u);
         EXPECT_LT(rastered, 40u * 30u);
-        const PngImage partial = Shoot();
-        HeadlessBackend fresh(0.25);
-        ASSERT_EQ(fresh.LoadTexture(plain), a);
-        ASSERT_EQ(fresh.LoadTexture(marked), b);
-        draw(fresh, pose);
-        std::string error;
-        ASSERT_TRUE(fresh.SaveScreenshot(Path("whole.png"), error)) << error;
-        const PngImage whole = PngImage::Read(Path("whole.png"));
-        ASSERT_EQ(partial.pixels.size(), whole.pixels.size());
-        int differing = 0;
-        for (std::size_t i = 0; i < whole.pixels.size(); ++i) {
-            const Color p = partial.pixels[i], q = whole.pixels[i];
-            differing += (p.r != q.r || p.g != q.g || p.b != q.b) ? 1 : 0;
-        }
-        EXPECT_EQ(differing, 0);
+        ExpectSameAsAWholeRaster({plain, marked}, [&](HeadlessBackend& fresh) { draw(fresh, pose); });
     }
     EXPECT_EQ(backend.rasterCounts().partial - partialBefore, 3u);
     EXPECT_TRUE(errors.empty()) << errors.front();
