@@ -1,8 +1,8 @@
 // The window backend: SDL window and renderer, letterboxed canvas, mouse/touch/keyboard, SDL2_mixer audio.
 #include "platform/SdlBackend.h"
 
-#include "platform/GtkWebViewHost.h"
 #include "platform/UnavailableWebView.h"
+#include "platform/WebViewModule.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -198,13 +198,10 @@ std::unique_ptr<WebView> SdlBackend::CreateWebView(WebViewEvents events, const W
             _webViewFailure = std::string("the web view needs an X11 display; the window is on ") +
                               (SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "none");
         } else {
-            try {
-                _webViews =
-                    std::make_unique<GtkWebViewHost>(static_cast<unsigned long>(info.info.x11.window),
-                                                     [this](const std::string& message) { Report(message); });
-            } catch (const std::exception& e) {
-                _webViewFailure = e.what();
-            }
+            // WebKitGTK comes in only now, with the module that holds it.
+            _webViews = WebViewModule::StartHost(
+                static_cast<unsigned long>(info.info.x11.window),
+                [this](const std::string& message) { Report(message); }, _webViewFailure);
         }
         if (!_webViewFailure.empty()) {
             Report("web pages cannot be shown: " + _webViewFailure);
