@@ -229,8 +229,10 @@ TEST_F(WebKitViewTest, ALocalPageReportsStartedThenLoadedOnTheMainThread) {
     const std::string url =
         "http://127.0.0.1:" + std::to_string(server.port) + "/to/kvd-feedback-2?source=prototype_v2_300919";
     Recorded recorded;
-    // WebKit comes in with the first page, not with the window.
+    // WebKit comes in with the first page, not with the window (the sanitizer build links it at start-up).
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_FALSE(WebKitIsMapped());
+#endif
     std::unique_ptr<WebView> view = backend->CreateWebView(Record(recorded), {});
     EXPECT_TRUE(WebKitIsMapped());
     view->SetMargins(0, 60, 0, 0);
