@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 namespace platform {
@@ -53,6 +54,20 @@ int TranslateKey(SDL_Keycode key) {
     }
 }
 
+// Whether the machine has a GPU that OpenGL can use: a DRM render node (/dev/dri/renderD128, ...), as every
+// Linux GPU driver offers. None in most virtual machines and containers, where the X server is Xvfb or a
+// remote one and OpenGL would be software.
+bool HasGpu() {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/dev/dri", error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path().filename().string().starts_with("renderD")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 SdlBackend::SdlBackend(const std::string& title, const FontFiles& fonts)
@@ -63,6 +78,13 @@ SdlBackend::SdlBackend(const std::string& title, const FontFiles& fonts)
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && (requested == nullptr || driver != requested)) {
         throw std::runtime_error("no display to open a window on");
+    }
+    if (!HasGpu()) {
+        // OpenGL without a GPU is Mesa's llvmpipe: LLVM loaded and shaders compiled, over half the window's
+        // start-up, to draw what SDL's software renderer draws straight into the window. (Hints at normal
+        // priority: SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment still decide.)
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1"); // the click that focuses the window counts
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR,
