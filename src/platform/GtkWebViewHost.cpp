@@ -1,4 +1,5 @@
-// GtkWebViewHost: starting GTK on X11 once per process, and running its main context a little each frame.
+// GtkWebViewHost: starting GTK on X11 once per process, and running its main context a little each frame;
+// and the web view module's entry point, which makes it.
 #include "platform/GtkWebViewHost.h"
 
 #include "platform/GtkWebView.h"
@@ -79,3 +80,21 @@ void GtkWebViewHost::Pump(const ScreenLayout& layout) {
 }
 
 } // namespace platform
+
+// The module's entry point (WebViewHost.h): the only symbol the backend looks up in this library.
+extern "C" __attribute__((visibility("default"))) void
+korvadel_web_view_start_host_v1(platform::WebViewHostRequest& request) noexcept {
+    if (request.version != KORVADEL_VERSION) {
+        request.error = "the web view module is from another build (version " KORVADEL_VERSION
+                        ", the game's " +
+                        request.version + ")";
+        return;
+    }
+    try {
+        request.host = std::make_unique<platform::GtkWebViewHost>(request.parentWindow, request.report);
+    } catch (const std::exception& e) {
+        request.error = e.what();
+    } catch (...) {
+        request.error = "GTK could not start";
+    }
+}

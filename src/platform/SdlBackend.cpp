@@ -1,14 +1,15 @@
 // The window backend: SDL window and renderer, letterboxed canvas, mouse/touch/keyboard, SDL2_mixer audio.
 #include "platform/SdlBackend.h"
 
-#include "platform/GtkWebViewHost.h"
 #include "platform/UnavailableWebView.h"
+#include "platform/WebViewModule.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 namespace platform {
@@ -53,6 +54,20 @@ int TranslateKey(SDL_Keycode key) {
     }
 }
 
+// Whether the machine has a GPU that OpenGL can use: a DRM render node (/dev/dri/renderD128, ...), as every
+// Linux GPU driver offers. None in most virtual machines and containers, where the X server is Xvfb or a
+// remote one and OpenGL would be software.
+bool HasGpu() {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/dev/dri", error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path().filename().string().starts_with("renderD")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 SdlBackend::SdlBackend(const std::string& title, const FontFiles& fonts)
@@ -63,6 +78,13 @@ SdlBackend::SdlBackend(const std::string& title, const FontFiles& fonts)
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && (requested == nullptr || driver != requested)) {
         throw std::runtime_error("no display to open a window on");
+    }
+    if (!HasGpu()) {
+        // OpenGL without a GPU is Mesa's llvmpipe: LLVM loaded and shaders compiled, over half the window's
+        // start-up, to draw what SDL's software renderer draws straight into the window. (Hints at normal
+        // priority: SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment still decide.)
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1"); // the click that focuses the window counts
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR,
@@ -198,13 +220,10 @@ std::unique_ptr<WebView> SdlBackend::CreateWebView(WebViewEvents events, const W
             _webViewFailure = std::string("the web view needs an X11 display; the window is on ") +
                               (SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "none");
         } else {
-            try {
-                _webViews =
-                    std::make_unique<GtkWebViewHost>(static_cast<unsigned long>(info.info.x11.window),
-                                                     [this](const std::string& message) { Report(message); });
-            } catch (const std::exception& e) {
-                _webViewFailure = e.what();
-            }
+            // WebKitGTK comes in only now, with the module that holds it.
+            _webViews = WebViewModule::StartHost(
+                static_cast<unsigned long>(info.info.x11.window),
+                [this](const std::string& message) { Report(message); }, _webViewFailure);
         }
         if (!_webViewFailure.empty()) {
             Report("web pages cannot be shown: " + _webViewFailure);

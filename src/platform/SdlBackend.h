@@ -18,13 +18,14 @@ union SDL_Event;
 
 namespace platform {
 
-class GtkWebViewHost;
+class WebViewHost;
 struct ScreenLayout;
 
 // Each frame is drawn into an off-screen canvas exactly as large as the layout's area in the window (so
 // text and SVGs are rasterised for the real pixel size) and then copied between the black bars. The canvas
 // also keeps the last presented frame for SaveScreenshot. Web views are WebKitGTK pages in windows of their
-// own kept over this one (GtkWebViewHost.h); GTK starts with the first of them, and PollEvents runs it.
+// own kept over this one (GtkWebViewHost.h), from the web view module that the first of them loads
+// (WebViewModule.h); GTK starts with it, and PollEvents runs it.
 class SdlBackend final : public Backend {
 public:
     // Throws std::runtime_error with SDL's message when there is no display or no renderer.
@@ -66,8 +67,8 @@ public:
     void SetTextInputActive(bool active) override;
     bool SaveScreenshot(const std::string& filePath, std::string& error) override;
 
-    // A WebKitGTK page over this window. Without an X11 display for GTK the view answers every load with
-    // an error saying so, and the game runs on.
+    // A WebKitGTK page over this window. Without an X11 display for GTK, or without the web view module,
+    // the view answers every load with an error saying so, and the game runs on.
     std::unique_ptr<WebView> CreateWebView(WebViewEvents events, const WebViewOptions& options) override;
 
     void SetErrorHandler(ErrorHandler handler) override;
@@ -127,7 +128,7 @@ private:
     std::uint64_t _framesPresented = 0, _framesDrawn = 0;
     std::uint64_t _start = 0, _lastPresent = 0; // performance counter ticks
     std::string _lastLoadError;
-    std::unique_ptr<GtkWebViewHost> _webViews;  // made with the first web view
+    std::unique_ptr<WebViewHost> _webViews;     // made with the first web view
     std::string _webViewFailure;                // why there can be no WebKit pages; empty: not known yet
     std::vector<std::function<void()>> _posted; // web view answers, run by the next PollEvents
 };

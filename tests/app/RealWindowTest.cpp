@@ -3,6 +3,7 @@
 // choice, the settings toggles, PLAY and one destination press. The window's own pixels (xwd) are
 // compared with the headless render of the same lobby.
 #include "../game/ChildProcess.h"
+#include "../game/LogLines.h"
 #include "PngImage.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -149,10 +149,11 @@ protected:
     void Measure() {
         std::string out;
         ASSERT_TRUE(RunCommand("xdotool getwindowgeometry --shell " + window, out)) << out;
-        std::smatch size;
-        ASSERT_TRUE(std::regex_search(out, size, std::regex("WIDTH=([0-9]+)\\s+HEIGHT=([0-9]+)")));
-        width = std::stof(size[1].str());
-        height = std::stof(size[2].str());
+        const auto shellWidth = Korvadel::Testing::NumberAfter(out, "WIDTH=");
+        const auto shellHeight = Korvadel::Testing::NumberAfter(out, "HEIGHT=");
+        ASSERT_TRUE(shellWidth && shellHeight) << out;
+        width = static_cast<float>(*shellWidth);
+        height = static_cast<float>(*shellHeight);
         scale = std::min(width / 540.0f, height / 960.0f);
         offsetX = (width - 540.0f * scale) / 2.0f;
         offsetY = (height - 960.0f * scale) / 2.0f;
@@ -184,9 +185,8 @@ TEST_F(RealWindowTest, APersonPlaysThroughTheWindowAndItLooksAsTheHeadlessRender
     auto listening =
         server->WaitForLine([](const std::string& line) { return Contains(line, "server listening "); }, 30s);
     ASSERT_TRUE(listening) << Dump(server->Lines());
-    std::smatch address;
-    ASSERT_TRUE(std::regex_search(listening->text, address, std::regex("listening ([0-9.]+):([0-9]+)")));
-    const std::string endpoint = address[1].str() + ":" + address[2].str();
+    const std::string endpoint = Korvadel::Testing::ListeningEndpoint(listening->text);
+    ASSERT_FALSE(endpoint.empty()) << listening->text;
     const std::string settings = dir + "/settings";
 
     // Under the sanitizers: the X and GL drivers the window loads keep memory for the life of the process
@@ -253,8 +253,12 @@ TEST_F(RealWindowTest, APersonPlaysThroughTheWindowAndItLooksAsTheHeadlessRender
     for (int attempt = 0; attempt < 30 && !accepted; ++attempt) {
         std::this_thread::sleep_for(1000ms);
         Click(135, 300);
-        const std::string commands = ReadFile(commandLog);
-        accepted = std::regex_search(commands, std::regex("cmd (?!bot-)[^ ]+ DUMPSTER .*accepted"));
+        std::istringstream commands(ReadFile(commandLog));
+        for (std::string line; std::getline(commands, line) && !accepted;) {
+            const auto command = Korvadel::Testing::ParseCommandLine(line);
+            accepted = command && !command->player.starts_with("bot-") && command->command == "DUMPSTER" &&
+                       command->outcome == "accepted";
+        }
     }
     EXPECT_TRUE(accepted) << ReadFile(commandLog);
     client->Signal(SIGINT);

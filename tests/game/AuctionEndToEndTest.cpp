@@ -3,6 +3,7 @@
 // slider and the bid button, ending every auction visit, discarding when a lot took it over the limit,
 // and every command it sent accepted.
 #include "ChildProcess.h"
+#include "LogLines.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -47,9 +47,8 @@ TEST(AuctionEndToEnd, TheClientBidsAtEveryAuctionAndTheServerTakesEveryCommand) 
     auto listening = server.WaitForLine(
         [](const std::string& line) { return line.find("server listening ") != std::string::npos; }, 30s);
     ASSERT_TRUE(listening) << Dump(server.Lines());
-    std::smatch address;
-    ASSERT_TRUE(std::regex_search(listening->text, address, std::regex("listening ([0-9.]+):([0-9]+)")));
-    const std::string endpoint = address[1].str() + ":" + address[2].str();
+    const std::string endpoint = Korvadel::Testing::ListeningEndpoint(listening->text);
+    ASSERT_FALSE(endpoint.empty()) << listening->text;
 
     ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--seed", "3",
                          "--server", endpoint, "--settings", (dir / "settings").string()});
@@ -66,12 +65,11 @@ TEST(AuctionEndToEnd, TheClientBidsAtEveryAuctionAndTheServerTakesEveryCommand) 
     std::filesystem::remove_all(dir);
     // "room <roomId> cmd <playerId> <command> <argsJSON> accepted|refused: <reason>"; the client is the
     // player that sent "ready" (bots send none).
-    const std::regex command("^room \\S+ cmd (\\S+) (\\S+) (.*) (accepted|refused: .*)$");
     std::string player;
     for (const std::string& line : lines) {
-        std::smatch match;
-        if (std::regex_match(line, match, command) && match[2] == "ready") {
-            player = match[1];
+        if (const auto command = Korvadel::Testing::ParseCommandLine(line);
+            command && command->command == "ready") {
+            player = command->player;
         }
     }
     ASSERT_FALSE(player.empty()) << "no \"ready\" in the command log";
@@ -80,16 +78,16 @@ TEST(AuctionEndToEnd, TheClientBidsAtEveryAuctionAndTheServerTakesEveryCommand) 
     std::vector<std::vector<std::string>> visits;
     std::string all;
     for (const std::string& line : lines) {
-        std::smatch match;
-        if (!std::regex_match(line, match, command) || match[1] != player) {
+        const auto command = Korvadel::Testing::ParseCommandLine(line);
+        if (!command || command->player != player) {
             continue;
         }
         all += line + "\n";
-        const std::string name = match[2];
+        const std::string name = command->command;
         ++sent[name];
-        EXPECT_EQ(match[4], "accepted") << line;
+        EXPECT_EQ(command->outcome, "accepted") << line;
         if (name == "bid") {
-            const auto args = nlohmann::json::parse(match[3].str(), nullptr, false);
+            const auto args = nlohmann::json::parse(command->args, nullptr, false);
             ASSERT_TRUE(args.is_object() && args["value"].is_number_integer()) << line;
             EXPECT_EQ(args["value"].get<int>() % 100, 0) << "a bid on the slider's steps: " << line;
             EXPECT_GE(args["value"].get<int>(), 250) << line;

@@ -5,6 +5,7 @@
 // the roads that go wrong: no server, Ctrl+C, and the server lost in the middle of a match. Last, what the
 // player hears of a match.
 #include "ChildProcess.h"
+#include "LogLines.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,6 +35,44 @@ constexpr int FinalTurn = 3;
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// Whether `text` shows one of the server's place constants ("GAS_STATION", "DUMPSTER", ...) where the
+// player should read a place's name: a word of three or more capitals before an underscore, or a name.
+bool NamesAPlaceConstant(const std::string& text) {
+    for (const char* name : {"DUMPSTER", "SPECIALIST", "BUYER"}) {
+        if (Contains(text, name)) {
+            return true;
+        }
+    }
+    std::size_t capitals = 0;
+    for (const char c : text) {
+        if (c == '_' && capitals >= 3) {
+            return true;
+        }
+        capitals = c >= 'A' && c <= 'Z' ? capitals + 1 : 0;
+    }
+    return false;
+}
+
+// The turn and whether it holds an auction, from a server event line that starts a turn's decision phase
+// (`"turn":N,"turnState":"DECISION"`, and after it `"auction":true|false`); nothing for any other line.
+std::optional<std::pair<int, bool>> DecisionTurn(const std::string& text) {
+    const std::string turnKey = "\"turn\":";
+    const std::size_t decision = text.find(",\"turnState\":\"DECISION\"");
+    const std::size_t turnAt =
+        decision == std::string::npos ? std::string::npos : text.rfind(turnKey, decision);
+    const std::size_t auction = text.rfind("\"auction\":");
+    if (turnAt == std::string::npos || auction == std::string::npos || auction < decision) {
+        return std::nullopt;
+    }
+    const std::string digits = text.substr(turnAt + turnKey.size(), decision - turnAt - turnKey.size());
+    const std::string value = text.substr(auction + 10, 5);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+        (!value.starts_with("true") && value != "false")) {
+        return std::nullopt;
+    }
+    return std::pair{std::stoi(digits), value.starts_with("true")};
 }
 
 // Finds each fragment in turn, each after the line of the one before; reports the first one missing.
@@ -107,9 +145,8 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
     auto listening =
         server.WaitForLine([](const std::string& line) { return Contains(line, "server listening "); }, 30s);
     ASSERT_TRUE(listening) << Dump(server.Lines());
-    std::smatch address;
-    ASSERT_TRUE(std::regex_search(listening->text, address, std::regex("listening ([0-9.]+):([0-9]+)")));
-    const std::string endpoint = address[1].str() + ":" + address[2].str();
+    const std::string endpoint = Korvadel::Testing::ListeningEndpoint(listening->text);
+    ASSERT_FALSE(endpoint.empty()) << listening->text;
 
     std::random_device random;
     const auto settings =
@@ -147,8 +184,7 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
         const OutputLine* action = log.Next("[play] turn " + std::to_string(turn) + " ACTION");
         if (action != nullptr) {
             EXPECT_TRUE(Contains(action->text, ", going to the ")) << action->text;
-            EXPECT_FALSE(std::regex_search(action->text, std::regex("[A-Z]{3,}_|DUMPSTER|SPECIALIST|BUYER")))
-                << action->text;
+            EXPECT_FALSE(NamesAPlaceConstant(action->text)) << action->text;
         }
     }
     log.Next("SetState Ended");
@@ -168,12 +204,12 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
     std::string playerId;
     std::string roomId;
     for (const OutputLine& line : serverLines) {
-        std::smatch join;
-        if (std::regex_search(line.text, join, std::regex(R"(room (\S+) event join (\{.*\}))"))) {
-            const auto details = nlohmann::json::parse(join[2].str());
+        const auto join = Korvadel::Testing::ParseEventLine(line.text);
+        if (join && join->name == "join" && join->details.starts_with("{")) {
+            const auto details = nlohmann::json::parse(join->details);
             if (details.value("name", "") == "E2E Tester") {
                 playerId = details.value("player", "");
-                roomId = join[1].str();
+                roomId = join->room;
             }
         }
     }
@@ -183,18 +219,19 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
     serverLog.Next("event loading");
     const OutputLine* ready = serverLog.Next("cmd " + playerId + " ready null accepted");
     serverLog.Next("event playing");
-    const std::regex destination("cmd " + playerId +
-                                 " (DUMPSTER|GAS_STATION|SPECIALIST|BUYER|AUCTION) null accepted");
+    const std::set<std::string> places{"DUMPSTER", "GAS_STATION", "SPECIALIST", "BUYER", "AUCTION"};
     std::map<int, std::string> chosenIn; // turn -> the place the server took from us
     for (int turn = 1; turn <= FinalTurn; ++turn) {
         SCOPED_TRACE("turn " + std::to_string(turn));
         serverLog.Next("\"turn\":" + std::to_string(turn) + ",\"turnState\":\"DECISION\"");
         // The first command of the turn is the place pressed, taken before the lock round.
         const OutputLine* chosen = serverLog.Next("cmd " + playerId + " ");
-        std::smatch place;
         if (chosen != nullptr) {
-            EXPECT_TRUE(std::regex_search(chosen->text, place, destination)) << chosen->text;
-            chosenIn[turn] = place.size() > 1 ? place[1].str() : "";
+            const auto command = Korvadel::Testing::ParseCommandLine(chosen->text);
+            const bool place = command && command->player == playerId && places.count(command->command) > 0 &&
+                               command->args == "null" && command->outcome == "accepted";
+            EXPECT_TRUE(place) << chosen->text;
+            chosenIn[turn] = place ? command->command : "";
         }
         serverLog.Next("\"turn\":" + std::to_string(turn) + ",\"turnState\":\"LOCK\"");
         serverLog.Next("\"turn\":" + std::to_string(turn) + ",\"turnState\":\"ACTION\"");
@@ -230,12 +267,9 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
             if (!Contains(line.text, "room " + roomId + " event ")) {
                 continue;
             }
-            std::smatch decision;
-            if (std::regex_search(
-                    line.text, decision,
-                    std::regex(R"re("turn":(\d+),"turnState":"DECISION".*"auction":(true|false))re"))) {
-                turn = std::stoi(decision[1].str());
-                if (decision[2].str() == "true") {
+            if (const auto decision = DecisionTurn(line.text)) {
+                turn = decision->first;
+                if (decision->second) {
                     ignoredAuctions.insert(turn);
                 }
             } else if (Contains(line.text, " event auction_open ")) {
@@ -292,11 +326,9 @@ struct Server {
                    "7"}) {
         auto listening = process.WaitForLine(
             [](const std::string& line) { return Contains(line, "server listening "); }, 30s);
-        std::smatch address;
-        if (listening &&
-            std::regex_search(listening->text, address, std::regex("listening ([0-9.]+):([0-9]+)"))) {
-            endpoint = address[1].str() + ":" + address[2].str();
-            portText = address[2].str();
+        if (listening) {
+            endpoint = Korvadel::Testing::ListeningEndpoint(listening->text);
+            portText = endpoint.substr(endpoint.rfind(':') + 1);
         }
     }
     ChildProcess process;
@@ -474,15 +506,18 @@ TEST(EndToEnd, TheSoundLogHoldsEverySoundOfAMatchInTurnOrder) {
     const std::string text = ReadFile(soundLog);
     std::vector<std::string> keys; // the sounds started, in order
     std::istringstream lines(text);
-    const std::regex play(
-        R"(^[0-9.]+ play channel=[0-9]+ volume=([0-9.]+) loop=([01]) .*/Sounds/([a-z_]+)\.ogg$)");
+    // "<seconds> play channel=<n> volume=<v> loop=<0|1> ... /Sounds/<key>.ogg"
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, play)) {
-            EXPECT_GT(std::stod(match[1].str()), 0.0) << "nothing is muted on a fresh install: " << line;
-            EXPECT_EQ(match[2].str() == "1", match[3].str() == "music") << "only the music loops: " << line;
-            keys.push_back(match[3].str());
+        const std::size_t sounds = line.rfind("/Sounds/");
+        if (!Contains(line, " play channel=") || sounds == std::string::npos || !line.ends_with(".ogg")) {
+            continue;
         }
+        const std::string key = line.substr(sounds + 8, line.size() - sounds - 8 - 4);
+        EXPECT_GT(std::stod(Korvadel::Testing::WordAfter(line, " volume=")), 0.0)
+            << "nothing is muted on a fresh install: " << line;
+        EXPECT_EQ(Korvadel::Testing::WordAfter(line, " loop=") == "1", key == "music")
+            << "only the music loops: " << line;
+        keys.push_back(key);
     }
     ASSERT_GE(keys.size(), 3u) << text;
     EXPECT_EQ(keys[0], "music") << text;
@@ -532,9 +567,8 @@ TEST(EndToEnd, TheDumpsterAndTheDiscardPlayOutWithEveryCommandAccepted) {
     auto listening =
         server.WaitForLine([](const std::string& line) { return Contains(line, "server listening "); }, 30s);
     ASSERT_TRUE(listening) << Dump(server.Lines());
-    std::smatch address;
-    ASSERT_TRUE(std::regex_search(listening->text, address, std::regex("listening ([0-9.]+):([0-9]+)")));
-    const std::string endpoint = address[1].str() + ":" + address[2].str();
+    const std::string endpoint = Korvadel::Testing::ListeningEndpoint(listening->text);
+    ASSERT_FALSE(endpoint.empty()) << listening->text;
 
     ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--seed", "3",
                          "--server", endpoint, "--settings", (dir / "settings").string()});
@@ -551,28 +585,27 @@ TEST(EndToEnd, TheDumpsterAndTheDiscardPlayOutWithEveryCommandAccepted) {
         lines.push_back(line);
     }
     std::filesystem::remove_all(dir);
-    const std::regex command("^room \\S+ cmd (\\S+) (\\S+) (.*) (accepted|refused: .*)$");
     std::string player;
     for (const std::string& line : lines) {
-        std::smatch match;
-        if (std::regex_match(line, match, command) && match[2] == "ready") {
-            player = match[1];
+        if (const auto command = Korvadel::Testing::ParseCommandLine(line);
+            command && command->command == "ready") {
+            player = command->player;
         }
     }
     ASSERT_FALSE(player.empty()) << "no \"ready\" in the command log";
     std::map<std::string, int> sent;
     std::string all;
     for (const std::string& line : lines) {
-        std::smatch match;
-        if (!std::regex_match(line, match, command) || match[1] != player) {
+        const auto command = Korvadel::Testing::ParseCommandLine(line);
+        if (!command || command->player != player) {
             continue;
         }
         all += line + "\n";
-        ++sent[match[2]];
-        EXPECT_EQ(match[4], "accepted") << line;
-        if (match[2] == "discard_items") {
+        ++sent[command->command];
+        EXPECT_EQ(command->outcome, "accepted") << line;
+        if (command->command == "discard_items") {
             // Exactly the surplus of one: the bag holds one and a find made two.
-            const auto args = nlohmann::json::parse(match[3].str(), nullptr, false);
+            const auto args = nlohmann::json::parse(command->args, nullptr, false);
             EXPECT_EQ(args["items"].size(), 1u) << line;
         }
     }
@@ -584,12 +617,13 @@ TEST(EndToEnd, TheDumpsterAndTheDiscardPlayOutWithEveryCommandAccepted) {
 
     // The summary line counts what the bag holds at the end and every unit discarded, the client's
     // own discards among them.
-    std::smatch summary;
     const std::string clientText = Dump(clientLines);
-    ASSERT_TRUE(std::regex_search(
-        clientText, summary,
-        std::regex(R"(\[play\] match 1 ended: .*, items held ([0-9]+), discarded ([0-9]+))")))
-        << clientText;
-    EXPECT_LE(std::stoi(summary[1].str()), 1);
-    EXPECT_GE(std::stoi(summary[2].str()), sent["discard_items"]);
+    const std::size_t summary = clientText.find("[play] match 1 ended: ");
+    ASSERT_NE(summary, std::string::npos) << clientText;
+    const std::string ended = clientText.substr(summary, clientText.find('\n', summary) - summary);
+    const auto held = Korvadel::Testing::NumberAfter(ended, ", items held ");
+    const auto discarded = Korvadel::Testing::NumberAfter(ended, ", discarded ");
+    ASSERT_TRUE(held && discarded) << ended;
+    EXPECT_LE(*held, 1);
+    EXPECT_GE(*discarded, sent["discard_items"]);
 }

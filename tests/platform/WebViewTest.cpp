@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -193,6 +194,14 @@ void RunFramesUntil(Backend& backend, Done done) {
     }
 }
 
+bool WebKitIsMapped() {
+    void* webkit = dlopen("libwebkit2gtk-4.1.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (webkit != nullptr) {
+        dlclose(webkit);
+    }
+    return webkit != nullptr;
+}
+
 class WebKitViewTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -220,7 +229,12 @@ TEST_F(WebKitViewTest, ALocalPageReportsStartedThenLoadedOnTheMainThread) {
     const std::string url =
         "http://127.0.0.1:" + std::to_string(server.port) + "/to/kvd-feedback-2?source=prototype_v2_300919";
     Recorded recorded;
+    // WebKit comes in with the first page, not with the window (the sanitizer build links it at start-up).
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_FALSE(WebKitIsMapped());
+#endif
     std::unique_ptr<WebView> view = backend->CreateWebView(Record(recorded), {});
+    EXPECT_TRUE(WebKitIsMapped());
     view->SetMargins(0, 60, 0, 0);
     view->SetVisible(true);
     view->LoadUrl(url);

@@ -2,17 +2,21 @@
 // process each finish their match, and one client playing matches in a row gives back every thread and
 // file it opened, match after match and once it is gone.
 #include "ChildProcess.h"
+#include "LogLines.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
 using Korvadel::Testing::ChildProcess;
+using Korvadel::Testing::NumberAfter;
 using Korvadel::Testing::OutputLine;
+using Korvadel::Testing::WordAfter;
 
 namespace {
 
@@ -33,9 +37,8 @@ protected:
         auto listening = server->WaitForLine(
             [](const std::string& line) { return line.find("server listening ") != std::string::npos; }, 30s);
         ASSERT_TRUE(listening) << Dump(server->Lines());
-        std::smatch address;
-        ASSERT_TRUE(std::regex_search(listening->text, address, std::regex("listening ([0-9.]+):([0-9]+)")));
-        endpoint = address[1].str() + ":" + address[2].str();
+        endpoint = Korvadel::Testing::ListeningEndpoint(listening->text);
+        ASSERT_FALSE(endpoint.empty()) << listening->text;
     }
 
     // Runs korvadel-load to its end and returns its lines.
@@ -49,17 +52,13 @@ protected:
         return load.Lines();
     }
 
-    static std::vector<std::smatch> Matching(const std::vector<OutputLine>& lines, const std::regex& pattern,
-                                             std::vector<std::string>& storage) {
-        storage.clear();
+    // The lines that start with `prefix`.
+    static std::vector<std::string> Starting(const std::vector<OutputLine>& lines,
+                                             const std::string& prefix) {
+        std::vector<std::string> found;
         for (const OutputLine& line : lines) {
-            storage.push_back(line.text);
-        }
-        std::vector<std::smatch> found;
-        for (const std::string& text : storage) {
-            std::smatch match;
-            if (std::regex_search(text, match, pattern)) {
-                found.push_back(match);
+            if (line.text.starts_with(prefix)) {
+                found.push_back(line.text);
             }
         }
         return found;
@@ -71,54 +70,63 @@ protected:
 
 TEST_F(LoadTest, ClientsInOneProcessEachFinishTheirMatch) {
     const std::vector<OutputLine> lines = Load({"3", "--threads", "2"});
-    std::vector<std::string> storage;
-    const auto clients =
-        Matching(lines, std::regex(R"(^client (\d+): matches 1/1, errors 0, .* exit 0$)"), storage);
-    EXPECT_EQ(clients.size(), 3u) << Dump(lines);
-    const auto totals = Matching(
-        lines, std::regex(R"(^total: clients 3 on 2 threads, matches 3 of 3, failed clients 0)"), storage);
-    EXPECT_EQ(totals.size(), 1u) << Dump(lines);
+    std::size_t clients = 0;
+    for (const std::string& line : Starting(lines, "client ")) {
+        clients +=
+            line.find(": matches 1/1, errors 0, ") != std::string::npos && line.ends_with(" exit 0") ? 1 : 0;
+    }
+    EXPECT_EQ(clients, 3u) << Dump(lines);
+    EXPECT_EQ(Starting(lines, "total: clients 3 on 2 threads, matches 3 of 3, failed clients 0").size(), 1u)
+        << Dump(lines);
 }
 
 TEST_F(LoadTest, MatchesInARowGiveBackThreadsAndFiles) {
     const std::vector<OutputLine> lines = Load({"1", "--matches", "3", "--curve"});
-    std::vector<std::string> storage;
-    const auto curve = Matching(
-        lines, std::regex(R"(^curve: matches (\d+), rss [0-9.]+ MB, threads (\d+), fds (\d+))"), storage);
+    // "curve: matches <n>, rss <MB> MB, threads <n>, fds <n>"
+    std::vector<std::pair<std::optional<long long>, std::optional<long long>>> curve; // threads, files
+    for (const std::string& line : Starting(lines, "curve: matches ")) {
+        curve.emplace_back(NumberAfter(line, ", threads "), NumberAfter(line, ", fds "));
+        EXPECT_TRUE(curve.back().first && curve.back().second) << line;
+    }
     ASSERT_EQ(curve.size(), 3u) << Dump(lines);
     // Taken right after each match ended, in the same place of the run: the same threads and files.
-    EXPECT_EQ(curve[2][2].str(), curve[1][2].str()) << Dump(lines);
-    EXPECT_EQ(curve[2][3].str(), curve[1][3].str()) << Dump(lines);
-    EXPECT_EQ(curve[1][2].str(), curve[0][2].str()) << Dump(lines);
-    EXPECT_EQ(curve[1][3].str(), curve[0][3].str()) << Dump(lines);
+    EXPECT_EQ(curve[2], curve[1]) << Dump(lines);
+    EXPECT_EQ(curve[1], curve[0]) << Dump(lines);
 
-    // One round per match with one client; the rounds after the first are summed up in one line.
-    const auto rounds = Matching(
-        lines, std::regex(R"(^soak: round (\d+) \(matches \d+ to \d+\): heap in use mean ([0-9.]+) MB)"),
-        storage);
+    // One round per match with one client; the rounds after the first are summed up in one line:
+    // "soak: round <n> (matches <a> to <b>): heap in use mean <MB> MB ..."
+    const std::vector<std::string> rounds = Starting(lines, "soak: round ");
     ASSERT_EQ(rounds.size(), 3u) << Dump(lines);
-    EXPECT_EQ(rounds[2][1].str(), "3") << Dump(lines);
+    EXPECT_EQ(NumberAfter(rounds[2], "soak: round "), 3) << Dump(lines);
+    EXPECT_NE(rounds[2].find("): heap in use mean "), std::string::npos) << rounds[2];
 #if !defined(__SANITIZE_ADDRESS__)
     // (The sanitizer's allocator keeps its own books: the C library's figures read 0 under it.)
-    EXPECT_GT(std::stod(rounds[2][2].str()), 0.0) << Dump(lines);
+    EXPECT_GT(std::stod(WordAfter(rounds[2], "heap in use mean ")), 0.0) << Dump(lines);
 #endif
-    const auto verdict = Matching(
-        lines,
-        std::regex(
-            R"(^soak: after the first round \(rounds 2 to 3\): heap in use mean .* threads (\d+) to (\d+), fds (\d+) to (\d+)$)"),
-        storage);
+    // "... threads <a> to <b>, fds <c> to <d>": from-to pairs, each the same at both ends.
+    const auto Span = [](const std::string& line, const std::string& what) {
+        const std::size_t at = line.rfind(" " + what + " ");
+        const std::string part = at == std::string::npos ? "" : line.substr(at);
+        return std::pair{NumberAfter(part, " " + what + " "), NumberAfter(part, " to ")};
+    };
+    const std::vector<std::string> verdict =
+        Starting(lines, "soak: after the first round (rounds 2 to 3): heap in use mean ");
     ASSERT_EQ(verdict.size(), 1u) << Dump(lines);
-    EXPECT_EQ(verdict[0][1].str(), verdict[0][2].str()) << Dump(lines);
-    EXPECT_EQ(verdict[0][3].str(), verdict[0][4].str()) << Dump(lines);
+    const auto threads = Span(verdict[0], "threads"), fds = Span(verdict[0], "fds");
+    ASSERT_TRUE(threads.first && fds.first) << verdict[0];
+    EXPECT_EQ(threads.first, threads.second) << verdict[0];
+    EXPECT_EQ(fds.first, fds.second) << verdict[0];
 
-    const auto after = Matching(
-        lines,
-        std::regex(
-            R"(^total: after the clients: threads (\d+) \(before (\d+)\), fds (\d+) \(before (\d+)\))"),
-        storage);
+    // "total: after the clients: threads <n> (before <n>), fds <n> (before <n>)"
+    const std::vector<std::string> after = Starting(lines, "total: after the clients: threads ");
     ASSERT_EQ(after.size(), 1u) << Dump(lines);
-    EXPECT_EQ(after[0][1].str(), after[0][2].str()) << "threads left behind\n" << Dump(lines);
-    EXPECT_EQ(after[0][3].str(), after[0][4].str()) << "files left open\n" << Dump(lines);
+    ASSERT_NE(after[0].find(", fds "), std::string::npos) << after[0];
+    const std::string files = after[0].substr(after[0].find(", fds "));
+    ASSERT_TRUE(NumberAfter(after[0], "threads ") && NumberAfter(files, "fds ")) << after[0];
+    EXPECT_EQ(NumberAfter(after[0], "threads "), NumberAfter(after[0], "(before ")) << "threads left behind\n"
+                                                                                    << Dump(lines);
+    EXPECT_EQ(NumberAfter(files, "fds "), NumberAfter(files, "(before ")) << "files left open\n"
+                                                                          << Dump(lines);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // and twenty seeded matches at high speed, each with its own room, in which every match ends, money
 // changes hands and the server refuses nothing the clients sent.
 #include "ChildProcess.h"
+#include "LogLines.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,8 +11,8 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 using namespace std::chrono_literals;
 using Korvadel::Testing::ChildProcess;
 using Korvadel::Testing::OutputLine;
+using Korvadel::Testing::ParseCommandLine;
+using Korvadel::Testing::ParseEventLine;
 
 namespace {
 
@@ -52,28 +55,20 @@ struct Server {
                    config.dump()}) {
         auto listening = process.WaitForLine(
             [](const std::string& line) { return Contains(line, "server listening "); }, 30s);
-        std::smatch address;
-        if (listening &&
-            std::regex_search(listening->text, address, std::regex("listening ([0-9.]+):([0-9]+)"))) {
-            endpoint = address[1].str() + ":" + address[2].str();
+        if (listening) {
+            endpoint = Korvadel::Testing::ListeningEndpoint(listening->text);
         }
     }
     ChildProcess process;
     std::string endpoint; // empty: it did not start
 };
 
-// "room <roomId> cmd <playerId> <command> <argsJSON> accepted|refused: <reason>"
-const std::regex CommandLine("^room (\\S+) cmd (\\S+) (\\S+) (.*) (accepted|refused: .*)$");
-// "room <roomId> event <name> <detailsJSON>"
-const std::regex EventLine("^room (\\S+) event (\\S+) (.*)$");
-
 // The players that sent "ready": the clients' (bots send none).
 std::set<std::string> Humans(const std::vector<OutputLine>& lines) {
     std::set<std::string> humans;
     for (const OutputLine& line : lines) {
-        std::smatch match;
-        if (std::regex_match(line.text, match, CommandLine) && match[3] == "ready") {
-            humans.insert(match[2]);
+        if (const auto command = ParseCommandLine(line.text); command && command->command == "ready") {
+            humans.insert(command->player);
         }
     }
     return humans;
@@ -108,20 +103,22 @@ TEST(LockMatches, TheClientLocksAndIsLockedWithEveryCommandAccepted) {
     bool awaitingEnd = false;
     std::string mine; // the client's commands and the lock events, for failure messages
     for (const OutputLine& line : lines) {
-        std::smatch match;
-        if (std::regex_match(line.text, match, CommandLine) && match[2] == player) {
+        const auto command = ParseCommandLine(line.text);
+        const auto event = command ? std::nullopt : ParseEventLine(line.text);
+        if (command && command->player == player) {
             mine += line.text + "\n";
-            ++sent[match[3]];
-            EXPECT_EQ(match[5], "accepted") << line.text;
+            ++sent[command->command];
+            EXPECT_EQ(command->outcome, "accepted") << line.text;
             if (awaitingEnd) {
-                EXPECT_EQ(match[3], "end_action") << "a locked player's next command ends its action\n"
-                                                  << mine;
-                lockedTurns += match[3] == "end_action" ? 1 : 0;
+                EXPECT_EQ(command->command, "end_action")
+                    << "a locked player's next command ends its action\n"
+                    << mine;
+                lockedTurns += command->command == "end_action" ? 1 : 0;
                 awaitingEnd = false;
             }
-        } else if (std::regex_match(line.text, match, EventLine) && match[2] == "locked") {
+        } else if (event && event->name == "locked") {
             mine += line.text + "\n";
-            const auto details = nlohmann::json::parse(match[3].str(), nullptr, false);
+            const auto details = nlohmann::json::parse(event->details, nullptr, false);
             locks += details.value("by", "") == player ? 1 : 0;
             for (const auto& locked : details["players"]) {
                 awaitingEnd = awaitingEnd || locked == player;
@@ -169,18 +166,17 @@ TEST(LockMatches, TwentySeededMatchesEndWithMoneyChangedAndNothingRefused) {
     std::vector<std::string> changed; // per ended match: the players whose money moved
     int answers = 0;                  // lock decisions the clients answered
     for (const OutputLine& line : lines) {
-        std::smatch match;
-        if (std::regex_match(line.text, match, CommandLine)) {
-            if (humans.count(match[2]) > 0) {
-                EXPECT_EQ(match[5], "accepted") << line.text;
-                answers += match[3] == "lock" || match[3] == "no_lock" ? 1 : 0;
+        if (const auto command = ParseCommandLine(line.text)) {
+            if (humans.count(command->player) > 0) {
+                EXPECT_EQ(command->outcome, "accepted") << line.text;
+                answers += command->command == "lock" || command->command == "no_lock" ? 1 : 0;
             }
-        } else if (std::regex_match(line.text, match, EventLine)) {
-            const auto details = nlohmann::json::parse(match[3].str(), nullptr, false);
-            if (match[2] == "join" && humans.count(details.value("player", "")) > 0) {
-                rooms.insert(match[1]);
-            } else if (match[2] == "ended") {
-                ended.insert(match[1]);
+        } else if (const auto event = ParseEventLine(line.text)) {
+            const auto details = nlohmann::json::parse(event->details, nullptr, false);
+            if (event->name == "join" && humans.count(details.value("player", "")) > 0) {
+                rooms.insert(event->room);
+            } else if (event->name == "ended") {
+                ended.insert(event->room);
                 std::string moved;
                 for (const auto& [id, money] : details["money"].items()) {
                     if (money != 1000) { // STARTING_MONEY

@@ -4,6 +4,7 @@
 // from the same file) and the same pictures at the same turns. A client killed with SIGKILL leaves a
 // record that replays up to the kill. Then records damaged in the ways files get damaged, as a table.
 #include "ChildProcess.h"
+#include "LogLines.h"
 #include "PngImage.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -22,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,13 +102,11 @@ protected:
             "0", "--speed", "10", "--bot-fill-ms", "0", "--seed", "7", "--config", config});
         auto listening = server->WaitForLine(
             [](const std::string& line) { return line.find("server listening ") != std::string::npos; }, 30s);
-        std::smatch address;
-        if (!listening ||
-            !std::regex_search(listening->text, address, std::regex("listening ([0-9.]+):([0-9]+)"))) {
+        endpoint = listening ? Korvadel::Testing::ListeningEndpoint(listening->text) : "";
+        if (endpoint.empty()) {
             setupError = "the server did not start:\n" + Dump(server->Lines());
             return;
         }
-        endpoint = address[1].str() + ":" + address[2].str();
 
         // Three clients at once (their matches run side by side): a whole match, one stopped at the
         // second decision phase with its screenshot, and one killed in the first decision phase.
@@ -227,15 +225,15 @@ TEST_F(RecordReplay, AReplayedMatchShowsWhatItsPlayerSawAndSendsNothing) {
             money = player.value("money", -1);
         }
     }
-    std::smatch ended;
     std::string summary;
     for (const std::string& line : recorded) {
         if (line.starts_with("[play] match 1 ended")) {
             summary = line;
         }
     }
-    ASSERT_TRUE(std::regex_search(summary, ended, std::regex(R"(money \$(-?[0-9]+)(,|$))"))) << summary;
-    EXPECT_EQ(std::stoi(ended[1].str()), money) << last.dump();
+    const auto ended = Korvadel::Testing::NumberAfter(summary, "money $");
+    ASSERT_TRUE(ended) << summary;
+    EXPECT_EQ(*ended, money) << last.dump();
 
     // A replay connects to no server: the reference server saw no join since the recordings.
     EXPECT_EQ(CountJoins(), joinsRecorded) << Dump(server->Lines());
@@ -439,15 +437,14 @@ TEST_F(RecordReplay, ADamagedRecordReplaysUpToTheDamageAndNamesTheFrame) {
         EXPECT_EQ(played, std::vector<std::string>(undamaged.begin(),
                                                    undamaged.begin() + static_cast<long>(played.size())));
         // The frame it names is the one korvadel-roomdump numbers so.
-        std::smatch frame;
-        ASSERT_TRUE(std::regex_search(message, frame, std::regex("at frame ([0-9]+)")));
+        const auto frame = Korvadel::Testing::NumberAfter(message, "at frame ");
+        ASSERT_TRUE(frame) << message;
         ChildProcess dump({KORVADEL_ROOMDUMP, "--replay", damaged.string()});
         const Outcome dumped = Finish(dump, 60s);
         bool named = false;
         for (const OutputLine& line : dumped.lines) {
             const auto json = nlohmann::json::parse(line.text, nullptr, false);
-            if (!json.is_discarded() && json.value("kind", "") == "error" &&
-                json.value("n", 0LL) == std::stoll(frame[1].str())) {
+            if (!json.is_discarded() && json.value("kind", "") == "error" && json.value("n", 0LL) == *frame) {
                 named = true;
             }
             if (line.text.find("line " + std::to_string(c.line) + " skipped") != std::string::npos) {
