@@ -109,15 +109,17 @@ void AutoplayDriver::Update(float dt) {
 }
 
 bool AutoplayDriver::Act() {
-    if (Press(WidgetNames::ErrorOkButton) || Press(WidgetNames::TutorialOkButton) || TypeNickname()) {
-        return true;
-    }
+    // The connection problem popup covers every other screen of the lobby (the nickname popup of a first
+    // run among them, whose field a tap would then never reach): it is answered first.
     if (auto* tryAgain = FindWidget<engine::Button>(WidgetNames::TryAgainButton)) {
         if (!RetryDue(_connections)) {
             return false;
         }
         ++_connections.attempts;
         ClickAt(*tryAgain->gameObject());
+        return true;
+    }
+    if (Press(WidgetNames::ErrorOkButton) || Press(WidgetNames::TutorialOkButton) || TypeNickname()) {
         return true;
     }
     if (VisitSettingsOnce()) {

@@ -58,6 +58,18 @@ void MatchReporter::Awake() {
             OnFailure("connection error: " + ErrorText(args));
         });
     }
+    if (onClientClose != nullptr) {
+        // A close follows every connection error; alone (a server that closes the socket it has just
+        // opened) it is the failure.
+        auto* listener = gameObject()->AddComponent<NetworkEventListener>(*onClientClose);
+        listener->Response.AddListener([this](const NetworkSender&, const NetworkArgs& args) {
+            if (!_failedSinceConnected) {
+                const auto* code = std::any_cast<int>(&args);
+                OnFailure(fmt::format("connection error: the server closed the connection (code {0})",
+                                      code != nullptr ? *code : 0));
+            }
+        });
+    }
     if (onRoomError != nullptr) {
         auto* listener = gameObject()->AddComponent<NetworkEventListener>(*onRoomError);
         listener->Response.AddListener([this](const NetworkSender&, const NetworkArgs& args) {
@@ -188,6 +200,7 @@ void MatchReporter::OnGameChanged(net::schema::ChangeList changes) {
 
 void MatchReporter::OnFailure(std::string reason) {
     Progress();
+    _failedSinceConnected = true;
     if (reason != _lastFailure) {
         _lastFailure = reason;
         if (!unattended || driverRetries) {
@@ -201,6 +214,7 @@ void MatchReporter::OnFailure(std::string reason) {
 
 void MatchReporter::OnConnected() {
     Progress();
+    _failedSinceConnected = false;
     Print("connected to the game server");
     if (_waitingForLobby) {
         Finish(0, {});

@@ -58,6 +58,7 @@ public:
     Scripts::NotificationSystem::GameEvent* enterPlayingState = nullptr;
     Scripts::NotificationSystem::NetworkEvent* onClientOpen = nullptr;
     Scripts::NotificationSystem::NetworkEvent* onClientError = nullptr;
+    Scripts::NotificationSystem::NetworkEvent* onClientClose = nullptr; // a close no error explained is one
     Scripts::NotificationSystem::NetworkEvent* onRoomError = nullptr;
 
     int matchesToPlay = 0;      // > 0: stop after this many matches, back in the lobby; 0: never stop
@@ -115,6 +116,7 @@ private:
     int _matchesPlayed = 0;
     int _matchesStarted = 0;
     std::string _lastFailure;
+    bool _failedSinceConnected = false; // a failure was reported since the last connection opened
     int _turnsSeen = 0;
     bool _inMatch = false;
     bool _waitingForLobby = false; // the last match ended; the run stops once the lobby has reconnected

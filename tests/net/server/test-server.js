@@ -23,6 +23,13 @@
 //   /no-answer            never answers a join
 //   /truncated-join-room  reserves a seat; the room socket then sends a JOIN_ROOM cut short
 //   /close-after-seat     reserves a seat; the room socket then closes the TCP connection at once
+//   /truncated-id         a USER_ID frame whose length byte runs past its end
+//   /unknown-code         a frame of an unknown protocol code instead of USER_ID
+//   /close-after-open     closes the socket (code 1000) as soon as it is open
+//   /oversized            a WebSocket frame header announcing 1 TiB
+//   /late-answer          answers a join only after --late-ms (default 1500) ms, then the next one at once
+// The matchmaking faults that send no USER_ID (bad-id, truncated-id, unknown-code, oversized) answer no
+// join either. With --fault NAME, a socket URL without a fault segment (the game's own) gets that fault.
 'use strict';
 
 const http = require('http');
@@ -314,6 +321,7 @@ function startHostile(host, done) {
   const wss = new WebSocket.Server({ server });
   wss.on('connection', (socket, request) => {
     const segments = request.url.split('?')[0].split('/').filter((part) => part.length > 0);
+    if (segments.length === 0 && defaultFault) segments.push(defaultFault);
     const fault = segments[0];
     print(`HOSTILE-CONNECTION ${request.url}`);
     if (segments.length > 1) { // a room socket: /<fault>/<processId>/<roomId>
@@ -321,7 +329,16 @@ function startHostile(host, done) {
       if (fault === 'close-after-seat') socket._socket.destroy();
       return;
     }
-    socket.send(Buffer.concat([Buffer.from([1]), shortString(fault === 'bad-id' ? 'a/b?c' : 'hostileId1')]));
+    if (fault === 'close-after-open') {
+      socket.close(1000);
+      return;
+    }
+    if (fault === 'truncated-id') socket.send(Buffer.from('010a616263', 'hex'));
+    else if (fault === 'unknown-code') socket.send(Buffer.from('2a0102', 'hex'));
+    else if (fault === 'oversized') socket._socket.write(Buffer.from('827f0000010000000000', 'hex'));
+    else socket.send(Buffer.concat([Buffer.from([1]), shortString(fault === 'bad-id' ? 'a/b?c' : 'hostileId1')]));
+    const silent = ['bad-id', 'truncated-id', 'unknown-code', 'oversized', 'no-answer'];
+    let answered = 0;
     socket.on('message', (data) => {
       let request;
       try {
@@ -331,14 +348,18 @@ function startHostile(host, done) {
       }
       if (!Array.isArray(request) || request[0] !== 9) return;
       const requestId = request[2] && request[2].requestId;
-      if (fault === 'no-answer' || fault === 'bad-id') return;
-      const answered = fault === 'wrong-request' ? (requestId + 7) % 255 : requestId;
-      socket.send(Buffer.concat([Buffer.from([9, answered]), shortString('r1'), shortString('p1')]));
+      if (silent.includes(fault)) return;
+      const reply = fault === 'wrong-request' ? (requestId + 7) % 255 : requestId;
+      const send = () => socket.send(Buffer.concat([Buffer.from([9, reply]), shortString('r1'), shortString('p1')]));
+      if (fault === 'late-answer' && answered++ === 0) setTimeout(send, lateMs);
+      else send();
     });
   });
   server.listen(0, host, () => done(server.address().port));
 }
 
+const defaultFault = argument('--fault', '');
+const lateMs = Number(argument('--late-ms', '1500'));
 const host = argument('--host', '127.0.0.1');
 const port = Number(argument('--port', '0'));
 const httpServer = http.createServer();
