@@ -508,6 +508,30 @@ TEST_F(RoomClientIntegration, AJoinTheServerNeverAnswersIsRefusedAfterTheJoinTim
     EXPECT_EQ(log.ready, 0);
 }
 
+// The server answers the first join only after the client gave up on it (a frozen Redis behind it):
+// the late answer is no fault of the connection, and the join after it gets its own seat.
+TEST_F(RoomClientIntegration, AJoinAnsweredAfterTheJoinTimeoutDoesNotDerailTheNextJoin) {
+    net::Client client("ws://127.0.0.1:" + std::to_string(_server->HostilePort()) + "/late-answer", _store);
+    client.SetJoinTimeout(500ms);
+    std::vector<std::string> clientErrors;
+    client.OnError.AddListener([&](const std::string& m) { clientErrors.push_back(m); });
+    client.Connect();
+    RoomLog abandoned;
+    abandoned.Attach(client.Join<TestState>("echo"), false);
+    ASSERT_TRUE(Pump(client, [&] { return !abandoned.errors.empty(); }));
+    RoomLog next;
+    auto* room = client.Join<TestState>("echo");
+    next.Attach(room, false);
+    ASSERT_TRUE(Pump(client, [&] { return next.ready == 1; }));
+    // The first request's answer arrives 1.5 s after it was sent; let it come.
+    EXPECT_FALSE(Pump(
+        client, [&] { return !clientErrors.empty() || abandoned.ready > 0; }, 2s));
+    EXPECT_TRUE(clientErrors.empty()) << clientErrors.front();
+    EXPECT_EQ(abandoned.ready, 0);
+    EXPECT_EQ(room->Id(), "r1");
+    EXPECT_TRUE(next.errors.empty()) << next.errors.front();
+}
+
 TEST(RoomClientConnection, FailsCleanlyWhenNothingAnswers) {
     // A socket that listens but never accepts: TCP connects, the upgrade never comes.
     const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
