@@ -130,7 +130,7 @@ bool AutoplayDriver::Act() {
     if (engine::Button* join = FindWidget<engine::Button>(WidgetNames::JoinButton);
         join != nullptr && (_pressedJoin.Get() != join || _time - _joinPressedAt >= 1.0)) {
         _connections = Retries{"connection"}; // PLAY is offered: the lobby is connected
-        if (!RetryDue(_joins)) {
+        if (TooManyLostMatches() || !RetryDue(_joins)) {
             return false;
         }
         _pressedJoin = join;
@@ -161,6 +161,20 @@ bool AutoplayDriver::Act() {
         return true;
     }
     return false;
+}
+
+bool AutoplayDriver::TooManyLostMatches() {
+    if (reporter == nullptr || reporter->matchesLostInARow() < maxLostMatches) {
+        return false;
+    }
+    if (!_gaveUp) {
+        _gaveUp = true;
+        engine::Log::Error("Autoplay gives up after {0} matches lost in a row: {1}",
+                           reporter->matchesLostInARow(), reporter->lastLoss());
+        reporter->GiveUp(fmt::format("{0} (gave up after {1} matches lost in a row)", reporter->lastLoss(),
+                                     reporter->matchesLostInARow()));
+    }
+    return true;
 }
 
 bool AutoplayDriver::RetryDue(Retries& retries) {

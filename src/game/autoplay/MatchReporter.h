@@ -44,6 +44,9 @@ struct AutoplayResult {
 //                                                              one summary line per match: the units
 //                                                              held at the end, and those that left
 //                                                              the bag other than by a sale
+//   [play] match lost: <reason>                                a match that started and did not count: its
+//                                                              room went away before the end, or the
+//                                                              server took the player out of it
 //   [play] error: <reason>                                     a connection or room failure (once per reason)
 //   [play] stopped at turn <n> <PHASE>                          where stopAtPhase ends the run
 //   [play] failed: <reason>                                    an unattended run cannot reach the end
@@ -75,6 +78,10 @@ public:
     int matchesPlayed() const { return _matchesPlayed; }
     // How many times a match reached Playing: the driver's failure count starts again from each.
     int matchesStarted() const { return _matchesStarted; }
+    // Matches that reached Playing and were lost (see "match lost") since a match last counted, and
+    // the reason of the last one: the driver stops joining after a few.
+    int matchesLostInARow() const { return _lostInARow; }
+    const std::string& lastLoss() const { return _lastLoss; }
     // The last connection or room failure reported, in the words of its line; empty if none.
     const std::string& lastFailure() const { return _lastFailure; }
     // Ends an unattended run as failed with `reason` (the driver's last word after its retries).
@@ -103,6 +110,7 @@ private:
     void FollowItems();
     void OnItemCount(const std::string& itemId, std::int32_t held);
     void StopAtPhase();
+    void LoseMatch(std::string reason);
 
     std::vector<std::string> _scenes; // loaded scene names, as last reported
     net::schema::Subscription _matchSubscription;
@@ -119,6 +127,9 @@ private:
     bool _failedSinceConnected = false; // a failure was reported since the last connection opened
     int _turnsSeen = 0;
     bool _inMatch = false;
+    bool _playing = false; // the followed match reached Playing and has neither counted nor been lost
+    int _lostInARow = 0;
+    std::string _lastLoss;
     bool _waitingForLobby = false; // the last match ended; the run stops once the lobby has reconnected
 };
 
