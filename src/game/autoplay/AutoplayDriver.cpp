@@ -122,6 +122,14 @@ bool AutoplayDriver::Act() {
     if (Press(WidgetNames::ErrorOkButton) || Press(WidgetNames::TutorialOkButton) || TypeNickname()) {
         return true;
     }
+    // Nobody is there to wait for a stalled match: it is left, and counts as lost.
+    if (Press(WidgetNames::StallLeaveButton)) {
+        if (reporter != nullptr) {
+            reporter->ReportFailure(
+                "the match stalled: the server moved nothing on past the phase's deadline");
+        }
+        return true;
+    }
     if (VisitSettingsOnce()) {
         return true;
     }

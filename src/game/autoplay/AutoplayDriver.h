@@ -45,6 +45,8 @@ class LocationButton;
 // At the buyers it picks the best offer shown and sells when the total beats what the items' cells show
 // them to be worth (SellPolicy), else it leaves.
 //
+// A stalled match (its popup open): LEAVE, and the reporter is told why.
+//
 // Lock round: answers the lock offer with LockPolicy (lock when it stops the leader, now and then;
 // else pass), pressing LOCK or PASS once per offer. The gas station popup is confirmed.
 // the surplus is marked, then confirms. At the auction it bids, through the HUD's slider and bid button,

@@ -84,6 +84,8 @@ public:
     const std::string& lastLoss() const { return _lastLoss; }
     // The last connection or room failure reported, in the words of its line; empty if none.
     const std::string& lastFailure() const { return _lastFailure; }
+    // A failure the driver met on screen (a stalled match it left): reported as the network's are.
+    void ReportFailure(std::string reason) { OnFailure(std::move(reason)); }
     // Ends an unattended run as failed with `reason` (the driver's last word after its retries).
     void GiveUp(std::string reason) { Finish(1, std::move(reason)); }
 
