@@ -14,7 +14,8 @@
 //              "silent": true it sends the state only, then stops reading its socket (pings
 //              unanswered), as a frozen server does. "script": "refs" sets a ref to null and back
 //              and adds map keys; "script": "bad-patch" sends a patch that does not decode. Both
-//              then disconnect the room.
+//              then disconnect the room. With "mute": true it sends the state only and goes on answering
+//              pings, as a server whose match has stalled.
 //
 // A second, hostile server (its port printed as "HOSTILE <port>" before LISTENING) speaks the
 // matchmaking protocol wrongly; the first path segment of the socket URL picks the fault:
@@ -252,6 +253,7 @@ class GameRoom extends colyseus.Room {
     player.buffs = new MapSchema();
     this.state.players[client.sessionId] = player;
     const id = client.sessionId;
+    if (options.mute === true) return; // the state, then nothing: pings are still answered
     if (options.silent === true) {
       this.clock.setTimeout(() => client._socket.pause(), 300);
       return;
