@@ -173,10 +173,11 @@ class EchoRoom extends colyseus.Room {
         break;
       case 'socket':
         // Bytes written on the TCP connection past the WebSocket framing (hostile frames), then
-        // the connection ended ("end"), reset ("reset") or left open.
+        // the connection ended ("end"), reset ("reset"), no longer read ("stop-reading") or left open.
         client._socket.write(Buffer.from(message.hex, 'hex'), () => {
           if (message.then === 'end') client._socket.end();
           if (message.then === 'reset') client._socket.resetAndDestroy();
+          if (message.then === 'stop-reading') client._socket.pause();
         });
         break;
       case 'silent':
