@@ -38,7 +38,7 @@ bool MatchStallWatch::PopupShown() const {
 }
 
 double MatchStallWatch::StallSeconds() const {
-    double deadlineMs = 0.0;
+    double deadlineMs = -1.0;
     if (roomReference != nullptr && roomReference->room != nullptr) {
         const auto& parameters = roomReference->ServerGameConfig.gameParameters;
         const GlobalState& state = roomReference->room->State();
@@ -55,7 +55,7 @@ double MatchStallWatch::StallSeconds() const {
                                           parameters.auctionDuration + parameters.auctionDurationAdditional);
         }
     }
-    return deadlineMs / 1000.0 + marginSeconds;
+    return deadlineMs < 0.0 ? 0.0 : deadlineMs / 1000.0 + marginSeconds;
 }
 
 void MatchStallWatch::Update(float dt) {
@@ -67,8 +67,13 @@ void MatchStallWatch::Update(float dt) {
         _sinceProgress = 0.0;
         return;
     }
+    const double stallSeconds = StallSeconds();
+    if (stallSeconds <= 0.0) {
+        _sinceProgress = 0.0; // between the phases of a turn, or before the first
+        return;
+    }
     _sinceProgress += dt;
-    if (PopupShown() || _sinceProgress < StallSeconds()) {
+    if (PopupShown() || _sinceProgress < stallSeconds) {
         return;
     }
     const std::string& phase = room->State().matchState.turnState;

@@ -34,7 +34,8 @@ public:
     void Wait();
     // The popup's LEAVE: leaves the room with consent and goes back to the lobby.
     void Leave();
-    // Seconds the current phase may run without progress before the match counts as stalled.
+    // Seconds the current phase may run without progress before the match counts as stalled; 0 outside
+    // DECISION, LOCK and ACTION (nothing is watched then).
     double StallSeconds() const;
     bool PopupShown() const;
 
