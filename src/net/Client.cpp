@@ -6,7 +6,17 @@
 
 #include <msgpack.hpp>
 
+#include <algorithm>
+
 namespace net {
+
+namespace {
+
+// Late answers are recognised for this many requests given up in a row; request ids come round again
+// after 255 requests.
+constexpr std::size_t MaxAbandonedRequests = 16;
+
+} // namespace
 
 Client::Client(std::string endpoint, std::shared_ptr<ClientIdStore> idStore)
     : _endpointText(std::move(endpoint)), _idStore(std::move(idStore)), _transport(_ioThread) {
@@ -111,6 +121,7 @@ void Client::SendNextJoin() {
     // As colyseus.js 0.10.8: 1 ... 254, then 0; the server writes it back in one byte.
     _lastRequestId = (_lastRequestId + 1) % 255;
     room->SetRequestId(_lastRequestId);
+    std::erase(_abandonedRequests, _lastRequestId); // its answer is this request's now
 
     msgpack::sbuffer buffer;
     msgpack::packer<msgpack::sbuffer> out(buffer);
@@ -198,7 +209,11 @@ void Client::Recv() {
     }
     if (_joinInFlight && _open && !_closed && std::chrono::steady_clock::now() - _joinSentAt > _joinTimeout) {
         RoomBase* room = _joinInFlight;
-        _joinInFlight = nullptr; // a late answer is then reported as not in flight
+        _joinInFlight = nullptr;
+        _abandonedRequests.push_back(room->RequestId());
+        if (_abandonedRequests.size() > MaxAbandonedRequests) {
+            _abandonedRequests.pop_front();
+        }
         room->JoinRefused("the server did not answer the request to join \"" + room->Name() + "\" within " +
                           std::to_string(_joinTimeout.count()) + " ms");
         SendNextJoin();
@@ -230,6 +245,12 @@ void Client::HandleFrame(std::span<const std::uint8_t> frame) {
         return;
     case ServerMessage::Kind::JoinReply: {
         if (!_joinInFlight || _joinInFlight->RequestId() != message.requestId) {
+            if (const auto late = std::find(_abandonedRequests.begin(), _abandonedRequests.end(),
+                                            static_cast<int>(message.requestId));
+                late != _abandonedRequests.end()) {
+                _abandonedRequests.erase(late); // answered after the join timeout: nobody waits for it
+                return;
+            }
             Error("the server answered join request " + std::to_string(message.requestId) +
                   ", which is not in flight");
             return;

@@ -80,7 +80,8 @@ public:
     // How long a socket of this client (matchmaking and rooms) may receive nothing, not even the
     // answer to a ping, before it is reported lost (WebSocketTransport::DefaultIdleTimeout), and how
     // long a join request waits for the server's answer once the matchmaking socket is open before
-    // the room reports it refused. Set them before Connect() and Join().
+    // the room reports it refused (an answer that comes later is dropped, and the joins after it go
+    // on). Set them before Connect() and Join().
     void SetIdleTimeout(std::chrono::milliseconds timeout);
     void SetJoinTimeout(std::chrono::milliseconds timeout) { _joinTimeout = timeout; }
 
@@ -126,6 +127,9 @@ private:
     std::vector<std::unique_ptr<RoomBase>> _rooms;
     std::deque<RoomBase*> _joinQueue;
     RoomBase* _joinInFlight = nullptr;
+    // Requests given up after the join timeout, newest last: a late answer to one of them is dropped (the
+    // server frees a seat nobody takes) instead of being taken for a broken protocol.
+    std::deque<int> _abandonedRequests;
     std::chrono::steady_clock::time_point _joinSentAt;
     int _lastRequestId = 0;
     std::chrono::milliseconds _idleTimeout = WebSocketTransport::DefaultIdleTimeout;

@@ -40,6 +40,7 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
     bool writing = false;
     bool closing = false;
     bool finished = false;
+    bool peerClosed = false; // the server's close frame arrived: the connection is ending normally
     std::optional<std::uint16_t> closeRequest;
 
     std::mutex mutex;
@@ -122,6 +123,13 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
         ws.set_option(timeouts);
         ws.set_option(websocket::stream_base::decorator(
             [](websocket::request_type& request) { request.set(http::field::user_agent, "korvadel-net"); }));
+        // The server's close frame, seen before the stream answers it and waits for the end of the TCP
+        // connection.
+        ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
+            if (kind == websocket::frame_type::close) {
+                peerClosed = true;
+            }
+        });
         ws.read_message_max(MaxFrameBytes);
         ws.auto_fragment(false);
         ws.binary(true);
@@ -156,6 +164,9 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
                 self->OnReadFailed(ec);
                 return;
             }
+            if (self->finished) {
+                return; // the socket is closed already: no further read may be started on it
+            }
             const auto data = self->buffer.cdata();
             const auto* begin = static_cast<const std::uint8_t*>(data.data());
             TransportEvent event;
@@ -181,6 +192,14 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
         }
         if (closing) {
             return; // the close operation reports
+        }
+        if (peerClosed) {
+            // The server closed and its close was answered; only the end of the TCP connection was not seen
+            // (a server that stops reading after its close, the stream's idle timer closing the socket in
+            // the meantime). Nothing broke: the server's own close code stands.
+            const int code = static_cast<int>(ws.reason().code);
+            Finish(code == 0 ? 1005 : code, std::string(ws.reason().reason.c_str()));
+            return;
         }
         if (!closeRequest && !finished) {
             PushError(LostText(ec));
@@ -217,7 +236,10 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
                 self->writing = false;
                 if (ec) {
                     if (!self->finished && !self->closing) {
-                        self->PushError("sending to " + self->hostHeader + " failed: " + ec.message());
+                        // A peer that stops reading fills the socket until the idle timeout ends it.
+                        self->PushError(ec == beast::error::timeout
+                                            ? self->LostText(ec)
+                                            : "sending to " + self->hostHeader + " failed: " + ec.message());
                         self->Finish(1006);
                     }
                     return;

@@ -488,6 +488,60 @@ TEST(EndToEnd, AutoplayStopsRejoiningARoomThatKeepsFailing) {
     }
 }
 
+// A matchmaking socket that the server breaks as soon as it opens, on a first run (the nickname popup
+// under the connection problem): each fault is retried like any failed connection and the run ends with
+// that fault's own reason (it used to sit in the lobby until "nothing happened for 180 s").
+TEST(EndToEnd, AutoplayGivesUpOnABrokenMatchmakingSocketWithItsOwnReason) {
+    struct Fault {
+        const char* name; // the test server's --fault
+        const char* reason;
+    };
+    const std::vector<Fault> faults = {
+        {"truncated-id", "truncated USER_ID frame"},
+        {"bad-id", "malformed client id"},
+        {"unknown-code", "unknown protocol code 0x2a"},
+        {"close-after-open", "the server closed the connection (code 1000)"},
+        {"oversized", "larger than 4194304 bytes"},
+    };
+    const std::string modules = std::string(KORVADEL_SOURCE_DIR) + "/server/node_modules";
+    ::setenv("NODE_PATH", modules.c_str(), 1);
+    struct Run {
+        std::unique_ptr<ChildProcess> server;
+        std::unique_ptr<TempDir> settings;
+        std::unique_ptr<ChildProcess> client;
+    };
+    std::vector<Run> runs;
+    for (const Fault& fault : faults) {
+        Run& run = runs.emplace_back();
+        run.server = std::make_unique<ChildProcess>(std::vector<std::string>{
+            "node", std::string(KORVADEL_SOURCE_DIR) + "/tests/net/server/test-server.js", "--port", "0",
+            "--fault", fault.name});
+        auto hostile = run.server->WaitForLine(
+            [](const std::string& line) { return line.rfind("HOSTILE ", 0) == 0; }, 30s);
+        ASSERT_TRUE(hostile) << Dump(run.server->Lines());
+        run.settings = std::make_unique<TempDir>();
+        // All at once: each spends its retry pauses (1 + 2 + 4 s) at the same time as the others.
+        run.client = std::make_unique<ChildProcess>(std::vector<std::string>{
+            KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--server",
+            "127.0.0.1:" + hostile->text.substr(hostile->text.find(' ') + 1), "--settings",
+            run.settings->path.string()});
+    }
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        SCOPED_TRACE(faults[i].name);
+        const std::optional<int> exitCode = runs[i].client->WaitForExit(90s); // hang guard only
+        const std::vector<OutputLine> lines = runs[i].client->Lines();
+        ASSERT_TRUE(exitCode.has_value()) << Dump(lines);
+        EXPECT_EQ(*exitCode, 1) << Dump(lines);
+        OrderedLog log(lines);
+        log.Next("Autoplay retries the connection in 1 s");
+        const OutputLine* failed = log.Next("[play] failed: connection error: ");
+        if (failed != nullptr) {
+            EXPECT_TRUE(Contains(failed->text, faults[i].reason)) << failed->text;
+            EXPECT_TRUE(Contains(failed->text, "gave up after 4 connection attempts")) << failed->text;
+        }
+    }
+}
+
 // What a player hears through a whole match, read from the headless client's --sound-log: the music
 // from the first frame, the matchmaking popup's join sound, then every turn's "gameplay_go_destiny" at
 // its action phase, with the turn end popup's "ranking_item_collect" before it from the second turn on.

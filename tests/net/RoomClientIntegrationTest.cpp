@@ -459,6 +459,51 @@ TEST_F(RoomClientIntegration, HostileTransportFramesEndTheRoomWithOneReportedRea
     }
 }
 
+// A server that stops reading its socket breaks no protocol. After its own close frame, the close is
+// answered and only the end of the TCP connection never comes: that is the close the server asked for
+// (the stream's idle timer used to close the socket under the teardown, whose next read then failed with
+// "Bad file descriptor"). While the client is sending, the sends pile up until the idle timeout: the
+// server stopped answering (it was reported as a failed send).
+TEST_F(RoomClientIntegration, AServerThatStopsReadingIsNeverABrokenProtocol) {
+    struct Case {
+        const char* what;
+        const char* hex; // written on the TCP connection before the server stops reading
+        int sends;       // frames of 60 kB the client sends after that
+        std::optional<std::string> error;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"after its close frame", "880203e8", 0, std::nullopt, 1000},
+        {"while the client sends", "", 200, "stopped answering (nothing received for 1000 ms)", 1006},
+    };
+    for (const Case& c : cases) {
+        // The close's teardown meets the idle timer only some of the time: a few rounds of it.
+        for (int round = 0; round < (c.sends == 0 ? 4 : 1); ++round) {
+            SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+            _client = std::make_unique<net::Client>(_server->Endpoint(), _store);
+            _client->SetIdleTimeout(1000ms);
+            RoomLog log;
+            auto* room = JoinEcho(log);
+            room->Send(Command("socket")
+                           .Insert(net::Value::String("hex"), net::Value::String(c.hex))
+                           .Insert(net::Value::String("then"), net::Value::String("stop-reading")));
+            const std::string blob(60000, 'x');
+            for (int i = 0; i < c.sends; ++i) {
+                room->Send(Command("echo").Insert(net::Value::String("blob"), net::Value::String(blob)));
+            }
+            ASSERT_TRUE(Pump(
+                *_client, [&] { return log.left.has_value(); }, 8s));
+            if (c.error) {
+                ASSERT_EQ(log.errors.size(), 1u);
+                EXPECT_NE(log.errors[0].find(*c.error), std::string::npos) << log.errors[0];
+            } else {
+                EXPECT_EQ(log.errors, std::vector<std::string>{});
+            }
+            EXPECT_EQ(log.left->code, c.code);
+        }
+    }
+}
+
 TEST_F(RoomClientIntegration, AServerThatStopsAnsweringIsReportedLostWithinTheIdleTimeout) {
     // The room's socket stops being read: pings go unanswered while the process runs on.
     _client->SetIdleTimeout(1000ms);
@@ -506,6 +551,30 @@ TEST_F(RoomClientIntegration, AJoinTheServerNeverAnswersIsRefusedAfterTheJoinTim
               std::string::npos)
         << log.errors[0];
     EXPECT_EQ(log.ready, 0);
+}
+
+// The server answers the first join only after the client gave up on it (a frozen Redis behind it):
+// the late answer is no fault of the connection, and the join after it gets its own seat.
+TEST_F(RoomClientIntegration, AJoinAnsweredAfterTheJoinTimeoutDoesNotDerailTheNextJoin) {
+    net::Client client("ws://127.0.0.1:" + std::to_string(_server->HostilePort()) + "/late-answer", _store);
+    client.SetJoinTimeout(500ms);
+    std::vector<std::string> clientErrors;
+    client.OnError.AddListener([&](const std::string& m) { clientErrors.push_back(m); });
+    client.Connect();
+    RoomLog abandoned;
+    abandoned.Attach(client.Join<TestState>("echo"), false);
+    ASSERT_TRUE(Pump(client, [&] { return !abandoned.errors.empty(); }));
+    RoomLog next;
+    auto* room = client.Join<TestState>("echo");
+    next.Attach(room, false);
+    ASSERT_TRUE(Pump(client, [&] { return next.ready == 1; }));
+    // The first request's answer arrives 1.5 s after it was sent; let it come.
+    EXPECT_FALSE(Pump(
+        client, [&] { return !clientErrors.empty() || abandoned.ready > 0; }, 2s));
+    EXPECT_TRUE(clientErrors.empty()) << clientErrors.front();
+    EXPECT_EQ(abandoned.ready, 0);
+    EXPECT_EQ(room->Id(), "r1");
+    EXPECT_TRUE(next.errors.empty()) << next.errors.front();
 }
 
 TEST(RoomClientConnection, FailsCleanlyWhenNothingAnswers) {

@@ -217,7 +217,7 @@ TEST(RoomDump, EveryFailureEndsTheSessionWithItsReasonAndStatus1) {
     ASSERT_GT(server.HostilePort(), 0);
     struct Fault {
         std::string server; // HOST:PORT/fault on the hostile server, or the game room with options
-        std::string option; // the game room's "script" or "silent"
+        std::string option; // the game room's "script", "silent" or "mute"
         std::string reason;
     };
     const std::string hostile = "127.0.0.1:" + std::to_string(server.HostilePort());
@@ -230,6 +230,7 @@ TEST(RoomDump, EveryFailureEndsTheSessionWithItsReasonAndStatus1) {
         {hostile + "/close-after-seat", "", "was lost"},
         {game, "silent", "stopped answering"},
         {game, "bad-patch", "patch not applied"},
+        {game, "mute", "the room sent nothing for 1000 ms: the match has stalled"},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.server + " " + fault.option);
@@ -240,8 +241,9 @@ TEST(RoomDump, EveryFailureEndsTheSessionWithItsReasonAndStatus1) {
         session.idleTimeout = std::chrono::milliseconds(1000);
         session.joinTimeout = std::chrono::milliseconds(1000);
         session.options.Set("name", "Ana").Set("avatar", 1);
-        if (fault.option == "silent") {
-            session.options.Set("silent", true);
+        if (fault.option == "silent" || fault.option == "mute") {
+            session.options.Set(fault.option, true);
+            session.stallTimeout = std::chrono::milliseconds(fault.option == "mute" ? 1000 : 0);
         } else if (!fault.option.empty()) {
             session.options.Set("script", fault.option);
         }

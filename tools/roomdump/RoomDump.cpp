@@ -73,7 +73,12 @@ int RunLive(const LiveSession& session, std::ostream& out, std::ostream& err, co
     const bool hasScheme = session.server.rfind("ws://", 0) == 0;
     net::Client client(hasScheme ? session.server : "ws://" + session.server, store);
     FrameDumper dumper(out);
+    auto lastRoomFrame = std::chrono::steady_clock::now();
     client.SetTrafficObserver([&](const net::TrafficEvent& event) {
+        if (event.socket == net::TrafficEvent::Socket::Room && !event.outgoing &&
+            event.kind == net::TransportEvent::Kind::Frame) {
+            lastRoomFrame = std::chrono::steady_clock::now();
+        }
         if (writer) {
             writer->Write(event);
         }
@@ -138,6 +143,13 @@ int RunLive(const LiveSession& session, std::ostream& out, std::ostream& err, co
                 fail(connecting.Error());
             }
             failed = true;
+            break;
+        }
+        if (session.stallTimeout.count() > 0 && joined->Joined() && !leaving &&
+            std::chrono::steady_clock::now() - lastRoomFrame > session.stallTimeout) {
+            // Pings are answered (the idle timeout sees pongs), but the room has moved nothing on.
+            fail("the room sent nothing for " + std::to_string(session.stallTimeout.count()) +
+                 " ms: the match has stalled");
             break;
         }
         if (stop && !leaving) {

@@ -18,13 +18,15 @@ struct LiveSession {
     std::string idFile;                           // when not empty: where the client id is kept between runs
     std::chrono::milliseconds idleTimeout{10000}; // a socket that receives nothing this long is lost
     std::chrono::milliseconds joinTimeout{15000}; // how long the server may take to answer the join
+    // > 0: a joined room that sends no frame this long (pongs do not count) has stalled: the session fails
+    std::chrono::milliseconds stallTimeout{0};
 };
 
 // Joins and prints FrameDumper lines to `out` until the room is left (by the server, or with
 // consent once `stop` becomes true). Diagnostics go to `err`, one line per failure with its reason.
 // Returns 0 when the room closed normally (the server closed it, or it was left with consent), and
 // 1 after any failure: the connection or the join failed, the server broke the protocol (a frame
-// that did not parse or decode), or the connection was lost or stopped answering.
+// that did not parse or decode), the connection was lost or stopped answering, or the room stalled.
 int RunLive(const LiveSession& session, std::ostream& out, std::ostream& err, const std::atomic<bool>& stop);
 
 // Prints the lines of a recorded session: the same lines the live session printed. Malformed

@@ -46,7 +46,13 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(100LL, 3600000LL));
     app.add_option("--join-timeout", joinMs, "ms the server may take to answer the join")
         ->check(CLI::Range(100LL, 3600000LL));
+    long long stallMs = 0;
+    app.add_option("--stall-timeout", stallMs,
+                   "ms the joined room may send nothing (pongs do not count) before the match counts as "
+                   "stalled (default: never)")
+        ->check(CLI::Range(100LL, 3600000LL));
     CLI11_PARSE(app, argc, argv);
+    session.stallTimeout = std::chrono::milliseconds(stallMs);
     session.idleTimeout = std::chrono::milliseconds(idleMs);
     session.joinTimeout = std::chrono::milliseconds(joinMs);
 

@@ -109,15 +109,25 @@ void AutoplayDriver::Update(float dt) {
 }
 
 bool AutoplayDriver::Act() {
-    if (Press(WidgetNames::ErrorOkButton) || Press(WidgetNames::TutorialOkButton) || TypeNickname()) {
-        return true;
-    }
+    // The connection problem popup covers every other screen of the lobby (the nickname popup of a first
+    // run among them, whose field a tap would then never reach): it is answered first.
     if (auto* tryAgain = FindWidget<engine::Button>(WidgetNames::TryAgainButton)) {
         if (!RetryDue(_connections)) {
             return false;
         }
         ++_connections.attempts;
         ClickAt(*tryAgain->gameObject());
+        return true;
+    }
+    if (Press(WidgetNames::ErrorOkButton) || Press(WidgetNames::TutorialOkButton) || TypeNickname()) {
+        return true;
+    }
+    // Nobody is there to wait for a stalled match: it is left, and counts as lost.
+    if (Press(WidgetNames::StallLeaveButton)) {
+        if (reporter != nullptr) {
+            reporter->ReportFailure(
+                "the match stalled: the server moved nothing on past the phase's deadline");
+        }
         return true;
     }
     if (VisitSettingsOnce()) {
@@ -128,7 +138,7 @@ bool AutoplayDriver::Act() {
     if (engine::Button* join = FindWidget<engine::Button>(WidgetNames::JoinButton);
         join != nullptr && (_pressedJoin.Get() != join || _time - _joinPressedAt >= 1.0)) {
         _connections = Retries{"connection"}; // PLAY is offered: the lobby is connected
-        if (!RetryDue(_joins)) {
+        if (TooManyLostMatches() || !RetryDue(_joins)) {
             return false;
         }
         _pressedJoin = join;
@@ -159,6 +169,20 @@ bool AutoplayDriver::Act() {
         return true;
     }
     return false;
+}
+
+bool AutoplayDriver::TooManyLostMatches() {
+    if (reporter == nullptr || reporter->matchesLostInARow() < maxLostMatches) {
+        return false;
+    }
+    if (!_gaveUp) {
+        _gaveUp = true;
+        engine::Log::Error("Autoplay gives up after {0} matches lost in a row: {1}",
+                           reporter->matchesLostInARow(), reporter->lastLoss());
+        reporter->GiveUp(fmt::format("{0} (gave up after {1} matches lost in a row)", reporter->lastLoss(),
+                                     reporter->matchesLostInARow()));
+    }
+    return true;
 }
 
 bool AutoplayDriver::RetryDue(Retries& retries) {

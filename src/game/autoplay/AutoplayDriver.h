@@ -4,7 +4,9 @@
 // touches the screen to move on from the end-of-match popup. A connection or a join that comes to nothing
 // is retried after a growing pause (1 s, 2 s, 4 s, ...); after `maxFailedAttempts` failed connections in a
 // row, or failed joins in a row without a match starting (a connection that works does not reset those),
-// the run gives up with the reason. It never calls game code directly: every action is a finger's tap or
+// the run gives up with the reason. So it does, rather than join again, after `maxLostMatches` matches in
+// a row that started and were lost (a server that resets every room socket or takes the player out of
+// every match). It never calls game code directly: every action is a finger's tap or
 // a text event injected at a widget's on-screen centre (engine::Input::Inject): a tap leaves no mouse
 // hover behind, so the screens it plays look as a phone's do.
 #pragma once
@@ -43,6 +45,8 @@ class LocationButton;
 // At the buyers it picks the best offer shown and sells when the total beats what the items' cells show
 // them to be worth (SellPolicy), else it leaves.
 //
+// A stalled match (its popup open): LEAVE, and the reporter is told why.
+//
 // Lock round: answers the lock offer with LockPolicy (lock when it stops the leader, now and then;
 // else pass), pressing LOCK or PASS once per offer. The gas station popup is confirmed.
 // the surplus is marked, then confirms. At the auction it bids, through the HUD's slider and bid button,
@@ -55,6 +59,7 @@ public:
     std::string nickname = "Player";
     float actionInterval = 0.25f;      // seconds between two actions
     int maxFailedAttempts = 4;         // joins or connections in a row that came to nothing, then give up
+    int maxLostMatches = 3;            // matches in a row lost after they started (reporter), then give up
     float firstRetryDelay = 1.0f;      // seconds before the first retry; doubles with each further one
     MatchReporter* reporter = nullptr; // reads the failures and ends the run; may be null (no limit)
     float retrySeconds = 1.0f;         // before pressing a place again in the same decision phase
@@ -84,6 +89,8 @@ private:
     // False while the pause before a retry of `retries` runs, or when the run has given up. The first
     // attempt needs no pause; every later one means the one before came to nothing.
     bool RetryDue(Retries& retries);
+    // True (and the run given up) once the reporter counts `maxLostMatches` lost matches in a row.
+    bool TooManyLostMatches();
     bool TypeNickname();
     bool VisitSettingsOnce();
     bool ChooseDestination();

@@ -58,6 +58,18 @@ void MatchReporter::Awake() {
             OnFailure("connection error: " + ErrorText(args));
         });
     }
+    if (onClientClose != nullptr) {
+        // A close follows every connection error; alone (a server that closes the socket it has just
+        // opened) it is the failure.
+        auto* listener = gameObject()->AddComponent<NetworkEventListener>(*onClientClose);
+        listener->Response.AddListener([this](const NetworkSender&, const NetworkArgs& args) {
+            if (!_failedSinceConnected) {
+                const auto* code = std::any_cast<int>(&args);
+                OnFailure(fmt::format("connection error: the server closed the connection (code {0})",
+                                      code != nullptr ? *code : 0));
+            }
+        });
+    }
     if (onRoomError != nullptr) {
         auto* listener = gameObject()->AddComponent<NetworkEventListener>(*onRoomError);
         listener->Response.AddListener([this](const NetworkSender&, const NetworkArgs& args) {
@@ -81,11 +93,16 @@ void MatchReporter::OnState(std::string_view stateName) {
     if (stateName == "Playing") {
         ++_matchesStarted;
         _lastFailure.clear();
+        _playing = true;
         FollowItems();
     }
     if (stateName == "Out" && _inMatch) {
         // The room went away before its match ended.
         _inMatch = false;
+        if (_playing) {
+            LoseMatch(_lastFailure.empty() ? std::string("the room closed before the match ended")
+                                           : _lastFailure);
+        }
         _matchSubscription.Unsubscribe();
         _gameSubscription.Unsubscribe();
         _itemsAdded.Unsubscribe();
@@ -160,24 +177,31 @@ void MatchReporter::OnGameChanged(net::schema::ChangeList changes) {
         }
         Progress();
         _inMatch = false;
+        const auto& players = roomReference->room->State().players;
+        const PlayerState* local = roomReference->GetLocalPlayer();
+        _matchSubscription.Unsubscribe();
+        _gameSubscription.Unsubscribe();
+        if (local == nullptr) {
+            // The match went on without the player: nothing of it was theirs.
+            _itemsAdded.Unsubscribe();
+            _itemsChanged.Unsubscribe();
+            LoseMatch("the server took the player out of the match");
+            continue;
+        }
+        _playing = false;
+        _lostInARow = 0;
         ++_matchesPlayed;
         if (result != nullptr) {
             result->matchesPlayed = _matchesPlayed;
         }
-        const auto& players = roomReference->room->State().players;
-        const PlayerState* local = roomReference->GetLocalPlayer();
         std::int32_t held = 0;
-        if (local != nullptr) {
-            for (std::size_t i = 0; i < local->items.Count(); ++i) {
-                held += local->items.At(i);
-            }
+        for (std::size_t i = 0; i < local->items.Count(); ++i) {
+            held += local->items.At(i);
         }
         Print(fmt::format(
             "match {0} ended: turns {1}, rank {2} of {3}, money ${4}, items held {5}, discarded {6}",
-            _matchesPlayed, _turnsSeen, Ranking::PlaceOf(players, local), players.Count(),
-            local != nullptr ? local->money : 0, held, _discarded));
-        _matchSubscription.Unsubscribe();
-        _gameSubscription.Unsubscribe();
+            _matchesPlayed, _turnsSeen, Ranking::PlaceOf(players, local), players.Count(), local->money, held,
+            _discarded));
         _itemsAdded.Unsubscribe();
         _itemsChanged.Unsubscribe();
         if (matchesToPlay > 0 && _matchesPlayed >= matchesToPlay) {
@@ -186,8 +210,16 @@ void MatchReporter::OnGameChanged(net::schema::ChangeList changes) {
     }
 }
 
+void MatchReporter::LoseMatch(std::string reason) {
+    _playing = false;
+    ++_lostInARow;
+    _lastLoss = std::move(reason);
+    Print("match lost: " + _lastLoss);
+}
+
 void MatchReporter::OnFailure(std::string reason) {
     Progress();
+    _failedSinceConnected = true;
     if (reason != _lastFailure) {
         _lastFailure = reason;
         if (!unattended || driverRetries) {
@@ -201,6 +233,7 @@ void MatchReporter::OnFailure(std::string reason) {
 
 void MatchReporter::OnConnected() {
     Progress();
+    _failedSinceConnected = false;
     Print("connected to the game server");
     if (_waitingForLobby) {
         Finish(0, {});

@@ -44,6 +44,9 @@ struct AutoplayResult {
 //                                                              one summary line per match: the units
 //                                                              held at the end, and those that left
 //                                                              the bag other than by a sale
+//   [play] match lost: <reason>                                a match that started and did not count: its
+//                                                              room went away before the end, or the
+//                                                              server took the player out of it
 //   [play] error: <reason>                                     a connection or room failure (once per reason)
 //   [play] stopped at turn <n> <PHASE>                          where stopAtPhase ends the run
 //   [play] failed: <reason>                                    an unattended run cannot reach the end
@@ -58,6 +61,7 @@ public:
     Scripts::NotificationSystem::GameEvent* enterPlayingState = nullptr;
     Scripts::NotificationSystem::NetworkEvent* onClientOpen = nullptr;
     Scripts::NotificationSystem::NetworkEvent* onClientError = nullptr;
+    Scripts::NotificationSystem::NetworkEvent* onClientClose = nullptr; // a close no error explained is one
     Scripts::NotificationSystem::NetworkEvent* onRoomError = nullptr;
 
     int matchesToPlay = 0;      // > 0: stop after this many matches, back in the lobby; 0: never stop
@@ -74,8 +78,14 @@ public:
     int matchesPlayed() const { return _matchesPlayed; }
     // How many times a match reached Playing: the driver's failure count starts again from each.
     int matchesStarted() const { return _matchesStarted; }
+    // Matches that reached Playing and were lost (see "match lost") since a match last counted, and
+    // the reason of the last one: the driver stops joining after a few.
+    int matchesLostInARow() const { return _lostInARow; }
+    const std::string& lastLoss() const { return _lastLoss; }
     // The last connection or room failure reported, in the words of its line; empty if none.
     const std::string& lastFailure() const { return _lastFailure; }
+    // A failure the driver met on screen (a stalled match it left): reported as the network's are.
+    void ReportFailure(std::string reason) { OnFailure(std::move(reason)); }
     // Ends an unattended run as failed with `reason` (the driver's last word after its retries).
     void GiveUp(std::string reason) { Finish(1, std::move(reason)); }
 
@@ -102,6 +112,7 @@ private:
     void FollowItems();
     void OnItemCount(const std::string& itemId, std::int32_t held);
     void StopAtPhase();
+    void LoseMatch(std::string reason);
 
     std::vector<std::string> _scenes; // loaded scene names, as last reported
     net::schema::Subscription _matchSubscription;
@@ -115,8 +126,12 @@ private:
     int _matchesPlayed = 0;
     int _matchesStarted = 0;
     std::string _lastFailure;
+    bool _failedSinceConnected = false; // a failure was reported since the last connection opened
     int _turnsSeen = 0;
     bool _inMatch = false;
+    bool _playing = false; // the followed match reached Playing and has neither counted nor been lost
+    int _lostInARow = 0;
+    std::string _lastLoss;
     bool _waitingForLobby = false; // the last match ended; the run stops once the lobby has reconnected
 };
 

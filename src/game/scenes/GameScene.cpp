@@ -33,6 +33,7 @@
 #include "game/scenes/SellPopupTemplate.h"
 #include "game/scenes/SoundSettings.h"
 #include "game/scenes/SpecialistTemplates.h"
+#include "game/scenes/StallPopupTemplate.h"
 #include "game/scenes/Ui.h"
 #include "game/scenes/WidgetNames.h"
 
@@ -298,7 +299,8 @@ void BuildGameScene(GameAssets& assets) {
     BuildLockRound(blockGroup, assets);
 
     BuildMapSettings(canvas, settingsButtonLayer, assets);
-    BuildReplayOverlay(assets); // after the canvas: over the scene and every popup created under it
+    BuildStallPopup(canvas, assets); // over every other popup of the match
+    BuildReplayOverlay(assets);      // after the canvas: over the scene and every popup created under it
 }
 
 } // namespace Korvadel

@@ -147,6 +147,7 @@ std::string GameSession::Start() {
         reporter->enterPlayingState = &_assets.enterPlayingState;
         reporter->onClientOpen = &_assets.onClientOpen;
         reporter->onClientError = &_assets.onClientError;
+        reporter->onClientClose = &_assets.onClientClose;
         reporter->onRoomError = &_assets.onRoomError;
         reporter->matchesToPlay = _options.matches;
         reporter->stopAtPhase = _options.stopAtPhase;

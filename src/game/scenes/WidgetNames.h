@@ -47,6 +47,9 @@ inline constexpr const char* LockOfferPopup = "LockOfferPopup";
 inline constexpr const char* LockButton = "LockButton";
 inline constexpr const char* PassButton = "PassButton";
 inline constexpr const char* BlockedPopup = "BlockedPopup";
+inline constexpr const char* StallPopup = "StallPopup";
+inline constexpr const char* StallWaitButton = "StallWaitButton";
+inline constexpr const char* StallLeaveButton = "StallLeaveButton";
 inline constexpr const char* GasStationPopup = "GasStationPopup";
 inline constexpr const char* GasStationConfirmButton = "GasStationConfirmButton";
 // The auction screen and the HUD's bid controls.

@@ -811,5 +811,56 @@ TEST_F(GameScreensTest, TheAuctionDrawShowsTheTiedBidsAndTheNextRound) {
     Save("auction_draw");
 }
 
+// A server that keeps the socket open and sends nothing more: once the phase's deadline and the margin
+// have passed, the stalled match popup says so; progress closes it, WAIT puts it off for as long again,
+// and LEAVE leaves the room with consent.
+TEST_F(GameScreensTest, AStalledMatchIsToldWithAChoiceToWaitOrLeave) {
+    auto& parameters = assets.roomReference.ServerGameConfig.gameParameters;
+    parameters.decisionTimeout = 4000;
+    parameters.lockTimeout = 1000;
+    parameters.actionTimeout = 3000;
+    room.AddPlayer({.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10});
+    room.AddPlayer(
+        {.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10, .isBot = true});
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(1.0);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    room.Patch([&] {
+        room.Set("game.gameStatus", "PLAYING");
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(8.5); // 4 s of decision and 5 s of margin: not yet
+    EXPECT_EQ(Active(WidgetNames::StallPopup), nullptr);
+    RunSeconds(1.0);
+    engine::GameObject* popup = Active(WidgetNames::StallPopup);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(OverlappingTexts(*popup), std::vector<std::string>{});
+    Save("stalled");
+
+    room.Set("matchState.turnState", "LOCK"); // the server moves on: the popup goes
+    RunSeconds(0.2);
+    EXPECT_EQ(Active(WidgetNames::StallPopup), nullptr);
+    RunSeconds(7.0); // a lock round of two players: 2 s, and the margin
+    ASSERT_NE(Active(WidgetNames::StallPopup), nullptr);
+
+    const auto press = [&](const char* name) {
+        engine::GameObject* button = Active(name);
+        ASSERT_NE(button, nullptr) << name;
+        const engine::Rect rect = button->WorldRect();
+        engine::Input::InjectClick({rect.x + rect.w / 2.0f, rect.y + rect.h / 2.0f});
+        RunSeconds(0.2);
+    };
+    press(WidgetNames::StallWaitButton);
+    EXPECT_EQ(Active(WidgetNames::StallPopup), nullptr);
+    RunSeconds(6.0);
+    EXPECT_EQ(Active(WidgetNames::StallPopup), nullptr) << "WAIT puts it off for the whole time again";
+    RunSeconds(1.5);
+    ASSERT_NE(Active(WidgetNames::StallPopup), nullptr);
+    press(WidgetNames::StallLeaveButton);
+    EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
+}
+
 } // namespace
 } // namespace Korvadel::Testing

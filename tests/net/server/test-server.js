@@ -14,7 +14,8 @@
 //              "silent": true it sends the state only, then stops reading its socket (pings
 //              unanswered), as a frozen server does. "script": "refs" sets a ref to null and back
 //              and adds map keys; "script": "bad-patch" sends a patch that does not decode. Both
-//              then disconnect the room.
+//              then disconnect the room. With "mute": true it sends the state only and goes on answering
+//              pings, as a server whose match has stalled.
 //
 // A second, hostile server (its port printed as "HOSTILE <port>" before LISTENING) speaks the
 // matchmaking protocol wrongly; the first path segment of the socket URL picks the fault:
@@ -23,6 +24,13 @@
 //   /no-answer            never answers a join
 //   /truncated-join-room  reserves a seat; the room socket then sends a JOIN_ROOM cut short
 //   /close-after-seat     reserves a seat; the room socket then closes the TCP connection at once
+//   /truncated-id         a USER_ID frame whose length byte runs past its end
+//   /unknown-code         a frame of an unknown protocol code instead of USER_ID
+//   /close-after-open     closes the socket (code 1000) as soon as it is open
+//   /oversized            a WebSocket frame header announcing 1 TiB
+//   /late-answer          answers a join only after --late-ms (default 1500) ms, then the next one at once
+// The matchmaking faults that send no USER_ID (bad-id, truncated-id, unknown-code, oversized) answer no
+// join either. With --fault NAME, a socket URL without a fault segment (the game's own) gets that fault.
 'use strict';
 
 const http = require('http');
@@ -165,10 +173,11 @@ class EchoRoom extends colyseus.Room {
         break;
       case 'socket':
         // Bytes written on the TCP connection past the WebSocket framing (hostile frames), then
-        // the connection ended ("end"), reset ("reset") or left open.
+        // the connection ended ("end"), reset ("reset"), no longer read ("stop-reading") or left open.
         client._socket.write(Buffer.from(message.hex, 'hex'), () => {
           if (message.then === 'end') client._socket.end();
           if (message.then === 'reset') client._socket.resetAndDestroy();
+          if (message.then === 'stop-reading') client._socket.pause();
         });
         break;
       case 'silent':
@@ -245,6 +254,7 @@ class GameRoom extends colyseus.Room {
     player.buffs = new MapSchema();
     this.state.players[client.sessionId] = player;
     const id = client.sessionId;
+    if (options.mute === true) return; // the state, then nothing: pings are still answered
     if (options.silent === true) {
       this.clock.setTimeout(() => client._socket.pause(), 300);
       return;
@@ -314,6 +324,7 @@ function startHostile(host, done) {
   const wss = new WebSocket.Server({ server });
   wss.on('connection', (socket, request) => {
     const segments = request.url.split('?')[0].split('/').filter((part) => part.length > 0);
+    if (segments.length === 0 && defaultFault) segments.push(defaultFault);
     const fault = segments[0];
     print(`HOSTILE-CONNECTION ${request.url}`);
     if (segments.length > 1) { // a room socket: /<fault>/<processId>/<roomId>
@@ -321,7 +332,16 @@ function startHostile(host, done) {
       if (fault === 'close-after-seat') socket._socket.destroy();
       return;
     }
-    socket.send(Buffer.concat([Buffer.from([1]), shortString(fault === 'bad-id' ? 'a/b?c' : 'hostileId1')]));
+    if (fault === 'close-after-open') {
+      socket.close(1000);
+      return;
+    }
+    if (fault === 'truncated-id') socket.send(Buffer.from('010a616263', 'hex'));
+    else if (fault === 'unknown-code') socket.send(Buffer.from('2a0102', 'hex'));
+    else if (fault === 'oversized') socket._socket.write(Buffer.from('827f0000010000000000', 'hex'));
+    else socket.send(Buffer.concat([Buffer.from([1]), shortString(fault === 'bad-id' ? 'a/b?c' : 'hostileId1')]));
+    const silent = ['bad-id', 'truncated-id', 'unknown-code', 'oversized', 'no-answer'];
+    let answered = 0;
     socket.on('message', (data) => {
       let request;
       try {
@@ -331,14 +351,18 @@ function startHostile(host, done) {
       }
       if (!Array.isArray(request) || request[0] !== 9) return;
       const requestId = request[2] && request[2].requestId;
-      if (fault === 'no-answer' || fault === 'bad-id') return;
-      const answered = fault === 'wrong-request' ? (requestId + 7) % 255 : requestId;
-      socket.send(Buffer.concat([Buffer.from([9, answered]), shortString('r1'), shortString('p1')]));
+      if (silent.includes(fault)) return;
+      const reply = fault === 'wrong-request' ? (requestId + 7) % 255 : requestId;
+      const send = () => socket.send(Buffer.concat([Buffer.from([9, reply]), shortString('r1'), shortString('p1')]));
+      if (fault === 'late-answer' && answered++ === 0) setTimeout(send, lateMs);
+      else send();
     });
   });
   server.listen(0, host, () => done(server.address().port));
 }
 
+const defaultFault = argument('--fault', '');
+const lateMs = Number(argument('--late-ms', '1500'));
 const host = argument('--host', '127.0.0.1');
 const port = Number(argument('--port', '0'));
 const httpServer = http.createServer();
