@@ -105,7 +105,7 @@ int Run(const app::AppOptions& options) {
     config.backend = backend.get();
     config.fixedStep = options.headless ? options.headlessStep : 0.0;
     config.settingsDir = options.settingsDir;
-    config.settingsInstanceKeys = {Korvadel::SettingsKeys::ClientId};
+    config.settingsInstanceKeys = Korvadel::SettingsKeys::InstanceKeys();
     config.seed = options.seed;
     config.clearColor = {18, 24, 38, 255};
     engine::Engine engine(config);

@@ -47,6 +47,25 @@ void AnalyticsController::Send(const AnalyticsEvent& event) {
     EventLogged.Invoke(event);
 }
 
+void AnalyticsController::SetCollectionEnabled(bool enabled) {
+    if (enabled == CollectionEnabled()) {
+        return; // the popup setting its toggle from the stored choice
+    }
+    engine::StoredSettings::SetInt(SettingsKeys::AnalyticsOff, enabled ? 0 : 1);
+    if (enabled) {
+        engine::Log::Info("Analytics switched on by the player");
+    } else {
+        engine::Log::Info("Analytics switched off by the player: the queued events are deleted");
+    }
+    if (client != nullptr) {
+        client->SetAnalyticsCollectionEnabled(enabled);
+    }
+}
+
+bool AnalyticsController::CollectionEnabled() {
+    return engine::StoredSettings::GetInt(SettingsKeys::AnalyticsOff, 0) != 1;
+}
+
 void AnalyticsController::OnMatchStarted() {
     Run("OnMatchStarted", [&](const MatchFacts& facts, const ServerGameConfig& config) {
         Send(MatchEvents::MatchStarted(facts, config,

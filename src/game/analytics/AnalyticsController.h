@@ -69,6 +69,11 @@ public:
 
     void Send(const AnalyticsEvent& event);
 
+    // The player's choice, kept in the stored settings and applied to the client from its next event:
+    // off deletes what is queued. CollectionEnabled() reads the stored choice (on by default).
+    void SetCollectionEnabled(bool enabled);
+    static bool CollectionEnabled();
+
 private:
     // The room's facts, or nothing (with an error line naming `operation`) without a joined room.
     std::optional<MatchFacts> Facts(const char* operation) const;
