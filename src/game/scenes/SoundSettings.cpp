@@ -56,7 +56,7 @@ engine::Toggle* ToggleRow(engine::GameObject* panel, const std::string& toggleNa
 engine::GameObject* BuildSettingsPopup(engine::GameObject* canvas, GameAssets& assets) {
     engine::GameObject* root = Ui::PopupRoot(canvas, WidgetNames::SettingsPopup);
     engine::GameObject* panel =
-        Ui::Panel(root, "Panel", {270, 480}, {460, 552}, Ui::PopupCardColour)->gameObject();
+        Ui::Panel(root, "Panel", {270, 536}, {460, 552}, Ui::PopupCardColour)->gameObject();
     Ui::Text(panel, "Title", "Settings", {230, 52}, {300, 50}, 32, true);
     engine::Image* close =
         Ui::Picture(panel, WidgetNames::SettingsCloseButton, "UI/button_round_close", {412, 48}, {56, 56});
