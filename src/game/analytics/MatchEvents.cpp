@@ -134,7 +134,7 @@ std::string MatchEvents::BoostCountName(const std::string& categoryId,
     const auto isTaken = [&](const std::string& name) {
         return std::find(taken.begin(), taken.end(), name) != taken.end();
     };
-    if (const std::string plain = categoryId + std::string(Suffix);
+    if (std::string plain = categoryId + std::string(Suffix);
         analytics::WireFormat::IsValidName(plain, MaxName) && !isTaken(plain)) {
         return plain;
     }
