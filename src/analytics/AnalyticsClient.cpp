@@ -36,6 +36,7 @@ AnalyticsClient::AnalyticsClient(AnalyticsSettings settings)
       _jitterState(std::random_device{}() | 1ULL) {
     _accepting = !_settings.endpoint.empty();
     _purge = !_settings.collectionEnabled;
+    _purging = _purge;
     std::random_device random;
     _eventIdPrefix = fmt::format("{:08x}{:08x}", random(), random());
 }
@@ -98,6 +99,7 @@ void AnalyticsClient::SetAnalyticsCollectionEnabled(bool enabled) {
             _pending.clear();
             _durableSeq = _loggedSeq;
             _purge = true;
+            _purging = true;
         }
         _optOutDeleted.fetch_add(waiting);
         _pendingReady.notify_one();
@@ -319,6 +321,8 @@ void AnalyticsClient::RunWriter() {
             } else {
                 Log(LogLevel::Error, fmt::format("Analytics queue cannot be emptied: {}", error));
             }
+            std::lock_guard lock(_pendingMutex);
+            _purging = _purge; // another purge may have been asked for meanwhile
         }
         if (!batch.empty()) {
             if (_queue.Append(batch, _settings.maxQueuedEvents, dropped, error)) {
@@ -373,7 +377,7 @@ void AnalyticsClient::RunSender() {
             for (;;) {
                 const auto now = std::chrono::steady_clock::now();
                 stopping = _stopSender;
-                const bool due = _collecting.load() && _queue.Count() > 0;
+                const bool due = _collecting.load() && !_purging.load() && _queue.Count() > 0;
                 if (stopping) {
                     // One attempt at shutdown even while backing off; after a failure the rest waits.
                     if (!due || now >= _senderDeadline || (triedSinceStop && now < nextAttempt)) {

@@ -137,6 +137,7 @@ private:
     std::atomic<bool> _abortRequest{false};
     std::atomic<bool> _accepting{false}; // false when off or when the check failed
     std::atomic<bool> _collecting;       // the sender's view of _collectionEnabled
+    std::atomic<bool> _purging{false};   // a purge is asked for and not done: nothing is sent
 
     std::atomic<DependencyStatus> _status{DependencyStatus::UnavailableOther};
     EventQueue _queue;
