@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // The decoder benchmark's streams: a deterministic match simulation encoded with the real
-// @colyseus/schema 0.4.61 encoder, holding only what a 0.4.61 server can send.
+// @colyseus/schema 0.4.61 encoder, holding only what a 0.4.61 server can send, removals from the
+// maps of int8 included.
 //   NODE_PATH=server/node_modules node bench/tools/gen-streams.js
 // Writes (in bench/streams):
 //   handshake.bin                 Reflection.encode(state), as colyseus 0.10 sends on JOIN_ROOM
@@ -40,13 +41,15 @@ function mulberry32(a) {
   };
 }
 
-// A 0.4.57+ server cannot delete from a map of primitives: `delete` throws in
-// ChangeTree.deleteIndex (it dereferences an index map only maps of records have). So, as the game
-// server does, counts go down to 0 and stay, bids are reset to 0, auction lots are slots that the
-// next auction overwrites; only maps of records lose keys. A c0 where a map of int8 expects a
-// value is therefore the number -64, never a removal; the counts here stay within 0..127.
+// 0.4.61's `delete` on a map of primitives throws before it records anything (ChangeTree.deleteIndex
+// looks the value up in an index only maps of records have) unless the value is undefined: a server
+// removes such a key by clearing it first, and the patch then carries the key's index (or its name,
+// for a key the client never saw) followed by c0. Sold-out items and spent buffs leave their maps
+// that way; bids are reset to 0 and auction lots are slots that the next auction overwrites. A key is
+// never removed and set again within one patch: 0.4.61 would send the new value under its old index
+// while moving the key to the end of its own order.
 function mapDelete(map, key) {
-  if (typeof map[key] !== "object") throw new Error(`a 0.4.61 server cannot delete "${key}" from a map of primitives`);
+  if (typeof map[key] !== "object") map[key] = undefined;
   delete map[key];
 }
 
@@ -100,7 +103,8 @@ function simulate(name, cfg) {
   check("full state");
 
   const P = (sid) => state.players[sid];
-  const itemKeys = (pl) => Object.keys(pl.items).filter((k) => pl.items[k] > 0); // held, not sold out
+  const itemKeys = (pl) => Object.keys(pl.items);
+  const takeItem = (pl, k) => { if (pl.items[k] > 1) pl.items[k] = pl.items[k] - 1; else mapDelete(pl.items, k); };
 
   // ---- lobby -> game start ---------------------------------------------------------------
   for (const sid of sids) { P(sid).ready = true; emit(); }
@@ -152,8 +156,7 @@ function simulate(name, cfg) {
         const keys = itemKeys(pl);
         switch (pl.action) {
           case "market": if (keys.length) {
-            const k = pick(keys);
-            pl.items[k] = pl.items[k] - 1;
+            takeItem(pl, pick(keys));
             pl.money = pl.money + 10 + ri(20);
           } break;
           case "dumpster": {
@@ -171,11 +174,10 @@ function simulate(name, cfg) {
             const b = pick(Object.keys(ms.buyersState.buyers));
             const want = ms.buyersState.buyers[b];
             if (pl.items[want] > 0) {
-              pl.items[want] = pl.items[want] - 1;
+              takeItem(pl, want);
               pl.money = pl.money + 50;
             } else if (keys.length) {
-              const k = pick(keys);
-              pl.items[k] = pl.items[k] - 1; pl.money = pl.money + 15;
+              takeItem(pl, pick(keys)); pl.money = pl.money + 15;
             }
             ms.buyersState.buyers[b] = itemName(ri(cfg.itemPool));
           } break;
@@ -223,7 +225,7 @@ function simulate(name, cfg) {
     ms.turnState = "END";
     for (const sid of sids) {
       const pl = P(sid);
-      for (const b of Object.keys(pl.buffs)) if (pl.buffs[b] > 0) pl.buffs[b] = pl.buffs[b] - 1;
+      for (const b of Object.keys(pl.buffs)) if (pl.buffs[b] > 1) pl.buffs[b] = pl.buffs[b] - 1; else mapDelete(pl.buffs, b);
     }
     emit();
   }

@@ -2,6 +2,8 @@
 // validating /debug/mp/collect), checks them against the service's limits,
 // keeps the events (in memory with a cap, optionally appended to a JSONL file)
 // and shows the last matches at GET /analytics (JSON at /analytics.json).
+// An event whose event_id parameter this client id sent before is a copy (a batch
+// sent again after its answer was lost): it is dropped and counted, not stored.
 "use strict";
 
 const fs = require("fs");
@@ -112,6 +114,11 @@ function createCollector(options = {}) {
   const maxEvents = options.maxEvents || 10000;
   const log = options.log || (() => {});
   const events = [];
+  // The ids of the events kept (client id and event_id), oldest first, bounded
+  // like the events; `duplicates` counts the copies dropped.
+  const seen = new Set();
+  const seenOrder = [];
+  let duplicates = 0;
   let stream = null;
   if (options.file) {
     stream = fs.createWriteStream(options.file, { flags: "a" });
@@ -121,6 +128,16 @@ function createCollector(options = {}) {
   function store(body) {
     const received = new Date().toISOString();
     for (const event of body.events) {
+      const id = event.params && typeof event.params.event_id === "string" ? `${body.client_id} ${event.params.event_id}` : null;
+      if (id !== null) {
+        if (seen.has(id)) {
+          duplicates++;
+          continue;
+        }
+        seen.add(id);
+        seenOrder.push(id);
+        if (seenOrder.length > maxEvents * 10) seen.delete(seenOrder.shift());
+      }
       const record = {
         received,
         client_id: body.client_id,
@@ -214,7 +231,7 @@ tr.match td.e{color:#0a5}tr.auction td.e{color:#a50}tr.player td.e{color:#a05}tr
 .k{color:#555}.s{color:#a31515;font-family:monospace}.n{color:#164;font-family:monospace}
 </style></head>
 <body><h1>Korvadel analytics: last matches</h1>
-<p class="summary">${events.length} event${events.length === 1 ? "" : "s"} stored; the most recent match first, its events in the order they were logged. Raw events: <a href="/analytics.json">/analytics.json</a>.</p>
+<p class="summary">${events.length} event${events.length === 1 ? "" : "s"} stored, ${duplicates} cop${duplicates === 1 ? "y" : "ies"} of events stored already dropped; the most recent match first, its events in the order they were logged. Raw events: <a href="/analytics.json">/analytics.json</a>.</p>
 ${sections.length ? sections.join("\n") : "<p>No events yet.</p>"}
 </body></html>
 `;
@@ -275,7 +292,7 @@ ${sections.length ? sections.join("\n") : "<p>No events yet.</p>"}
       return true;
     }
     if (req.method === "GET" && path === "/analytics.json") {
-      answer(res, 200, { events });
+      answer(res, 200, { events, duplicates });
       return true;
     }
     return false;
@@ -286,7 +303,7 @@ ${sections.length ? sections.join("\n") : "<p>No events yet.</p>"}
     return new Promise((resolve) => (stream ? stream.end(resolve) : resolve()));
   }
 
-  return { handle, events, matches, close };
+  return { handle, events, matches, close, duplicates: () => duplicates };
 }
 
 module.exports = { createCollector, validate, LIMITS };

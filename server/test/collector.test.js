@@ -115,3 +115,19 @@ test("the game server still answers 404 elsewhere and events go to the JSONL fil
   const lines = fs.readFileSync(file, "utf8").trim().split("\n").map((line) => JSON.parse(line));
   assert.deepEqual(lines.map((e) => [e.name, e.client_id]), [["a", "c1"], ["b", "c1"]]);
 });
+
+test("an event sent again with the same event_id by the same client is stored once and counted", async () => {
+  await withServer({}, async ({ base }) => {
+    const batch = body([event("turn_started", { room_id: "R1", event_id: "a-1" }), event("turn_finished", { room_id: "R1", event_id: "a-2" })]);
+    assert.equal((await post(`${base}/mp/collect`, batch)).status, 204);
+    assert.equal((await post(`${base}/mp/collect`, batch)).status, 204); // the answer to the first was lost
+    // Another client's id, or an event without one, is not a copy.
+    assert.equal((await post(`${base}/mp/collect`, body([event("turn_started", { event_id: "a-1" })], { client_id: "c2" }))).status, 204);
+    assert.equal((await post(`${base}/mp/collect`, body([event("no_id"), event("no_id")]))).status, 204);
+    const { events, duplicates } = await (await fetch(`${base}/analytics.json`)).json();
+    assert.deepEqual(events.map((e) => `${e.client_id} ${e.name}`), ["c1 turn_started", "c1 turn_finished", "c2 turn_started", "c1 no_id", "c1 no_id"]);
+    assert.equal(duplicates, 2);
+    const html = await (await fetch(`${base}/analytics`)).text();
+    assert.ok(html.includes("5 events stored, 2 copies of events stored already dropped"), html);
+  });
+});

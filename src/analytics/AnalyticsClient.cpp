@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 namespace analytics {
 
@@ -31,8 +32,13 @@ std::string Shown(std::string_view text) {
 
 AnalyticsClient::AnalyticsClient(AnalyticsSettings settings)
     : _settings(std::move(settings)), _redactedEndpoint(HttpPoster::RedactUrl(_settings.endpoint)),
-      _collectionEnabled(_settings.collectionEnabled), _jitterState(std::random_device{}() | 1ULL) {
+      _collectionEnabled(_settings.collectionEnabled), _collecting(_settings.collectionEnabled),
+      _jitterState(std::random_device{}() | 1ULL) {
     _accepting = !_settings.endpoint.empty();
+    _purge = !_settings.collectionEnabled;
+    _purging = _purge;
+    std::random_device random;
+    _eventIdPrefix = fmt::format("{:08x}{:08x}", random(), random());
 }
 
 AnalyticsClient::~AnalyticsClient() {
@@ -84,6 +90,23 @@ void AnalyticsClient::Poll() {
 
 void AnalyticsClient::SetAnalyticsCollectionEnabled(bool enabled) {
     _collectionEnabled = enabled;
+    _collecting = enabled;
+    if (!enabled) {
+        std::size_t waiting = 0;
+        {
+            std::lock_guard lock(_pendingMutex);
+            waiting = _pending.size();
+            _pending.clear();
+            _durableSeq = _loggedSeq;
+            _purge = true;
+            _purging = true;
+        }
+        _optOutDeleted.fetch_add(waiting);
+        _pendingReady.notify_one();
+        _durableChanged.notify_all();
+    }
+    { std::lock_guard lock(_senderMutex); }
+    _senderWake.notify_all();
 }
 
 void AnalyticsClient::SetUserProperty(std::string_view name, std::string_view value) {
@@ -123,8 +146,9 @@ void AnalyticsClient::LogEvent(std::string_view name, std::span<const Parameter>
     }
     QueuedEvent event;
     event.loggedMicros = NowMicros();
+    const std::string eventId = fmt::format("{}-{}", _eventIdPrefix, ++_eventCount);
     std::string error;
-    if (!WireFormat::EncodeEvent(name, parameters, event.loggedMicros, event.json, error)) {
+    if (!WireFormat::EncodeEvent(name, parameters, event.loggedMicros, eventId, event.json, error)) {
         _rejected.fetch_add(1, std::memory_order_relaxed);
         Log(LogLevel::Error, fmt::format("Analytics event \"{}\" not logged: {}", Shown(name), Shown(error)));
         return;
@@ -170,6 +194,7 @@ AnalyticsStats AnalyticsClient::Stats() const {
     stats.overflowDropped = _overflowDropped.load();
     stats.staleDropped = _staleDropped.load();
     stats.failedAttempts = _failedAttempts.load();
+    stats.optOutDeleted = _optOutDeleted.load();
     stats.queued = _queue.Count();
     return stats;
 }
@@ -271,10 +296,12 @@ void AnalyticsClient::RunWriter() {
     std::vector<QueuedEvent> batch;
     for (;;) {
         std::uint64_t seq = 0;
+        bool purge = false;
         {
             std::unique_lock lock(_pendingMutex);
-            _pendingReady.wait(lock, [&] { return !_pending.empty() || _stopWriter; });
-            if (_pending.empty()) {
+            _pendingReady.wait(lock, [&] { return !_pending.empty() || _stopWriter || _purge; });
+            purge = std::exchange(_purge, false);
+            if (_pending.empty() && !purge) {
                 return; // stopping, and everything is committed
             }
             batch.swap(_pending);
@@ -282,11 +309,28 @@ void AnalyticsClient::RunWriter() {
         }
         std::size_t dropped = 0;
         std::string error;
-        if (_queue.Append(batch, _settings.maxQueuedEvents, dropped, error)) {
-            _durable.fetch_add(batch.size());
-        } else {
-            Log(LogLevel::Error,
-                fmt::format("Analytics: {} events could not be stored: {}", batch.size(), error));
+        // Before the batch: its events were logged after collection was switched off (and on again).
+        if (purge) {
+            const std::size_t queued = _queue.Count();
+            if (_queue.Clear(error)) {
+                _optOutDeleted.fetch_add(queued);
+                if (queued > 0) {
+                    Log(LogLevel::Info,
+                        fmt::format("Analytics collection is off: {} queued events deleted", queued));
+                }
+            } else {
+                Log(LogLevel::Error, fmt::format("Analytics queue cannot be emptied: {}", error));
+            }
+            std::lock_guard lock(_pendingMutex);
+            _purging = _purge; // another purge may have been asked for meanwhile
+        }
+        if (!batch.empty()) {
+            if (_queue.Append(batch, _settings.maxQueuedEvents, dropped, error)) {
+                _durable.fetch_add(batch.size());
+            } else {
+                Log(LogLevel::Error,
+                    fmt::format("Analytics: {} events could not be stored: {}", batch.size(), error));
+            }
         }
         if (dropped > 0) {
             const auto total = _overflowDropped.fetch_add(dropped) + dropped;
@@ -333,20 +377,20 @@ void AnalyticsClient::RunSender() {
             for (;;) {
                 const auto now = std::chrono::steady_clock::now();
                 stopping = _stopSender;
+                const bool due = _collecting.load() && !_purging.load() && _queue.Count() > 0;
                 if (stopping) {
                     // One attempt at shutdown even while backing off; after a failure the rest waits.
-                    if (_queue.Count() == 0 || now >= _senderDeadline ||
-                        (triedSinceStop && now < nextAttempt)) {
+                    if (!due || now >= _senderDeadline || (triedSinceStop && now < nextAttempt)) {
                         _senderDone = true;
                         _senderExited.notify_all();
                         return;
                     }
                     break;
                 }
-                if (_queue.Count() > 0 && now >= nextAttempt) {
+                if (due && now >= nextAttempt) {
                     break;
                 }
-                if (_queue.Count() > 0) {
+                if (due) {
                     _senderWake.wait_until(lock, nextAttempt);
                 } else {
                     _senderWake.wait(lock);
@@ -357,6 +401,19 @@ void AnalyticsClient::RunSender() {
             triedSinceStop = true;
         }
         std::string error;
+        if (!_deliveredKept.empty()) {
+            if (_queue.Remove(_deliveredKept, error)) {
+                _delivered.fetch_add(_deliveredKept.size());
+                _deliveredKept.clear();
+                _attempt = 0;
+            } else {
+                const auto delay = NextRetryDelay();
+                nextAttempt = std::chrono::steady_clock::now() + delay;
+                Log(LogLevel::Error, fmt::format("Analytics queue cannot be written: {}: next try in {} ms",
+                                                 error, delay.count()));
+            }
+            continue;
+        }
         if (!_queue.ReadOldest(limits::EventsPerRequest, rows, error)) {
             Log(LogLevel::Error, fmt::format("Analytics queue cannot be read: {}", error));
             nextAttempt = std::chrono::steady_clock::now() + NextRetryDelay();
@@ -411,13 +468,34 @@ void AnalyticsClient::RunSender() {
         }
         const HttpAnswer answer = poster.Post(_settings.endpoint, body, timeout, _abortRequest);
         if (answer.status >= 200 && answer.status < 300) {
+            _attempt = 0;
+            _refusalLogged = false;
+            nextAttempt = std::chrono::steady_clock::now();
             if (_queue.Remove(ids, error)) {
                 _delivered.fetch_add(ids.size());
             } else {
-                Log(LogLevel::Error, fmt::format("Analytics queue cannot be written: {}", error));
+                // Kept out of every later batch until they are deleted: a delivered event is not sent
+                // again from this run, and the queue is not hammered while it fails.
+                _deliveredKept = std::move(ids);
+                const auto delay = NextRetryDelay();
+                nextAttempt += delay;
+                Log(LogLevel::Error, fmt::format("Analytics: {} delivered events cannot be deleted from the "
+                                                 "queue ({}): next try in {} ms, none is sent again",
+                                                 _deliveredKept.size(), error, delay.count()));
             }
-            _attempt = 0;
-            nextAttempt = std::chrono::steady_clock::now();
+        } else if (answer.status == 401 || answer.status == 403 || answer.status == 404) {
+            // A wrong address or API secret: the events are kept for when the endpoint is fixed.
+            _failedAttempts.fetch_add(1);
+            const auto delay = NextRetryDelay();
+            nextAttempt = std::chrono::steady_clock::now() + delay;
+            if (!_refusalLogged) {
+                _refusalLogged = true;
+                Log(LogLevel::Error,
+                    fmt::format(
+                        "Analytics collector {} refuses the events with HTTP {} (check the address and "
+                        "its api_secret): they stay queued and are tried again with growing waits",
+                        _redactedEndpoint, answer.status));
+            }
         } else if (answer.status >= 400 && answer.status < 500 && answer.status != 408 &&
                    answer.status != 429) {
             // The collector will never take this batch: keeping it would block every later event.

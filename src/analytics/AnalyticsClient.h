@@ -25,14 +25,15 @@ namespace analytics {
 
 // Counters since the client was made (and the queue's current length).
 struct AnalyticsStats {
-    std::uint64_t logged = 0;          // events accepted by LogEvent
-    std::uint64_t rejected = 0;        // events outside the limits, never queued
-    std::uint64_t durable = 0;         // events committed to the queue
-    std::uint64_t delivered = 0;       // events answered with a 2xx
-    std::uint64_t refused = 0;         // events in batches answered with a 4xx (dropped)
+    std::uint64_t logged = 0;    // events accepted by LogEvent
+    std::uint64_t rejected = 0;  // events outside the limits, never queued
+    std::uint64_t durable = 0;   // events committed to the queue
+    std::uint64_t delivered = 0; // events answered with a 2xx
+    std::uint64_t refused = 0;   // events in batches answered with a 4xx other than 401, 403, 404 (dropped)
     std::uint64_t overflowDropped = 0; // oldest events dropped because the queue was full
     std::uint64_t staleDropped = 0;    // events past the 72 hour limit, dropped
-    std::uint64_t failedAttempts = 0;  // deliveries that will be retried (network error, 5xx)
+    std::uint64_t failedAttempts = 0;  // deliveries that will be retried (network error, 5xx, 401, 403, 404)
+    std::uint64_t optOutDeleted = 0;   // events deleted because collection was switched off
     std::size_t queued = 0;            // events in the queue now
 };
 
@@ -46,6 +47,12 @@ struct AnalyticsStats {
 //
 // Until the check has opened the queue, events wait in memory; if it fails they are discarded.
 // The destructor delivers what it can within shutdownBudget and keeps the rest for the next start.
+//
+// Every event carries an id of its own (the parameter names::ParameterEventId), the same in every
+// copy sent: a batch whose answer was lost, or whose POST was cut at shutdown, goes again, and the
+// collector drops what it stored already. An endpoint that answers 401, 403 or 404 (a wrong address
+// or API secret) keeps the events queued, within the age and size limits, and is said once in the
+// log; other 4xx answers drop the batch they refuse.
 class AnalyticsClient {
 public:
     explicit AnalyticsClient(AnalyticsSettings settings);
@@ -60,7 +67,9 @@ public:
     // Runs the continuations that are due, on the calling thread. Call it once a frame.
     void Poll();
 
-    void SetAnalyticsCollectionEnabled(bool enabled); // off: LogEvent drops events
+    // Off: LogEvent drops events from the next one, what waits in memory or in the queue is deleted
+    // and nothing more is sent. A client made with collectionEnabled false empties its queue too.
+    void SetAnalyticsCollectionEnabled(bool enabled);
     // Applies to the events logged after it. An empty value removes the property; a name or value
     // outside the limits is logged and ignored.
     void SetUserProperty(std::string_view name, std::string_view value);
@@ -95,6 +104,8 @@ private:
 
     // Caller's thread only.
     bool _collectionEnabled;
+    std::string _eventIdPrefix; // random, one per client object
+    std::uint64_t _eventCount = 0;
     std::string _userId;
     std::map<std::string, std::string, std::less<>> _userProperties;
     std::string _userPropertiesJson;
@@ -114,6 +125,7 @@ private:
     std::uint64_t _loggedSeq = 0;  // events handed over
     std::uint64_t _durableSeq = 0; // of those, committed (or discarded once storage is gone)
     bool _stopWriter = false;
+    bool _purge = false; // the queue is to be emptied (collection was switched off)
 
     // Sender's wake-ups.
     std::mutex _senderMutex;
@@ -124,6 +136,8 @@ private:
     bool _senderDone = false; // under _senderMutex
     std::atomic<bool> _abortRequest{false};
     std::atomic<bool> _accepting{false}; // false when off or when the check failed
+    std::atomic<bool> _collecting;       // the sender's view of _collectionEnabled
+    std::atomic<bool> _purging{false};   // a purge is asked for and not done: nothing is sent
 
     std::atomic<DependencyStatus> _status{DependencyStatus::UnavailableOther};
     EventQueue _queue;
@@ -132,9 +146,13 @@ private:
     bool _shutDown = false;
     unsigned _attempt = 0;      // sender thread: failed deliveries in a row
     std::uint64_t _jitterState; // sender thread
+    // Sender thread: rows delivered whose deletion from the queue failed; deleted before anything
+    // else is sent, so that they never go twice from this run.
+    std::vector<std::int64_t> _deliveredKept;
+    bool _refusalLogged = false; // sender thread: the endpoint's 401/403/404 was said
 
     std::atomic<std::uint64_t> _logged{0}, _rejected{0}, _durable{0}, _delivered{0}, _refused{0},
-        _overflowDropped{0}, _staleDropped{0}, _failedAttempts{0};
+        _overflowDropped{0}, _staleDropped{0}, _failedAttempts{0}, _optOutDeleted{0};
 };
 
 } // namespace analytics

@@ -269,6 +269,19 @@ bool EventQueue::Remove(std::span<const std::int64_t> ids, std::string& error) {
     return true;
 }
 
+bool EventQueue::Clear(std::string& error) {
+    std::lock_guard lock(_mutex);
+    if (_db == nullptr) {
+        error = "the queue is not open";
+        return false;
+    }
+    if (!Exec("DELETE FROM events", error)) {
+        return false;
+    }
+    _count = 0;
+    return true;
+}
+
 std::size_t EventQueue::Count() const {
     std::lock_guard lock(_mutex);
     return _count;

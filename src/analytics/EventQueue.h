@@ -43,6 +43,8 @@ public:
     bool ReadOldest(std::size_t max, std::vector<QueuedEvent>& events, std::string& error);
     // Deletes events by row id.
     bool Remove(std::span<const std::int64_t> ids, std::string& error);
+    // Deletes every event.
+    bool Clear(std::string& error);
     std::size_t Count() const;
 
 private:

@@ -1,6 +1,7 @@
 // WireFormat: limits and JSON of Measurement Protocol requests.
 #include "analytics/WireFormat.h"
 
+#include "analytics/AnalyticsNames.h"
 #include "analytics/Limits.h"
 
 #include <nlohmann/json.hpp>
@@ -55,16 +56,18 @@ bool WireFormat::IsValidName(std::string_view name, std::size_t maxLength) {
 }
 
 bool WireFormat::EncodeEvent(std::string_view name, std::span<const Parameter> parameters,
-                             std::int64_t timestampMicros, std::string& json, std::string& error) {
+                             std::int64_t timestampMicros, std::string_view eventId, std::string& json,
+                             std::string& error) {
     if (!IsValidName(name, limits::NameLength)) {
         error = fmt::format("event name \"{}\" is not 1 to {} letters, digits or '_' starting with a letter "
                             "(or uses a reserved prefix)",
                             name, limits::NameLength);
         return false;
     }
-    if (parameters.size() > limits::ParametersPerEvent) {
-        error = fmt::format("{} parameters, at most {} are allowed", parameters.size(),
-                            limits::ParametersPerEvent);
+    const std::size_t allowed = limits::ParametersPerEvent - (eventId.empty() ? 0 : 1);
+    if (parameters.size() > allowed) {
+        error = fmt::format("{} parameters, at most {} are allowed{}", parameters.size(), allowed,
+                            eventId.empty() ? "" : " beside the event id");
         return false;
     }
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
@@ -73,6 +76,10 @@ bool WireFormat::EncodeEvent(std::string_view name, std::span<const Parameter> p
             error = fmt::format("parameter name \"{}\" is not 1 to {} letters, digits or '_' starting with a "
                                 "letter (or uses a reserved prefix)",
                                 parameter.name, limits::NameLength);
+            return false;
+        }
+        if (!eventId.empty() && parameter.name == names::ParameterEventId) {
+            error = fmt::format("parameter \"{}\" is the client's own", parameter.name);
             return false;
         }
         if (params.contains(parameter.name)) {
@@ -96,6 +103,9 @@ bool WireFormat::EncodeEvent(std::string_view name, std::span<const Parameter> p
             }
             params[parameter.name] = real;
         }
+    }
+    if (!eventId.empty()) {
+        params[std::string(names::ParameterEventId)] = std::string(eventId);
     }
     nlohmann::ordered_json event = nlohmann::ordered_json::object();
     event["name"] = std::string(name);

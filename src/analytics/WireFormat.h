@@ -14,11 +14,14 @@ namespace analytics {
 
 class WireFormat {
 public:
-    // The event as one JSON object, its parameters in the given order. Returns false and says why in
-    // `error` when the event breaks a limit (name, parameter count, parameter names, string lengths,
-    // non-finite numbers, text that is not UTF-8).
+    // The event as one JSON object, its parameters in the given order, then `eventId` (when not
+    // empty) as the parameter names::ParameterEventId, which counts towards the parameter limit and
+    // which the caller's parameters may not name. Returns false and says why in `error` when the event
+    // breaks a limit (name, parameter count, parameter names, string lengths, non-finite numbers, text
+    // that is not UTF-8).
     static bool EncodeEvent(std::string_view name, std::span<const Parameter> parameters,
-                            std::int64_t timestampMicros, std::string& json, std::string& error);
+                            std::int64_t timestampMicros, std::string_view eventId, std::string& json,
+                            std::string& error);
     // {"name":{"value":"v"},...} in key order, or empty for no properties.
     static std::string
     EncodeUserProperties(const std::map<std::string, std::string, std::less<>>& properties);

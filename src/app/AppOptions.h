@@ -29,6 +29,7 @@ struct AppOptions {
     int matches = 0;                 // --matches N: play N matches, then exit; 0: no limit
     std::string surveyUrl;           // --survey-url URL: the survey page the lobby opens; empty: the game's
     std::string analyticsEndpoint;   // --analytics-endpoint URL: Measurement Protocol collect URL; empty: off
+    std::string analyticsSecretFile; // --analytics-secret-file FILE: the API secret on its first line
     std::string stopAtPhase;         // --screenshot-at PHASE[:TURN]: end the run there (empty: never)
     int stopAtTurn = 1;              //   the turn of it (default 1)
     std::string recordFile; // --record FILE: every socket event of the run, as korvadel-roomdump writes

@@ -1,4 +1,5 @@
 // Korvadel's entry point: parse the command line, pick a backend, register the scenes, run the frames.
+#include "analytics/EndpointSecret.h"
 #include "app/AppOptions.h"
 #include "app/RegisterScenes.h"
 #include "app/ScreenTour.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -105,7 +107,7 @@ int Run(const app::AppOptions& options) {
     config.backend = backend.get();
     config.fixedStep = options.headless ? options.headlessStep : 0.0;
     config.settingsDir = options.settingsDir;
-    config.settingsInstanceKeys = {Korvadel::SettingsKeys::ClientId};
+    config.settingsInstanceKeys = Korvadel::SettingsKeys::InstanceKeys();
     config.seed = options.seed;
     config.clearColor = {18, 24, 38, 255};
     engine::Engine engine(config);
@@ -201,6 +203,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--verbose", options.verbose, "With --log, also write the engine log to stderr");
     cli.add_option("--analytics-endpoint", options.analyticsEndpoint,
                    "Analytics collect URL with its query (measurement id, API secret); empty: off");
+    cli.add_option("--analytics-secret-file", options.analyticsSecretFile,
+                   "A file whose first line is the analytics API secret, for an endpoint given without one "
+                   "(else $KORVADEL_ANALYTICS_API_SECRET is used)");
 
     std::string screenshotAt;
     cli.add_option("--screenshot-at", screenshotAt,
@@ -252,6 +257,12 @@ int main(int argc, char** argv) {
         std::string error;
         app::ServerAddress::Parse(server, options.server, error); // checked above
         options.serverGiven = true;
+    }
+    if (std::string error; !analytics::EndpointSecret::Apply(
+            options.analyticsEndpoint, options.analyticsSecretFile,
+            std::getenv(analytics::EndpointSecret::EnvironmentVariable), error)) {
+        std::fprintf(stderr, "korvadel: %s\n", error.c_str());
+        return 2;
     }
     LogOutput logOutput;
     if (!options.logFile.empty()) {

@@ -4,6 +4,8 @@
 #include "engine/Engine.h"
 #include "engine/SettingsFile.h"
 
+#include <filesystem>
+
 namespace engine {
 
 SettingsFile& StoredSettings::File() {
@@ -13,6 +15,10 @@ SettingsFile& StoredSettings::File() {
             std::make_unique<SettingsFile>(engine.config().settingsDir, engine.config().settingsInstanceKeys);
     }
     return *engine._settings;
+}
+
+std::string StoredSettings::Folder() {
+    return std::filesystem::path(File().filePath()).parent_path().string();
 }
 
 int StoredSettings::GetInt(std::string_view key, int defaultValue) {

@@ -17,6 +17,9 @@ public:
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
+    // The folder the values are kept in: the configured one, or the instance folder a client takes
+    // when another running client holds it.
+    static std::string Folder();
 
 private:
     static class SettingsFile& File();

@@ -7,10 +7,12 @@
 #include "analytics/EventQueue.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 namespace analytics {
@@ -135,7 +137,131 @@ TEST_F(AnalyticsClientTest, DeliversInBatchesOfAtMost25WithOrderedTypedParameter
     for (const auto& [name, value] : events[0]["params"].items()) {
         order.push_back(name);
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"room_id", "current_turn", "combo_bonus_value"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"room_id", "current_turn", "combo_bonus_value", "event_id"}));
+}
+
+TEST_F(AnalyticsClientTest, ABatchWhoseAnswerWasLostGoesAgainAndTheCollectorKeepsOneCopy) {
+    CollectorProcess collector;
+    collector.LoseAnswers(1);
+    AnalyticsClient client(Settings(collector.Endpoint()));
+    for (int i = 0; i < 3; ++i) {
+        client.LogEvent("turn_started", {{"current_turn", std::int64_t{i}}});
+    }
+    ASSERT_EQ(Check(client), DependencyStatus::Available);
+    ASSERT_TRUE(WaitFor(client, [&] { return client.Stats().delivered == 3; }));
+
+    const auto requests = collector.Requests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[0]["events"], 3) << "stored, but the answer never came";
+    EXPECT_EQ(requests[1]["status"], 204);
+    EXPECT_EQ(collector.Duplicates(), 3);
+    const auto events = collector.Events();
+    ASSERT_EQ(events.size(), 3U);
+    std::set<std::string> ids;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(events[static_cast<std::size_t>(i)]["params"]["current_turn"], i);
+        ids.insert(events[static_cast<std::size_t>(i)]["params"]["event_id"].get<std::string>());
+    }
+    EXPECT_EQ(ids.size(), 3U) << "one id per event";
+}
+
+TEST_F(AnalyticsClientTest, ADeletionThatFailsAfterA2xxWaitsAndNeverSendsTheBatchAgain) {
+    CollectorProcess collector;
+    collector.Fail(503, 1000000);
+    AnalyticsClient client(Settings(collector.Endpoint()));
+    ASSERT_EQ(Check(client), DependencyStatus::Available);
+    client.LogEvent("delivered_once");
+    ASSERT_TRUE(client.WaitUntilDurable(5s));
+    // Another connection holds the write lock: the client's deletion fails after its busy timeout.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((_dir / "queue.db").string().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    collector.Fail(0, 0);
+    const auto answered = [&] {
+        std::size_t n = 0;
+        for (const auto& request : collector.Requests()) {
+            n += request["status"] == 204 ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_TRUE(WaitFor(client, [&] { return answered() == 1; }));
+    ASSERT_TRUE(WaitFor(client, [&] { return _lines.Any("delivered events cannot be deleted"); }));
+    std::this_thread::sleep_for(2500ms); // past a second deletion's busy timeout
+    EXPECT_EQ(answered(), 1U) << "the delivered batch was sent again";
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    ASSERT_TRUE(WaitFor(client, [&] { return client.Stats().delivered == 1 && client.Stats().queued == 0; }));
+    client.LogEvent("after");
+    ASSERT_TRUE(WaitFor(client, [&] { return client.Stats().delivered == 2; }));
+    EXPECT_EQ(answered(), 2U);
+    EXPECT_EQ(collector.Events().size(), 2U);
+}
+
+TEST_F(AnalyticsClientTest, AnEndpointThatRefusesWith401Or404KeepsTheEventsAndSaysSoOnce) {
+    for (const int status : {401, 403, 404}) {
+        SCOPED_TRACE(status);
+        CollectorProcess collector;
+        collector.Fail(status, 3);
+        AnalyticsSettings settings = Settings(collector.Endpoint());
+        settings.databasePath = (_dir / ("queue-" + std::to_string(status) + ".db")).string();
+        AnalyticsClient client(settings);
+        client.LogEvent("kept_one");
+        client.LogEvent("kept_two");
+        ASSERT_EQ(Check(client), DependencyStatus::Available);
+        ASSERT_TRUE(WaitFor(client, [&] { return client.Stats().delivered == 2; }));
+        EXPECT_EQ(client.Stats().refused, 0U);
+        EXPECT_EQ(client.Stats().failedAttempts, 3U);
+        EXPECT_EQ(collector.Events().size(), 2U);
+        EXPECT_EQ(_lines.Count(LogLevel::Error, "refuses the events with HTTP " + std::to_string(status)),
+                  1U);
+    }
+    EXPECT_FALSE(_lines.Any("TOPSECRET"));
+}
+
+TEST_F(AnalyticsClientTest, SwitchingCollectionOffDeletesWhatIsQueuedAndStopsAtTheNextEvent) {
+    CollectorProcess collector;
+    collector.Fail(503, 1000000);
+    {
+        AnalyticsClient client(Settings(collector.Endpoint()));
+        ASSERT_EQ(Check(client), DependencyStatus::Available);
+        for (int i = 0; i < 3; ++i) {
+            client.LogEvent("queued");
+        }
+        ASSERT_TRUE(client.WaitUntilDurable(5s));
+        ASSERT_EQ(client.Stats().queued, 3U);
+        client.SetAnalyticsCollectionEnabled(false);
+        client.LogEvent("after_opt_out");
+        ASSERT_TRUE(WaitFor(client, [&] { return client.Stats().queued == 0; }));
+        EXPECT_EQ(client.Stats().logged, 3U);
+        EXPECT_EQ(client.Stats().optOutDeleted, 3U);
+        collector.Fail(0, 0);
+    }
+    // The next start finds nothing to send; one made with collection off empties what an earlier run
+    // left behind.
+    {
+        AnalyticsClient client(Settings(collector.Endpoint()));
+        ASSERT_EQ(Check(client), DependencyStatus::Available);
+        client.LogEvent("left_behind");
+        client.Shutdown();
+    }
+    collector.Fail(503, 1000000);
+    {
+        AnalyticsClient client(Settings(collector.Endpoint()));
+        ASSERT_EQ(Check(client), DependencyStatus::Available);
+        client.LogEvent("left_behind");
+        ASSERT_TRUE(client.WaitUntilDurable(5s));
+    }
+    collector.Fail(0, 0);
+    AnalyticsSettings off = Settings(collector.Endpoint());
+    off.collectionEnabled = false;
+    AnalyticsClient client(off);
+    ASSERT_EQ(Check(client), DependencyStatus::Available);
+    ASSERT_TRUE(WaitFor(client, [&] { return client.Stats().queued == 0; }));
+    client.Shutdown();
+    const auto events = collector.Events();
+    ASSERT_EQ(events.size(), 1U) << "only the event logged while collection was on";
+    EXPECT_EQ(events[0]["name"], "left_behind");
 }
 
 TEST_F(AnalyticsClientTest, RetriesAfter503WithGrowingWaitsThenDeliversOnce) {

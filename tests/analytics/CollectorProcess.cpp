@@ -69,10 +69,21 @@ nlohmann::ordered_json CollectorProcess::Requests() const {
     return nlohmann::ordered_json::parse(Get("/requests.json"));
 }
 
+int CollectorProcess::Duplicates() const {
+    return nlohmann::json::parse(Get("/analytics.json"))["duplicates"].get<int>();
+}
+
 void CollectorProcess::Fail(int status, int count) const {
+    SetFault(nlohmann::json{{"status", status}, {"count", count}}.dump());
+}
+
+void CollectorProcess::LoseAnswers(int count) const {
+    SetFault(nlohmann::json{{"lose", count}}.dump());
+}
+
+void CollectorProcess::SetFault(const std::string& fault) const {
     long answer = 0;
-    HttpRequest("POST", "http://127.0.0.1:" + std::to_string(_port) + "/fault",
-                nlohmann::json{{"status", status}, {"count", count}}.dump(), answer);
+    HttpRequest("POST", "http://127.0.0.1:" + std::to_string(_port) + "/fault", fault, answer);
     if (answer != 204) {
         throw std::runtime_error("POST /fault answered " + std::to_string(answer));
     }

@@ -23,9 +23,14 @@ public:
     nlohmann::ordered_json Requests() const; // every collect request: {status, events}
     // The next `count` collect requests are answered with `status` and store nothing.
     void Fail(int status, int count) const;
+    // The next `count` collect requests are stored, then their connection is cut before the answer.
+    void LoseAnswers(int count) const;
+    // Events the collector dropped as copies of events it had stored.
+    int Duplicates() const;
 
 private:
     std::string Get(const std::string& path) const;
+    void SetFault(const std::string& fault) const;
 
     std::unique_ptr<Korvadel::Testing::ChildProcess> _process;
     int _port = 0;

@@ -17,10 +17,14 @@ TEST(WireFormat, EventKeepsParameterOrderAndKinds) {
         {"room_id", std::string("R1")}, {"combo_bonus_value", 2.0}, {"current_turn", std::int64_t{3}}};
     std::string json;
     std::string error;
-    ASSERT_TRUE(WireFormat::EncodeEvent("turn_finished", parameters, 1234, json, error)) << error;
+    ASSERT_TRUE(WireFormat::EncodeEvent("turn_finished", parameters, 1234, "", json, error)) << error;
     EXPECT_EQ(json,
               R"({"name":"turn_finished","params":{"room_id":"R1","combo_bonus_value":2.0,"current_turn":3},)"
               R"("timestamp_micros":1234})");
+    // The event id goes last, as one more parameter.
+    ASSERT_TRUE(WireFormat::EncodeEvent("turn_finished", parameters, 1234, "a1b2-7", json, error)) << error;
+    EXPECT_EQ(nlohmann::ordered_json::parse(json)["params"].dump(),
+              R"({"room_id":"R1","combo_bonus_value":2.0,"current_turn":3,"event_id":"a1b2-7"})");
 }
 
 TEST(WireFormat, EventsOutsideTheLimitsAreRefusedWithAReason) {
@@ -35,6 +39,7 @@ TEST(WireFormat, EventsOutsideTheLimitsAreRefusedWithAReason) {
         std::string name;
         std::vector<Parameter> parameters;
         const char* reason;
+        std::string eventId = {};
     };
     const std::vector<Case> cases = {
         {"41-character name", name41, {}, "event name"},
@@ -48,11 +53,18 @@ TEST(WireFormat, EventsOutsideTheLimitsAreRefusedWithAReason) {
         {"infinity", "e", {{"d", HUGE_VAL}}, "finite"},
         {"a parameter twice", "e", {{"a", std::int64_t{1}}, {"a", std::int64_t{2}}}, "twice"},
         {"text that is not UTF-8", "e", {{"s", std::string("\xff\xfe")}}, "UTF-8"},
+        {"25 parameters beside an event id", "e", std::vector<Parameter>(many.begin(), many.end() - 1),
+         "at most 24 are allowed beside the event id", "id-1"},
+        {"the event id named by the caller",
+         "e",
+         {{"event_id", std::string("mine")}},
+         "client's own",
+         "id-1"},
     };
     for (const Case& c : cases) {
         std::string json;
         std::string error;
-        EXPECT_FALSE(WireFormat::EncodeEvent(c.name, c.parameters, 0, json, error)) << c.what;
+        EXPECT_FALSE(WireFormat::EncodeEvent(c.name, c.parameters, 0, c.eventId, json, error)) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
     // At the limits: 40-character names, 100 characters of text (counted as characters, not bytes).
@@ -63,9 +75,9 @@ TEST(WireFormat, EventsOutsideTheLimitsAreRefusedWithAReason) {
         accents += "\xc3\xa9";
     }
     many.pop_back();
-    EXPECT_TRUE(WireFormat::EncodeEvent(std::string(40, 'a'), many, 0, json, error)) << error;
-    EXPECT_TRUE(
-        WireFormat::EncodeEvent("e", std::vector<Parameter>{{std::string(40, 'p'), accents}}, 0, json, error))
+    EXPECT_TRUE(WireFormat::EncodeEvent(std::string(40, 'a'), many, 0, "", json, error)) << error;
+    EXPECT_TRUE(WireFormat::EncodeEvent("e", std::vector<Parameter>{{std::string(40, 'p'), accents}}, 0, "",
+                                        json, error))
         << error;
 }
 

@@ -1,5 +1,6 @@
 // The reference server's analytics collector on its own HTTP server for the client's tests, with a
-// switch that makes the next collect requests fail: POST /fault {"status":503,"count":3}.
+// switch that makes the next collect requests fail: POST /fault {"status":503,"count":3}, or that
+// lets them be stored and then cuts the connection before the answer: POST /fault {"lose":1}.
 // GET /requests.json lists every collect request as {status, events, at (ms)}. Prints "LISTENING <port>".
 "use strict";
 
@@ -9,7 +10,7 @@ const { createCollector } = require(path.join(__dirname, "..", "..", "server", "
 
 const collector = createCollector({ log: (line) => console.log(line) });
 const requests = [];
-let fault = { status: 0, count: 0 };
+let fault = { status: 0, count: 0, lose: 0 };
 
 const server = http.createServer((req, res) => {
   const url = (req.url || "").split("?")[0];
@@ -17,7 +18,7 @@ const server = http.createServer((req, res) => {
     let text = "";
     req.on("data", (chunk) => (text += chunk));
     req.on("end", () => {
-      fault = JSON.parse(text);
+      fault = Object.assign({ status: 0, count: 0, lose: 0 }, JSON.parse(text));
       res.writeHead(204);
       res.end();
     });
@@ -38,7 +39,15 @@ const server = http.createServer((req, res) => {
     });
     return;
   }
-  if (url === "/mp/collect") {
+  if (url === "/mp/collect" && fault.lose > 0) {
+    fault.lose--;
+    const before = collector.events.length;
+    res.writeHead = () => res;
+    res.end = () => {
+      requests.push({ status: 0, events: collector.events.length - before, at: Date.now() });
+      req.socket.destroy();
+    };
+  } else if (url === "/mp/collect") {
     const before = collector.events.length;
     res.on("finish", () => requests.push({ status: res.statusCode, events: collector.events.length - before, at: Date.now() }));
   }

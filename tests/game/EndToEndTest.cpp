@@ -254,39 +254,57 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
     EXPECT_EQ(serverLog.Count(" refused: "), 0u) << Dump(serverLines);
     serverLog.Next("event leave {\"player\":\"" + playerId + "\",\"consented\":true}");
 
-    // The collector on the server's own port holds the start-up event and the match's events in order,
-    // each once: the client delivered them before it exited.
+    // The collector on the server's own port holds the start-up event and every event of the match in
+    // order, each once and with the number of the turn it belongs to: the client delivered them before
+    // it exited.
     EXPECT_EQ(log.Count("E2ESECRET"), 0u) << "the API secret never reaches the log";
     const nlohmann::ordered_json events = CollectedEvents(endpoint);
     ASSERT_TRUE(events.is_array()) << "no answer from the collector";
-    // The auction turns nobody went to, from the server's own account of each turn.
+    // From the server's own account of each turn: the auction turns nobody went to, and what the local
+    // player met in each turn (its lock choices, a lock against it, an auction it took part in with
+    // others), in the order the client logs them.
     std::set<int> ignoredAuctions;
+    std::map<int, std::vector<std::string>> metIn;
     {
         int turn = 0;
+        const std::string quoted = "\"" + playerId + "\"";
         for (const OutputLine& line : serverLines) {
-            if (!Contains(line.text, "room " + roomId + " event ")) {
+            if (!Contains(line.text, "room " + roomId + " ")) {
                 continue;
             }
+            const std::string at = " " + std::to_string(turn);
             if (const auto decision = DecisionTurn(line.text)) {
                 turn = decision->first;
                 if (decision->second) {
                     ignoredAuctions.insert(turn);
                 }
-            } else if (Contains(line.text, " event auction_open ")) {
+            } else if (const std::size_t open = line.text.find(" event auction_open {\"bidders\":[");
+                       open != std::string::npos) {
                 ignoredAuctions.erase(turn);
+                const std::size_t from = line.text.find('[', open) + 1;
+                const std::string list = line.text.substr(from, line.text.find(']', from) - from);
+                if (Contains(list, quoted) && std::count(list.begin(), list.end(), ',') > 0) {
+                    metIn[turn].push_back("auction_started" + at);
+                    metIn[turn].push_back("auction_finished" + at);
+                }
+            } else if (Contains(line.text, "cmd " + playerId + " lock null accepted")) {
+                metIn[turn].push_back("player_choose_lock" + at);
+            } else if (Contains(line.text, "cmd " + playerId + " no_lock null accepted")) {
+                metIn[turn].push_back("player_choose_no_lock" + at);
+            } else if (Contains(line.text, " event locked ") && Contains(line.text, quoted)) {
+                metIn[turn].push_back("player_locked" + at);
             }
         }
     }
     std::vector<std::string> seen;
+    std::set<std::string> ids;
     for (const auto& event : events) {
         const std::string name = event["name"];
         const auto& params = event["params"];
+        EXPECT_TRUE(ids.insert(params.value("event_id", "")).second) << "one id per event: " << event.dump();
         if (name == "unlock_achievement") {
             seen.push_back(name + " " + params.value("achievement_id", ""));
-        } else if (params.value("room_id", "") == roomId &&
-                   std::set<std::string>{"match_started", "turn_started", "turn_finished", "auction_ignored",
-                                         "match_finished"}
-                           .count(name) > 0) {
+        } else if (params.value("room_id", "") == roomId) {
             std::string text =
                 params.contains("current_turn") ? name + " " + params["current_turn"].dump() : name;
             if (name == "turn_finished") {
@@ -300,6 +318,7 @@ TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
     std::vector<std::string> expected = {"unlock_achievement OpenAppFirstTime", "match_started"};
     for (int turn = 1; turn <= FinalTurn; ++turn) {
         expected.push_back("turn_started " + std::to_string(turn));
+        expected.insert(expected.end(), metIn[turn].begin(), metIn[turn].end());
         expected.push_back("turn_finished " + std::to_string(turn) + " " + chosenIn[turn]);
         if (ignoredAuctions.count(turn) > 0) {
             expected.emplace_back("auction_ignored");

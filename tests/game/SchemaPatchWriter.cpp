@@ -405,10 +405,6 @@ void SchemaPatchWriter::Apply(std::string_view path, Operation operation, const 
             const std::string_view key = parts[i + 1];
             const bool entryIsLast = i + 2 == parts.size();
             if (entryIsLast && operation == Operation::Remove) {
-                if (field->valueType == WireType::Int8 || field->valueType == WireType::Uint8) {
-                    // c0 is a value in these maps: the server cannot remove an entry, it sets 0.
-                    Refuse(path, "is an entry of a map of one-byte numbers, which the server cannot remove");
-                }
                 Node::Entry& entry = map->EntryFor(key);
                 entry.removed = true;
                 entry.record.reset();

@@ -75,8 +75,7 @@ TEST(ScriptedRoom, WritesThePatchesTheServerSentInTheCapturedMatch) {
              room.Set(at + "lastDumpsterItem", "a rusty but perfectly serviceable watering can");
          }},
         {"024", [&] { room.SetMapEntry(at + "items", "apple", 5); }},
-        // The capture server was patched to write c0 here; in a map of int8 that byte is the value -64.
-        {"026", [&] { room.SetMapEntry(at + "items", "gem", -64); }},
+        {"026", [&] { room.RemoveMapEntry(at + "items", "gem"); }},
         {"028", {}},
         {"031",
          [&] {
@@ -142,9 +141,9 @@ TEST(ScriptedRoom, ChangesInOnePatchArriveInOneNotificationRound) {
               (std::vector<std::string>{"buyer removed: 0", "match: turnState turnNumber buyersState "}));
     EXPECT_EQ(room.State().matchState.turnState, "LOCK");
     EXPECT_FALSE(room.State().matchState.buyersState.buyers.Contains("0"));
-    // A one-byte map holds c0 as a value, so its entries are never removed on the wire.
-    EXPECT_THROW(room.RemoveMapEntry("players.p1.items", "gem"), std::invalid_argument);
-    EXPECT_TRUE(p1->items.Contains("gem"));
+    // An entry of a one-byte map is removed as the server removes it: its index, then c0.
+    room.RemoveMapEntry("players.p1.items", "gem");
+    EXPECT_FALSE(p1->items.Contains("gem"));
 
     // A refused path sends nothing, not even the way down to it.
     seen.clear();

@@ -47,6 +47,25 @@ void AnalyticsController::Send(const AnalyticsEvent& event) {
     EventLogged.Invoke(event);
 }
 
+void AnalyticsController::SetCollectionEnabled(bool enabled) {
+    if (enabled == CollectionEnabled()) {
+        return; // the popup setting its toggle from the stored choice
+    }
+    engine::StoredSettings::SetInt(SettingsKeys::AnalyticsOff, enabled ? 0 : 1);
+    if (enabled) {
+        engine::Log::Info("Analytics switched on by the player");
+    } else {
+        engine::Log::Info("Analytics switched off by the player: the queued events are deleted");
+    }
+    if (client != nullptr) {
+        client->SetAnalyticsCollectionEnabled(enabled);
+    }
+}
+
+bool AnalyticsController::CollectionEnabled() {
+    return engine::StoredSettings::GetInt(SettingsKeys::AnalyticsOff, 0) != 1;
+}
+
 void AnalyticsController::OnMatchStarted() {
     Run("OnMatchStarted", [&](const MatchFacts& facts, const ServerGameConfig& config) {
         Send(MatchEvents::MatchStarted(facts, config,
@@ -75,7 +94,7 @@ bool AnalyticsController::Joined(const char* operation) const {
 void AnalyticsController::ReportFinishedTurn(const char* operation, bool atTurnChange) {
     // The sale belongs to the turn the room is finishing: it is not carried into the next one, even
     // when this turn's event cannot be built.
-    const SaleFacts sale{std::exchange(buyerUsed, std::string()), buyerTotalValue, buyerTotalValueNoBoost};
+    SaleFacts sale{std::exchange(buyerUsed, std::string()), buyerTotalValue, buyerTotalValueNoBoost};
     if (!_turn.Holds(roomReference->room)) {
         engine::Log::Error("AnalyticsController.{0}: the room's turns were not followed", operation);
         return;
@@ -87,6 +106,16 @@ void AnalyticsController::ReportFinishedTurn(const char* operation, bool atTurnC
     Run(operation, [&](MatchFacts& facts, const ServerGameConfig& config) {
         _turn.ApplyTo(facts);
         _turn.reportedTurn = facts.turnNumber;
+        if (const PlayerFacts* local = facts.LocalPlayer(); local != nullptr && !sale.buyerUsed.empty()) {
+            // Nothing but the sale moves the money from the press to the turn's end.
+            sale.buyerTotalValue = local->money - buyerMoneyBefore;
+            if (sale.buyerTotalValue <= 0) {
+                engine::Log::Info("AnalyticsController.{0}: the server did not take the sale to buyer {1}: "
+                                  "not reported",
+                                  operation, sale.buyerUsed);
+                sale.buyerUsed.clear();
+            }
+        }
         const auto events = MatchEvents::TurnFinished(facts, config, sale);
         const auto& reported = events.front().parameters;
         const bool saleReported = std::any_of(reported.begin(), reported.end(),

@@ -29,9 +29,14 @@ public:
     // std::logic_error without an engine.
     static AnalyticsController& Get();
 
-    std::string buyerUsed;                   // the last sale's buyer id; emptied after each "turn_finished"
-    std::int32_t buyerTotalValue = 0;        // the sell popup's last total, bonus and boosts included
-    std::int32_t buyerTotalValueNoBoost = 0; // the same items' whole values only
+    // The last sale sent: its buyer id (emptied after each "turn_finished"), the local player's money
+    // when it was sent, the sell popup's total (bonus and boosts included) and the same items' whole
+    // values only. The turn's end reports the sale with what the server settled (the money it added
+    // since), and not at all when the server added nothing.
+    std::string buyerUsed;
+    std::int32_t buyerMoneyBefore = 0;
+    std::int32_t buyerTotalValue = 0;
+    std::int32_t buyerTotalValueNoBoost = 0;
     Scripts::Networking::RoomReference* roomReference = nullptr; // set by the game session
     analytics::AnalyticsClient* client = nullptr;                // null: events go nowhere
 
@@ -63,6 +68,11 @@ public:
     std::string GetAuctionTurnsString() const;
 
     void Send(const AnalyticsEvent& event);
+
+    // The player's choice, kept in the stored settings and applied to the client from its next event:
+    // off deletes what is queued. CollectionEnabled() reads the stored choice (on by default).
+    void SetCollectionEnabled(bool enabled);
+    static bool CollectionEnabled();
 
 private:
     // The room's facts, or nothing (with an error line naming `operation`) without a joined room.

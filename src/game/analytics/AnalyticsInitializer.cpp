@@ -5,6 +5,7 @@
 #include "analytics/AnalyticsNames.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
+#include "game/analytics/AnalyticsController.h"
 
 namespace Korvadel::Networking {
 
@@ -39,8 +40,13 @@ void AnalyticsInitializer::OnDependenciesChecked(analytics::DependencyStatus sta
 }
 
 void AnalyticsInitializer::InitializeAnalytics() {
-    engine::Log::Info("Enabling data collection.");
-    client->SetAnalyticsCollectionEnabled(true);
+    const bool enabled = AnalyticsController::CollectionEnabled();
+    if (enabled) {
+        engine::Log::Info("Enabling data collection.");
+    } else {
+        engine::Log::Info("Data collection stays off: the player stopped it.");
+    }
+    client->SetAnalyticsCollectionEnabled(enabled);
     engine::Log::Info("Set user properties.");
     client->SetUserProperty(analytics::names::UserPropertySignUpMethod, "Google");
     // Every installation reports this same user id.

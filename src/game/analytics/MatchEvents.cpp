@@ -1,10 +1,13 @@
 // MatchEvents: the event tables of the match, parameter by parameter in their order.
 #include "game/analytics/MatchEvents.h"
 
+#include "analytics/WireFormat.h"
 #include "game/protocol/ServerGameConfig.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <charconv>
 #include <stdexcept>
 
 namespace Korvadel::Networking {
@@ -81,10 +84,21 @@ std::int32_t LotValue(const MatchFacts& facts, const ServerGameConfig& config, s
     return static_cast<std::int32_t>(sum);
 }
 
+// The decimal the configuration wrote, as the nearest double: the configuration's numbers are held
+// as floats, and 0.3f widened is 0.30000001192092896. The shortest text that reads back as the same
+// float is the configured one.
+double ConfiguredDecimal(float value) {
+    std::array<char, 32> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), value);
+    double decimal = value;
+    std::from_chars(text.data(), written.ptr, decimal);
+    return decimal;
+}
+
 AnalyticsEvent LockChoice(const char* name, const MatchFacts& facts) {
     const PlayerFacts& local = Local(facts);
     return {name,
-            {Integer("current_turn", std::int64_t{facts.turnNumber} + 1), Text("room_id", facts.roomId),
+            {Integer("current_turn", facts.turnNumber), Text("room_id", facts.roomId),
              Text("lock_players", "null"), Text("destination_chosen", local.action)}};
 }
 
@@ -111,6 +125,37 @@ std::int32_t MatchEvents::GetAuctionVisibleValue(const MatchFacts& facts, const 
 std::int32_t MatchEvents::GetAuctionHiddenValue(const MatchFacts& facts, const ServerGameConfig& config) {
     const auto count = static_cast<std::int64_t>(facts.auctionItems.size());
     return LotValue(facts, config, count - config.gameParameters.auctionHiddenItemsAmount, count);
+}
+
+std::string MatchEvents::BoostCountName(const std::string& categoryId,
+                                        const std::vector<std::string>& taken) {
+    constexpr std::string_view Suffix = "_boost_count";
+    constexpr std::size_t MaxName = 40;
+    const auto isTaken = [&](const std::string& name) {
+        return std::find(taken.begin(), taken.end(), name) != taken.end();
+    };
+    if (std::string plain = categoryId + std::string(Suffix);
+        analytics::WireFormat::IsValidName(plain, MaxName) && !isTaken(plain)) {
+        return plain;
+    }
+    std::string stem;
+    for (const unsigned char c : categoryId) {
+        stem += (std::isalnum(c) != 0 && c < 0x80) || c == '_' ? static_cast<char>(c) : '_';
+    }
+    const std::string full = stem + std::string(Suffix);
+    if (stem.empty() || std::isalpha(static_cast<unsigned char>(stem.front())) == 0 ||
+        full.starts_with("ga_") || full.starts_with("google_") || full.starts_with("firebase_")) {
+        stem = "c_" + stem;
+    }
+    const auto name = [&](const std::string& mark) {
+        const std::size_t room = MaxName - Suffix.size() - mark.size();
+        return stem.substr(0, room) + mark + std::string(Suffix);
+    };
+    std::string candidate = name("");
+    for (int n = 2; isTaken(candidate); ++n) {
+        candidate = name("_" + std::to_string(n));
+    }
+    return candidate;
 }
 
 std::string MatchEvents::GetAuctionTurnsString(const std::vector<std::int32_t>& auctionTurns) {
@@ -149,7 +194,8 @@ std::vector<AnalyticsEvent> MatchEvents::TurnFinished(const MatchFacts& facts, c
         event.parameters.push_back(Text("combo_sold_id", sale.buyerUsed));
         // A buyer the configuration does not list still leaves its sale in the event, with no bonus.
         const auto* buyer = config.buyers.Find(sale.buyerUsed);
-        event.parameters.push_back(Real("combo_bonus_value", buyer != nullptr ? buyer->bonus : 0.0));
+        event.parameters.push_back(
+            Real("combo_bonus_value", buyer != nullptr ? ConfiguredDecimal(buyer->bonus) : 0.0));
         event.parameters.push_back(Integer("combo_default_profit", sale.buyerTotalValueNoBoost));
         event.parameters.push_back(Integer("combo_total_profit", sale.buyerTotalValue));
     } else if (action == "dumpster") {
@@ -172,8 +218,10 @@ AnalyticsEvent MatchEvents::TurnStarted(const MatchFacts& facts, const ServerGam
                           Integer("sc_count", local.money), Integer("gas_count", local.gas),
                           Integer("token_count", local.lockTokens),
                           Boolean("auction_available", IsAuctionTurn(config, turn))}};
+    std::vector<std::string> names;
     for (const auto& [id, category] : config.categories) {
-        event.parameters.push_back({id + "_boost_count", std::int64_t{Buffs(local, id)}});
+        names.push_back(MatchEvents::BoostCountName(id, names));
+        event.parameters.push_back({names.back(), std::int64_t{Buffs(local, id)}});
     }
     return event;
 }
@@ -188,8 +236,7 @@ std::optional<AnalyticsEvent> MatchEvents::AuctionStarted(const MatchFacts& fact
         return std::nullopt;
     }
     AnalyticsEvent event{"auction_started",
-                         {Integer("current_turn", std::int64_t{facts.turnNumber} + 1),
-                          Text("room_id", facts.roomId),
+                         {Integer("current_turn", facts.turnNumber), Text("room_id", facts.roomId),
                           Integer("auction_players", CountNonBotPlayers(facts))}};
     static const char* const ItemNames[] = {"auction_item_1_id", "auction_item_2_id", "auction_item_3_id",
                                             "auction_item_4_id", "auction_item_5_id"};
@@ -210,7 +257,7 @@ std::optional<AnalyticsEvent> MatchEvents::AuctionFinished(const MatchFacts& fac
     const PlayerFacts& local = Local(facts);
     return AnalyticsEvent{
         "auction_finished",
-        {Integer("current_turn", std::int64_t{facts.turnNumber} + 1), Text("room_id", facts.roomId),
+        {Integer("current_turn", facts.turnNumber), Text("room_id", facts.roomId),
          Integer("auction_visible_value", GetAuctionVisibleValue(facts, config)),
          Integer("auction_hidden_value", GetAuctionHiddenValue(facts, config)),
          Integer("winners_bid", Lookup(facts.auctionPublicBids, facts.auctionWinner, std::int32_t{0})),
@@ -229,7 +276,7 @@ AnalyticsEvent MatchEvents::PlayerChooseNoLock(const MatchFacts& facts) {
 AnalyticsEvent MatchEvents::PlayerLocked(const MatchFacts& facts) {
     const PlayerFacts& local = Local(facts);
     return {"player_locked",
-            {Integer("current_turn", std::int64_t{facts.turnNumber} + 1), Text("room_id", facts.roomId),
+            {Integer("current_turn", facts.turnNumber), Text("room_id", facts.roomId),
              Text("destination_chosen", local.action)}};
 }
 

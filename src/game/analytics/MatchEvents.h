@@ -1,5 +1,7 @@
 // MatchEvents: builds every match event from the facts of the moment and the game configuration.
 // Plain logic without engine calls: AnalyticsController reads the facts and hands the events on.
+// Every event of a turn carries its "current_turn" as the room's turn number, the one the turn strip
+// shows.
 #pragma once
 
 #include "game/analytics/AnalyticsEvent.h"
@@ -35,7 +37,8 @@ public:
     // turn's: its number and the actions as they were chosen, the rest of the records as they are now.
     static std::vector<AnalyticsEvent> TurnFinished(const MatchFacts& facts, const ServerGameConfig& config,
                                                     const SaleFacts& sale);
-    // "turn_started" for the turn `facts` are in: the state as the frame that started it left it.
+    // "turn_started" for the turn `facts` are in: the state as the frame that started it left it. It
+    // lists every category's boosts as "<category id>_boost_count", named by BoostCountName.
     static AnalyticsEvent TurnStarted(const MatchFacts& facts, const ServerGameConfig& config);
     static AnalyticsEvent AuctionIgnored(const MatchFacts& facts);
     // Nothing unless the local player is at the auction with other than exactly one bidder.
@@ -47,6 +50,13 @@ public:
     static AnalyticsEvent PlayerChooseNoLock(const MatchFacts& facts);
     static AnalyticsEvent PlayerLocked(const MatchFacts& facts);
     static AnalyticsEvent MatchFinished(const MatchFacts& facts, const ServerGameConfig& config);
+
+    // The boost parameter of a category: "<id>_boost_count" when that is a valid parameter name that
+    // `taken` lacks; else the id with every character other than an ASCII letter, digit or '_' as '_',
+    // after "c_" when it would not start with a letter or would take a reserved prefix (google_, ga_,
+    // firebase_), cut so that the name keeps within 40 characters, with "_2", "_3", ... before
+    // "_boost_count" while `taken` holds the name.
+    static std::string BoostCountName(const std::string& categoryId, const std::vector<std::string>& taken);
 
     static std::int32_t CountNonBotPlayers(const MatchFacts& facts);
     static std::int32_t CountPlayersInAuction(const MatchFacts& facts);

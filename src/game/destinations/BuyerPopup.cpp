@@ -372,6 +372,8 @@ void BuyerPopup::OnSellButtonPress() {
     sale.buyerId = BuyerIdAt(_buyerNumber);
     if (analyticsController != nullptr) {
         analyticsController->buyerUsed = sale.buyerId;
+        const PlayerState* player = roomReference != nullptr ? roomReference->GetLocalPlayer() : nullptr;
+        analyticsController->buyerMoneyBefore = player != nullptr ? player->money : 0;
     }
     engine::Log::Info("Selling to buyer {0}: {1} for ${2}", sale.buyerId, fmt::join(sale.items, ","), _total);
     WatchVerdict(sale.buyerId, _total);

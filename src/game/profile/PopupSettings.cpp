@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/StoredSettings.h"
 #include "engine/Toggle.h"
+#include "game/analytics/AnalyticsController.h"
 #include "game/profile/SettingsKeys.h"
 #include "game/profile/SoundReference.h"
 
@@ -16,6 +17,13 @@ void PopupSettings::OnEnable() {
     if (musicToggle != nullptr) {
         musicToggle->SetIsOn(engine::StoredSettings::GetInt(SettingsKeys::MusicMute) == 1);
     }
+    if (analyticsToggle != nullptr) {
+        analyticsToggle->SetIsOn(engine::StoredSettings::GetInt(SettingsKeys::AnalyticsOff) == 1);
+    }
+}
+
+void PopupSettings::OnAnalyticsToggle(bool state) {
+    Networking::AnalyticsController::Get().SetCollectionEnabled(!state);
 }
 
 void PopupSettings::OnSoundToggle(bool state) {

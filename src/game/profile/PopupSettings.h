@@ -1,4 +1,5 @@
-// PopupSettings: the settings popup: two toggles that mute the effects and the music.
+// PopupSettings: the settings popup: toggles that mute the effects and the music, and one that stops
+// analytics.
 #pragma once
 
 #include "engine/Component.h"
@@ -16,12 +17,14 @@ struct SoundReference;
 // toggle's onValueChanged to its handler.
 class PopupSettings : public engine::Component {
 public:
-    engine::Toggle* soundToggle = nullptr; // on: the effects are muted
-    engine::Toggle* musicToggle = nullptr; // on: the music is muted
+    engine::Toggle* soundToggle = nullptr;     // on: the effects are muted
+    engine::Toggle* musicToggle = nullptr;     // on: the music is muted
+    engine::Toggle* analyticsToggle = nullptr; // on: no analytics are collected, the queued ones deleted
     SoundReference* soundReference = nullptr;
 
     void OnSoundToggle(bool state);
     void OnMusicToggle(bool state);
+    void OnAnalyticsToggle(bool state);
 
 protected:
     void OnEnable() override;

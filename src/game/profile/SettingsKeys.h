@@ -1,6 +1,9 @@
 // SettingsKeys: the one table of stored-settings keys the game uses, with their types and defaults.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace Korvadel {
 
 struct SettingsKeys {
@@ -14,7 +17,12 @@ struct SettingsKeys {
     static constexpr const char* ClientId =
         "colyseusid"; // text: the id the game server assigned, absent at first
     static constexpr const char* AnalyticsClientId =
-        "AnalyticsClientId"; // text: random analytics client_id of this installation, made on first start
+        "AnalyticsClientId"; // text: random analytics client_id of this client, made on its first start
+    static constexpr const char* AnalyticsOff = "AnalyticsOff"; // int 1: the player stopped analytics
+
+    // What identifies one running client: a second client on a folder in use starts its instance
+    // folder from the owner's settings without these.
+    static std::vector<std::string> InstanceKeys() { return {ClientId, AnalyticsClientId}; }
 };
 
 } // namespace Korvadel

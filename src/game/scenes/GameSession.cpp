@@ -33,7 +33,8 @@ namespace Korvadel {
 
 namespace {
 
-// A random id made once per installation and kept in the stored settings.
+// A random id made on a client's first start and kept in its stored settings (an instance folder has
+// its own: SettingsKeys::InstanceKeys).
 std::string AnalyticsClientId() {
     std::string id = engine::StoredSettings::GetString(SettingsKeys::AnalyticsClientId);
     if (id.empty()) {
@@ -51,16 +52,19 @@ std::unique_ptr<analytics::AnalyticsClient> StartAnalytics(const std::string& en
                                                            const std::string& settingsDir) {
     analytics::AnalyticsSettings settings;
     settings.endpoint = endpoint;
-    // Beside the stored settings: the session's folder, else the engine's, else the default one.
-    std::string folder = settingsDir;
-    if (folder.empty() && engine::Engine::Current() != nullptr) {
-        folder = engine::Engine::Current()->config().settingsDir;
+    // Beside the stored settings this client uses (a second client on a folder in use has an instance
+    // folder of its own, and sends its own queue under its own id); without an engine, the session's
+    // folder, else the default one.
+    std::string folder;
+    if (engine::Engine::Current() != nullptr) {
+        folder = engine::StoredSettings::Folder();
     }
     if (folder.empty()) {
-        folder = engine::SettingsFile::DefaultFolder();
+        folder = settingsDir.empty() ? engine::SettingsFile::DefaultFolder() : settingsDir;
     }
     settings.databasePath = (std::filesystem::path(folder) / "analytics-queue.db").string();
     settings.clientId = AnalyticsClientId();
+    settings.collectionEnabled = Networking::AnalyticsController::CollectionEnabled();
     settings.log = [](analytics::LogLevel level, std::string_view line) {
         engine::Log::Line(
             level == analytics::LogLevel::Error ? engine::LogLevel::Error : engine::LogLevel::Info, line);

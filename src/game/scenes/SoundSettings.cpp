@@ -1,4 +1,4 @@
-// SoundSettings: the sound player object and the settings popup with its two toggles.
+// SoundSettings: the sound player object and the settings popup with its toggles.
 #include "game/scenes/SoundSettings.h"
 
 #include "engine/AudioSource.h"
@@ -56,7 +56,7 @@ engine::Toggle* ToggleRow(engine::GameObject* panel, const std::string& toggleNa
 engine::GameObject* BuildSettingsPopup(engine::GameObject* canvas, GameAssets& assets) {
     engine::GameObject* root = Ui::PopupRoot(canvas, WidgetNames::SettingsPopup);
     engine::GameObject* panel =
-        Ui::Panel(root, "Panel", {270, 480}, {460, 440}, Ui::PopupCardColour)->gameObject();
+        Ui::Panel(root, "Panel", {270, 536}, {460, 552}, Ui::PopupCardColour)->gameObject();
     Ui::Text(panel, "Title", "Settings", {230, 52}, {300, 50}, 32, true);
     engine::Image* close =
         Ui::Picture(panel, WidgetNames::SettingsCloseButton, "UI/button_round_close", {412, 48}, {56, 56});
@@ -71,11 +71,15 @@ engine::GameObject* BuildSettingsPopup(engine::GameObject* canvas, GameAssets& a
         ToggleRow(panel, WidgetNames::SoundToggle, "Mute sounds", "Icons/sound_on", "Icons/sound_off", 160);
     popup->musicToggle =
         ToggleRow(panel, WidgetNames::MusicToggle, "Mute music", "Icons/music_on", "Icons/music_off", 272);
+    popup->analyticsToggle = ToggleRow(panel, WidgetNames::AnalyticsToggle, "Stop analytics",
+                                       "Icons/analytics_on", "Icons/analytics_off", 384);
     popup->soundToggle->onValueChanged.AddListener([popup](bool state) { popup->OnSoundToggle(state); });
     popup->musicToggle->onValueChanged.AddListener([popup](bool state) { popup->OnMusicToggle(state); });
+    popup->analyticsToggle->onValueChanged.AddListener(
+        [popup](bool state) { popup->OnAnalyticsToggle(state); });
 
     engine::Button* ok =
-        Ui::MakeButton(panel, "SettingsOkButton", "OK", {230, 375}, {200, 64}, [fade] { fade->Close(); });
+        Ui::MakeButton(panel, "SettingsOkButton", "OK", {230, 487}, {200, 64}, [fade] { fade->Close(); });
     Ui::PopupKeys(*root, ok, closeButton);
     root->SetActive(false);
     return root;

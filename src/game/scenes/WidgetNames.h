@@ -23,6 +23,7 @@ inline constexpr const char* SettingsPopup = "SettingsPopup";
 inline constexpr const char* SoundToggle = "SoundToggle";
 inline constexpr const char* MusicToggle = "MusicToggle";
 inline constexpr const char* SettingsCloseButton = "SettingsCloseButton";
+inline constexpr const char* AnalyticsToggle = "AnalyticsToggle";
 inline constexpr const char* MatchmakingPopup = "MatchmakingPopup";
 inline constexpr const char* TurnEndPopup = "TurnEndPopup";
 inline constexpr const char* WaitPlayersScreen = "WaitPlayersScreen";

@@ -439,8 +439,6 @@ struct StateDecoder::Impl {
         switch (detail::NilInMap(valueType)) {
         case detail::NilMeaning::Removal:
             return true;
-        case detail::NilMeaning::Value:
-            return false;
         case detail::NilMeaning::Either:
             break;
         }

@@ -22,12 +22,12 @@
 //   a number whose low byte is c0 (an int32 of 4800 is `c0 12 00 00`). The decoder first takes the
 //   reading after which the bytes look like what may follow the entry (another entry, or the end of
 //   the map: a field index of the owner, c1 or the end of the frame), preferring the number when
-//   both look right (0.4.57 and later servers cannot remove keys of primitive maps: a delete there
-//   throws on the server). If the whole frame does not then decode, the other reading is tried,
-//   depth first over all such bytes of the frame (at most 64 readings, each taken back before the
-//   next), and the frame is refused only when no reading decodes. In 1-byte maps (int8, uint8) c0
-//   is always the value (-64 or 192): both readings take one byte, so the bytes cannot tell, and a
-//   0.4.57+ server cannot send a removal there (the reference decoder reads a removal).
+//   both look right. If the whole frame does not then decode, the other reading is tried, depth
+//   first over all such bytes of the frame (at most 64 readings, each taken back before the next),
+//   and the frame is refused only when no reading decodes. In 1-byte maps (int8, uint8) c0 is
+//   always a removal, as the reference decoder reads it: both readings take one byte, so the bytes
+//   cannot tell, the server does remove keys there (`items`, `buffs`), and no count or level of the
+//   game is -64 (or 192).
 // - A frame that names the same field twice in one record, or the same key (or the same record
 //   through d4) twice in one map, is refused: no server emits one, and it could not be applied
 //   unambiguously.

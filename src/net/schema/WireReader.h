@@ -363,19 +363,17 @@ constexpr std::size_t FixedWidth(WireType type) {
 
 // What a c0 where a map's value is expected means, by the map's value type: the one place the rule
 // is written.
-// - int8 and uint8: a value (-64 or 192). A 0.4.57+ server cannot delete from a map of primitives,
-//   and a one-byte value leaves no room for another reading.
+// - Records, text, number, boolean, int8 and uint8: a removal. No value of the first four starts
+//   with c0; in a one-byte map c0 would also be -64 (or 192), but both readings take one byte, so the
+//   bytes cannot tell, and the encoder does send removals there (a key cleared and deleted comes as
+//   its index, or its name for a key the client never saw, followed by c0). The game keeps no count
+//   or level of -64, so the removal is the reading, as the reference decoder has it.
 // - Wider fixed-width numbers: the removal marker or the first byte of a value (4800 as int32 is
 //   c0 12 00 00); the decoder tries the likelier reading first and the other when the frame does
 //   not decode.
-// - Records, text, number and boolean: no value of theirs starts with c0, so it is a removal.
-enum class NilMeaning : std::uint8_t { Removal, Value, Either };
+enum class NilMeaning : std::uint8_t { Removal, Either };
 constexpr NilMeaning NilInMap(WireType valueType) {
-    const std::size_t width = FixedWidth(valueType);
-    if (width == 1) {
-        return NilMeaning::Value;
-    }
-    return width == 0 ? NilMeaning::Removal : NilMeaning::Either;
+    return FixedWidth(valueType) <= 1 ? NilMeaning::Removal : NilMeaning::Either;
 }
 
 } // namespace net::schema::detail

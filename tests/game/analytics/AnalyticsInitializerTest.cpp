@@ -63,7 +63,8 @@ TEST_F(AnalyticsInitializerTest, AvailableDependenciesStartAnalyticsInOrderWithO
     const auto events = collector.Events();
     ASSERT_EQ(events.size(), 1U);
     EXPECT_EQ(events[0]["name"], "unlock_achievement");
-    EXPECT_EQ(events[0]["params"].dump(), R"({"achievement_id":"OpenAppFirstTime"})");
+    EXPECT_EQ(events[0]["params"]["achievement_id"], "OpenAppFirstTime");
+    EXPECT_EQ(events[0]["params"].size(), 2U) << "the achievement and the event's id";
     EXPECT_EQ(events[0]["user_id"], "uber_user_510");
     EXPECT_EQ(events[0]["user_properties"].dump(), R"({"sign_up_method":{"value":"Google"}})");
     EXPECT_EQ(events[0]["client_id"], "install-1");

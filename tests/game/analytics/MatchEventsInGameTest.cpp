@@ -167,6 +167,7 @@ TEST_F(MatchEventsInGameTest, AWholeMatchLogsEveryEventInOrderWithItsParametersA
              room.SetPlayerField("p1", "gas", 8);
              room.Set("matchState.turnState", "ACTION");
              analytics.buyerUsed = "buyer_a"; // what the sell popup leaves
+             analytics.buyerMoneyBefore = 1000;
              analytics.buyerTotalValue = 430;
              analytics.buyerTotalValueNoBoost = 380;
          },
@@ -337,13 +338,14 @@ TEST_F(MatchEventsInGameTest, ASaleToABuyerTheConfigurationLacksIsReportedWithou
     StartTurn(1);
     room.SetPlayerField("p1", "action", "BUYER");
     analytics.buyerUsed = "buyer_gone";
+    analytics.buyerMoneyBefore = 1000;
     analytics.buyerTotalValue = 210;
     analytics.buyerTotalValueNoBoost = 200;
     log.Clear();
     logged.clear();
-    StartTurn(2);
+    StartTurn(2, [&] { room.SetPlayerField("p1", "money", 1210); });
     ASSERT_EQ(logged.size(), 3U);
-    EXPECT_EQ(logged[1], "turn_finished(room_id:s=scripted-room, current_turn:i=1, sc_count:i=1000, "
+    EXPECT_EQ(logged[1], "turn_finished(room_id:s=scripted-room, current_turn:i=1, sc_count:i=1210, "
                          "gas_count:i=10, token_count:i=2, destination_chosen:s=BUYER, "
                          "auction_available:s=False, combo_sold_id:s=buyer_gone, combo_bonus_value:d=0, "
                          "combo_default_profit:i=200, combo_total_profit:i=210)");
@@ -351,6 +353,48 @@ TEST_F(MatchEventsInGameTest, ASaleToABuyerTheConfigurationLacksIsReportedWithou
               std::vector<std::string>{
                   "AnalyticsController.OnTurnFinished: no buyer \"buyer_gone\" in the configuration"});
     EXPECT_TRUE(analytics.buyerUsed.empty());
+}
+
+// The sale is reported as the server settled it: not at all when it added nothing, with its own
+// figure when it differs from the popup's.
+TEST_F(MatchEventsInGameTest, ASaleIsReportedAsTheServerSettledIt) {
+    struct Case {
+        const char* what;
+        std::int32_t moneyAfter;
+        std::string sale; // the parameters after auction_available
+    };
+    const std::vector<Case> cases = {
+        {"refused", 1000, ")"},
+        {"settled as shown", 1185,
+         ", combo_sold_id:s=buyer_a, combo_bonus_value:d=12.5, "
+         "combo_default_profit:i=170, combo_total_profit:i=185)"},
+        {"settled at another figure", 1170,
+         ", combo_sold_id:s=buyer_a, combo_bonus_value:d=12.5, "
+         "combo_default_profit:i=170, combo_total_profit:i=170)"},
+    };
+    ASSERT_NE(StartMatch(), nullptr);
+    int turn = 1;
+    StartTurn(turn);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        room.SetPlayerField("p1", "action", "BUYER");
+        analytics.buyerUsed = "buyer_a"; // what SELL leaves
+        analytics.buyerMoneyBefore = 1000;
+        analytics.buyerTotalValue = 185;
+        analytics.buyerTotalValueNoBoost = 170;
+        logged.clear();
+        StartTurn(++turn, [&] {
+            room.SetPlayerField("p1", "money", c.moneyAfter);
+            room.SetPlayerField("p1", "actionEnded", true);
+        });
+        ASSERT_GE(logged.size(), 2U);
+        EXPECT_EQ(logged[1], "turn_finished(room_id:s=scripted-room, current_turn:i=" +
+                                 std::to_string(turn - 1) + ", sc_count:i=" + std::to_string(c.moneyAfter) +
+                                 ", gas_count:i=10, token_count:i=2, destination_chosen:s=BUYER, "
+                                 "auction_available:s=" +
+                                 (turn - 1 == 2 ? "True" : "False") + c.sale);
+        room.SetPlayerField("p1", "money", 1000);
+    }
 }
 
 } // namespace

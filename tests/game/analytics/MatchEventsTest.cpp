@@ -2,8 +2,10 @@
 #include "game/analytics/MatchEvents.h"
 
 #include "DescribeEvent.h"
+#include "analytics/WireFormat.h"
 #include "game/protocol/ServerGameConfig.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace Korvadel::Networking {
@@ -110,6 +112,84 @@ TEST(MatchEvents, TurnFinishedByTheLocalPlayersAction) {
     }
 }
 
+// A bonus is held as a float: the event carries the decimal the configuration wrote, not the float
+// widened (0.3f is 0.30000001192092896 as a double).
+TEST(MatchEvents, TheSalesBonusIsTheConfiguredDecimal) {
+    for (const double configured : {0.3, 1.1, 12.5, 0.0, 2.0, 0.05}) {
+        ServerGameConfig config = Config();
+        BuyerConfig buyer;
+        buyer.bonus = static_cast<float>(configured);
+        config.buyers.Set("buyer_a", buyer);
+        const auto events = MatchEvents::TurnFinished(Facts("BUYER"), config, SaleFacts{"buyer_a", 430, 380});
+        const auto& parameters = events.front().parameters;
+        const auto bonus = std::find_if(parameters.begin(), parameters.end(),
+                                        [](const auto& p) { return p.name == "combo_bonus_value"; });
+        ASSERT_NE(bonus, parameters.end());
+        EXPECT_EQ(std::get<double>(bonus->value), configured);
+    }
+}
+
+// Every event of one turn names that turn as the room numbers it, the number the turn strip shows.
+TEST(MatchEvents, EveryEventOfATurnCarriesItsTurnNumber) {
+    MatchFacts facts = Facts("AUCTION");
+    facts.players[0].action = "AUCTION";
+    facts.auctionItems = {{"0", "vase"}, {"1", "laptop"}, {"2", "clock"}};
+    facts.turnNumber = 6;
+    const ServerGameConfig config = Config();
+    const std::vector<AnalyticsEvent> events = {MatchEvents::TurnStarted(facts, config),
+                                                *MatchEvents::AuctionStarted(facts, config),
+                                                *MatchEvents::AuctionFinished(facts, config),
+                                                MatchEvents::PlayerChooseLock(facts),
+                                                MatchEvents::PlayerChooseNoLock(facts),
+                                                MatchEvents::PlayerLocked(facts),
+                                                MatchEvents::TurnFinished(facts, config, {}).front()};
+    for (const AnalyticsEvent& event : events) {
+        const auto turn = std::find_if(event.parameters.begin(), event.parameters.end(),
+                                       [](const auto& p) { return p.name == "current_turn"; });
+        ASSERT_NE(turn, event.parameters.end()) << event.name;
+        EXPECT_EQ(std::get<std::int64_t>(turn->value), 6) << event.name;
+    }
+}
+
+// A category id that is no valid parameter name still has its boosts reported, under a valid name.
+TEST(MatchEvents, CategoryIdsThatAreNoParameterNamesAreMappedToValidOnes) {
+    struct Case {
+        std::string id;
+        std::string name;
+    };
+    const std::vector<Case> cases = {
+        {"Tech", "Tech_boost_count"},
+        {"home-decor", "home_decor_boost_count"},
+        {"3d prints", "c_3d_prints_boost_count"},
+        {"_misc", "c__misc_boost_count"},
+        {"", "c__boost_count"},
+        {"ga", "c_ga_boost_count"},
+        {"caf\xc3\xa9", "caf___boost_count"},
+        {std::string(40, 'x'), std::string(28, 'x') + "_boost_count"},
+        {"home decor", "home_decor_2_boost_count"}, // "home-decor" took the plain name
+    };
+    ServerGameConfig config = Config();
+    config.categories = {};
+    MatchFacts facts = Facts();
+    for (const Case& c : cases) {
+        CategoriesConfig category;
+        category.id = c.id;
+        config.categories.Set(c.id, category);
+        facts.players[1].buffs.emplace_back(c.id, 1);
+    }
+    const AnalyticsEvent event = MatchEvents::TurnStarted(facts, config);
+    std::string error;
+    std::string json;
+    EXPECT_TRUE(analytics::WireFormat::EncodeEvent(event.name, event.parameters, 0, "id", json, error))
+        << error;
+    const std::size_t first = event.parameters.size() - cases.size();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(event.parameters[first + i].name, cases[i].name) << cases[i].id;
+        EXPECT_EQ(event.parameters[first + i].value, analytics::ParameterValue(std::int64_t{1}))
+            << cases[i].id;
+    }
+}
+
 TEST(MatchEvents, AnOpenAuctionNobodyWentToIsIgnoredAfterTurnFinished) {
     MatchFacts facts = Facts("DUMPSTER");
     const auto events = MatchEvents::TurnFinished(facts, Config(), {});
@@ -144,7 +224,7 @@ TEST(MatchEvents, AuctionEventsOnlyWithTheLocalPlayerAmongOtherThanOneBidder) {
     facts.players[0].action = "auction"; // letter case does not matter
     EXPECT_EQ(
         Describe(MatchEvents::AuctionStarted(facts, Config())),
-        "auction_started(current_turn:i=4, room_id:s=R1, auction_players:i=2, auction_item_1_id:s=vase, "
+        "auction_started(current_turn:i=3, room_id:s=R1, auction_players:i=2, auction_item_1_id:s=vase, "
         "auction_item_2_id:s=laptop, auction_item_3_id:s=clock, auction_item_4_id:s=lamp, "
         "auction_item_5_id:s=statue, hidden_items_count:i=2)");
 
@@ -166,7 +246,7 @@ TEST(MatchEvents, AuctionFinishedValuesTheLotWithTheLocalPlayersBoosts) {
     EXPECT_EQ(MatchEvents::GetAuctionVisibleValue(facts, config), 680);
     EXPECT_EQ(MatchEvents::GetAuctionHiddenValue(facts, config), 340);
     EXPECT_EQ(Describe(MatchEvents::AuctionFinished(facts, config)),
-              "auction_finished(current_turn:i=4, room_id:s=R1, auction_visible_value:i=680, "
+              "auction_finished(current_turn:i=3, room_id:s=R1, auction_visible_value:i=680, "
               "auction_hidden_value:i=340, winners_bid:i=300, player_bid:i=0, player_got_auction:s=False)");
     facts.auctionPublicBids.emplace_back("me", 310);
     facts.auctionWinner = "me";
@@ -179,13 +259,13 @@ TEST(MatchEvents, AuctionFinishedValuesTheLotWithTheLocalPlayersBoosts) {
 TEST(MatchEvents, LockEvents) {
     const MatchFacts facts = Facts("SPECIALIST");
     EXPECT_EQ(Describe(MatchEvents::PlayerChooseLock(facts)),
-              "player_choose_lock(current_turn:i=4, room_id:s=R1, lock_players:s=null, "
+              "player_choose_lock(current_turn:i=3, room_id:s=R1, lock_players:s=null, "
               "destination_chosen:s=SPECIALIST)");
     EXPECT_EQ(Describe(MatchEvents::PlayerChooseNoLock(facts)),
-              "player_choose_no_lock(current_turn:i=4, room_id:s=R1, lock_players:s=null, "
+              "player_choose_no_lock(current_turn:i=3, room_id:s=R1, lock_players:s=null, "
               "destination_chosen:s=SPECIALIST)");
     EXPECT_EQ(Describe(MatchEvents::PlayerLocked(facts)),
-              "player_locked(current_turn:i=4, room_id:s=R1, destination_chosen:s=SPECIALIST)");
+              "player_locked(current_turn:i=3, room_id:s=R1, destination_chosen:s=SPECIALIST)");
 }
 
 TEST(MatchEvents, MatchFinishedRanksLowestFirst) {

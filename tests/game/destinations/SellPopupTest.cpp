@@ -274,6 +274,7 @@ TEST_F(SellPopupTest, TheSaleSendsTheItemsInSlotOrderThenEndsTheAction) {
                               {"args", {{"buyerId", "aab"}, {"items", {"z", "x", "w"}}}}}));
     EXPECT_TRUE(room.Sent()[1].args.is_null());
     EXPECT_EQ(Networking::AnalyticsController::Get().buyerUsed, "aab");
+    EXPECT_EQ(Networking::AnalyticsController::Get().buyerMoneyBefore, 1000);
     EXPECT_FALSE(popup->gameObject()->activeSelf());
 
     // The server settles the figure shown: logged as settled, no error.

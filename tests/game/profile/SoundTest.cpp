@@ -6,12 +6,14 @@
 #include "GameTestEngine.h"
 #include "PngImage.h"
 #include "ScriptedRoom.h"
+#include "analytics/AnalyticsClient.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/StoredSettings.h"
 #include "engine/Toggle.h"
+#include "game/analytics/AnalyticsController.h"
 #include "game/match/GameController.h"
 #include "game/match/LobbyController.h"
 #include "game/profile/SettingsKeys.h"
@@ -29,6 +31,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Korvadel::Testing {
@@ -311,6 +314,54 @@ TEST_F(SoundTest, TheLobbysSettingsPopupCoversTheLobbyAndTakesEveryPressBehindIt
     const platformtest::PngImage shot = Screenshot("settings_lobby.png");
     ASSERT_EQ(shot.width, 540);
     EXPECT_TRUE(Near(shot.At(45, 470), {28, 38, 60, 255})) << "the popup's card is drawn over the lobby";
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
+// The third toggle stops analytics: from the next event on nothing is collected, what was queued is
+// deleted, and the choice holds after a restart.
+TEST_F(SoundTest, StoppingAnalyticsDeletesTheQueuedEventsAndHoldsAfterARestart) {
+    using namespace std::chrono_literals;
+    analytics::AnalyticsSettings settings;
+    settings.endpoint = "http://127.0.0.1:9/mp/collect?api_secret=local"; // nothing listens: events stay
+    settings.databasePath = (settingsDir / "analytics-queue.db").string();
+    settings.clientId = "client-1";
+    settings.retryBaseDelay = 60s;
+    analytics::AnalyticsClient client(settings);
+    client.CheckAndFixDependenciesAsync([](analytics::DependencyStatus) {});
+    auto& controller = Networking::AnalyticsController::Get();
+    controller.client = &client;
+    controller.Send({"turn_started", {}});
+    controller.Send({"turn_finished", {}});
+    ASSERT_TRUE(client.WaitUntilDurable(5s));
+    ASSERT_EQ(client.Stats().queued, 2U);
+
+    BuildLobbySound();
+    Click(WidgetNames::SettingsButton);
+    ASSERT_NE(ToggleNamed(WidgetNames::AnalyticsToggle), nullptr);
+    EXPECT_FALSE(ToggleNamed(WidgetNames::AnalyticsToggle)->isOn());
+    EXPECT_FALSE(StoredSettings::HasKey(SettingsKeys::AnalyticsOff)); // opening the popup changes nothing
+    engine->RunFrames(3);
+    Screenshot("settings_analytics_on.png");
+    Click(WidgetNames::AnalyticsToggle);
+    EXPECT_TRUE(ToggleNamed(WidgetNames::AnalyticsToggle)->isOn());
+    EXPECT_EQ(StoredSettings::GetInt(SettingsKeys::AnalyticsOff), 1);
+    controller.Send({"auction_started", {}});
+    for (int i = 0; i < 500 && client.Stats().queued > 0; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(client.Stats().queued, 0U);
+    EXPECT_EQ(client.Stats().logged, 2U) << "the event after the choice is not collected";
+    engine->RunFrames(3);
+    Screenshot("settings_analytics_off.png");
+    controller.client = nullptr;
+
+    Restart();
+    BuildLobbySound();
+    EXPECT_FALSE(Networking::AnalyticsController::CollectionEnabled());
+    Click(WidgetNames::SettingsButton);
+    EXPECT_TRUE(ToggleNamed(WidgetNames::AnalyticsToggle)->isOn());
+    Click(WidgetNames::AnalyticsToggle); // on again
+    EXPECT_TRUE(Networking::AnalyticsController::CollectionEnabled());
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
 }
 

@@ -36,29 +36,15 @@ TEST(CapturedFrames, StateAndNotificationsMatchTheReferenceClientFrameByFrame) {
     StateDecoder decoder(state);
     NotificationLog log(decoder);
     ASSERT_FALSE(decoder.CheckHandshake(HandshakeOf(Capture("004-s2c-room-join-room.hex"))));
-    // Frame 026 removes "gem" from a map of int8 by `01 c0`, bytes the capture server was patched to
-    // write: a 0.4.61 server cannot delete from a map of primitives, so c0 there is the value -64
-    // (where the reference client, which reads every c0 as a removal, goes wrong).
-    bool gemIsMinus64 = false;
-    for (json line : ReadJsonLines(DataPath("captures/expected.jsonl"))) {
+    for (const json& line : ReadJsonLines(DataPath("captures/expected.jsonl"))) {
         const std::string frame = line["frame"];
         SCOPED_TRACE(frame);
-        if (frame == "026-s2c-room-patch-items-remove.hex") {
-            gemIsMinus64 = true;
-            ASSERT_EQ(line["events"][0]["ev"], "map.onRemove");
-            line["events"][0]["ev"] = "map.onChange";
-            line["events"][0]["value"] = -64;
-        }
-        if (gemIsMinus64 && line["state"]["players"].contains("pwakvsemf")) {
-            line["state"]["players"]["pwakvsemf"]["items"]["gem"] = -64;
-        }
         const auto bytes = Capture(frame);
         auto error = line["kind"] == "state" ? decoder.ApplyState(bytes) : decoder.ApplyPatch(bytes);
         ASSERT_FALSE(error) << error.Message();
         EXPECT_EQ(TreeToJson(state), line["state"]);
         EXPECT_EQ(Normalized(log.Take()), Normalized(line["events"]));
     }
-    EXPECT_TRUE(gemIsMinus64);
     // Kept references stay valid: the records found at the start are the ones updated.
     EXPECT_EQ(state.game.gameStatus, "finished");
     EXPECT_EQ(state.players.Count(), 1U);
@@ -176,10 +162,13 @@ TEST(CapturedFrames, ProtocolExperimentsEndWithTheServersState) {
         json ours = TreeToJson(state);
         json server = quirk["server"];
         if (name == "undefined-value-desync") {
-            // `b = undefined` arrives as `01 c0`: in a map of int8 that is the value -64, so the key
-            // stays, as it does in the server's index list, and the next patch's index 2 is "c".
-            EXPECT_TRUE(errors.empty()) << errors.front();
-            EXPECT_EQ(ours["prim"], (json{{"a", 1}, {"b", -64}, {"c", 9}}));
+            // `b = undefined` arrives as `01 c0`, a removal, while the server keeps "b" in its index
+            // list: its next patch names index 2 of a map that now has two keys, and is refused
+            // rather than applied to another key.
+            ASSERT_EQ(errors.size(), 1U);
+            EXPECT_NE(errors.front().find("key index 2, but the map has 2 keys"), std::string::npos)
+                << errors.front();
+            EXPECT_EQ(ours["prim"], (json{{"a", 1}, {"c", 3}}));
             continue;
         }
         EXPECT_TRUE(errors.empty()) << errors.front();

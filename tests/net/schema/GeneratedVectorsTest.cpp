@@ -60,9 +60,12 @@ TEST(GeneratedVectors, EveryStepEndsWithTheEncodersState) {
     EXPECT_EQ(c0.mapI32.Get("a"), 4800);
     EXPECT_EQ(c0.mapI32.Get("c"), 448);
     EXPECT_EQ(c0.mapU16.Get("k"), 4800);
-    // One-byte values that are c0 (-64) are values, never removals.
-    const AllTypes& int8 = *scenarios["c0-int8"].first;
-    EXPECT_EQ(int8.mapI8.Get("c"), -64);
+    // In maps of one-byte numbers c0 after a key is a removal, and the indexes after it count the
+    // keys that are left.
+    const AllTypes& removals = *scenarios["int8-removals"].first;
+    EXPECT_EQ(removals.mapI8.Keys(), (std::vector<std::string>{"f"}));
+    EXPECT_EQ(removals.mapU8.Keys(), (std::vector<std::string>{"z", "x"}));
+    EXPECT_EQ(removals.mapU8.Get("x"), 3);
     // A key deleted and added again goes to the end of the order, as the server's indexes have it.
     const AllTypes& readd = *scenarios["readd-key"].first;
     ASSERT_EQ(readd.items.Keys(), (std::vector<std::string>{"c", "a", "e", "b"}));

@@ -38,6 +38,7 @@ const RecordType& AllTypes::StaticType() {
                         Field<&AllTypes::mapU16, WireType::Map, WireType::Uint16>(19, "mapU16"),
                         Field<&AllTypes::mapF64, WireType::Map, WireType::Float64>(20, "mapF64"),
                         Field<&AllTypes::items, WireType::Map, WireType::Ref>(21, "items"),
+                        Field<&AllTypes::mapU8, WireType::Map, WireType::Uint8>(22, "mapU8"),
                     });
     return type;
 }

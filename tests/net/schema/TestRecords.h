@@ -42,6 +42,7 @@ public:
     net::schema::MapSchema<std::int32_t> mapU16;
     net::schema::MapSchema<double> mapF64;
     net::schema::MapSchema<Item> items;
+    net::schema::MapSchema<std::int32_t> mapU8;
     static const net::schema::RecordType& StaticType();
     const net::schema::RecordType& Type() const override { return StaticType(); }
 };

@@ -24,10 +24,14 @@ const fields = [
   ["child", Item],
   ["mapI8", { map: "int8" }], ["mapI32", { map: "int32" }], ["mapStr", { map: "string" }],
   ["mapNum", { map: "number" }], ["mapBool", { map: "boolean" }], ["mapU16", { map: "uint16" }],
-  ["mapF64", { map: "float64" }], ["items", { map: Item }],
+  ["mapF64", { map: "float64" }], ["items", { map: Item }], ["mapU8", { map: "uint8" }],
 ];
 for (const [name, t] of fields) type(t)(AllTypes.prototype, name);
 
+// 0.4.61's `delete` on a map of numbers throws before it records anything (it looks the value up in
+// an index only maps of records have) unless the value is undefined: a server removes such a key by
+// clearing it first, and the patch then carries the removal.
+const removeKey = (map, key) => { map[key] = undefined; delete map[key]; };
 // A step that replaces a record: the wire carries only the new record's set fields, so a client
 // that merges in place (as the reference does) keeps the old record's other fields.
 const merged = (step) => Object.assign(step, { merged: true });
@@ -85,12 +89,16 @@ const scenarios = [
     (st) => { delete st.items.a; delete st.items.c; },
     (st) => { st.items.d = item(5); delete st.items.d; st.items.e = item(6); },
   ]],
-  // c0 is a value in maps of one-byte numbers: -64 as int8 is c0 (a 0.4.57+ server cannot delete
-  // from maps of primitives, so it never means a removal there).
-  ["c0-int8", [
-    (st) => { st.mapI8 = new MapSchema({ a: -64, b: -64, c: 5 }); },
-    (st) => { st.mapI8.b = 3; st.mapI8.d = -64; st.mapI8.c = -64; },
-    (st) => { st.mapI8.a = 1; st.mapI8.d = 2; },
+  // Removals from maps of one-byte numbers: the key's index (or its name, for a key the client never
+  // saw) followed by c0, the byte that would also be -64.
+  ["int8-removals", [
+    (st) => { st.mapI8 = new MapSchema({ a: 1, b: 2, c: 3, d: 4 }); st.mapU8 = new MapSchema({ x: 200, y: 7, z: 9 }); },
+    (st) => { removeKey(st.mapI8, "b"); st.mapI8.d = 5; removeKey(st.mapU8, "x"); },
+    (st) => { st.mapI8.c = 6; st.mapI8.d = 7; st.mapU8.z = 10; }, // indexes after the removal
+    (st) => { st.mapI8.e = 8; removeKey(st.mapI8, "e"); removeKey(st.mapI8, "a"); st.mapU8.x = 1; },
+    (st) => { st.mapI8.d = 0; st.mapU8.x = 2; removeKey(st.mapU8, "y"); },
+    (st) => { removeKey(st.mapI8, "c"); removeKey(st.mapI8, "d"); st.mapI8.f = 9; st.mapU8.z = 11; },
+    (st) => { st.mapI8.f = 10; st.mapU8.x = 3; },
   ]],
   // A key deleted and added again in one patch goes to the end of the server's key order; the next
   // patch's indexes count it there.
