@@ -10,7 +10,9 @@
 #include "WebSocketTransport.h"
 
 #include <cstdint>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <msgpack.hpp>
 #include <span>
 #include <string>
@@ -83,6 +85,10 @@ public:
     const JoinOptions& Options() const { return _options; }
     bool Joined() const { return _joined && !_left; } // OnJoin fired and the room is not left
     bool Left() const { return _left; }               // OnLeave fired
+    // The room socket's ping round trip (WebSocketTransport::RoundTrip); nothing before its first pong.
+    std::optional<std::chrono::microseconds> RoundTrip() const {
+        return _transport ? _transport->RoundTrip() : std::nullopt;
+    }
 
 protected:
     RoomBase(Client& client, std::string name, JoinOptions options);

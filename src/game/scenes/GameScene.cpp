@@ -17,6 +17,7 @@
 #include "game/destinations/LocationButton.h"
 #include "game/match/GameController.h"
 #include "game/match/LobbyLoader.h"
+#include "game/match/PhaseClock.h"
 #include "game/match/TurnDecisionTimer.h"
 #include "game/match/TurnIndicator.h"
 #include "game/players/LocalPlayerController.h"
@@ -253,8 +254,11 @@ void BuildGameScene(GameAssets& assets) {
     auto* animator = canvas->AddComponent<engine::Animator>();
     canvas->AddComponent<LobbyLoader>();
 
+    auto* phaseClock = canvas->AddComponent<PhaseClock>();
+    phaseClock->roomRef = &assets.roomReference;
     auto* controller = canvas->AddComponent<GameController>();
     controller->roomRef = &assets.roomReference;
+    controller->phaseClock = phaseClock;
     controller->soundReference = &assets.soundReference;
     controller->gameSceneCanvas = canvas;
     controller->gameSceneAnimator = animator;
