@@ -1,6 +1,7 @@
 // PhaseClock: following the room's windows.
 #include "game/match/PhaseClock.h"
 
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/RoomReference.h"
@@ -77,6 +78,8 @@ void PhaseClock::OnMatchStateChanged(net::schema::ChangeList changes) {
         const std::string_view turnState = change.value.AsText();
         if (turnState == "DECISION") {
             Begin(Window::Decision, engine::Time::time(), Seconds(parameters.decisionTimeout));
+            engine::Log::Info("Decision phase of turn {0} seen; round trip {1:.0f} ms",
+                              roomRef->room->State().matchState.turnNumber, RoundTrip() * 1000.0);
             // The last turn's lock states go with it.
             _lockSubscriptions.clear();
         } else if (turnState == "ACTION") {
