@@ -14,6 +14,7 @@
 #include "game/destinations/BuyerGroupMapIndicator.h"
 #include "game/destinations/LocationButton.h"
 #include "game/match/PhaseClock.h"
+#include "game/match/WaitPlayersScreen.h"
 #include "game/destinations/SpecialistIndicator.h"
 #include "game/players/EndGamePopup.h"
 #include "game/players/LocalPlayerController.h"
@@ -275,6 +276,10 @@ void GameController::CheckDestinationTaken() {
         return;
     }
     engine::Log::Info("The server did not take \"{0}\": the decision phase ended without it", sent);
+    // The turn goes on without the local player: nothing to wait for, and the map shows why.
+    if (auto* waiting = engine::FindObjectOfType<WaitPlayersScreen>()) {
+        waiting->Hide();
+    }
     if (LocationButton* place = LocationButton::Find(sent)) {
         place->ShowRefusal(LocationButton::NotTakenText);
     }

@@ -94,7 +94,8 @@ public:
     // is refused as too late: in the decision phase, but past the last moment a command reaches the
     // server before the phase ends (PhaseClock); nothing is sent then. A destination sent that the
     // server did not take (the local player's action is not it once the lock round begins) floats
-    // "NOT ACCEPTED" over its place.
+    // "NOT ACCEPTED" over its place, and the waiting overlay leaves (the turn goes on without the
+    // player).
     bool GoToAction(const std::string& destination);
 
     PlayerState* localPlayerState() const { return _localPlayerState; }

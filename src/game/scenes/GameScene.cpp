@@ -300,6 +300,12 @@ void BuildGameScene(GameAssets& assets) {
     blockGroup->SetActive(false);
     controller->blockGroup = blockGroup;
     BuildLockRound(blockGroup, assets);
+    // The places' refusal messages come over the waiting overlay, the action popups and the lock round:
+    // a command refused as too late, or not taken by the server, says so while they are up (the
+    // settings popup and the popups created later still cover them).
+    if (engine::GameObject* messages = canvas->Find("MapMessages")) {
+        messages->SetAsLastSibling();
+    }
 
     BuildMapSettings(canvas, settingsButtonLayer, assets);
     BuildReplayOverlay(assets); // after the canvas: over the scene and every popup created under it

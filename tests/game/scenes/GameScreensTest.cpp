@@ -813,3 +813,67 @@ TEST_F(GameScreensTest, TheAuctionDrawShowsTheTiedBidsAndTheNextRound) {
 
 } // namespace
 } // namespace Korvadel::Testing
+
+namespace Korvadel::Testing {
+namespace {
+
+// Over a slow network (a 1 s round trip): a place pressed too late to reach the server before the
+// decision phase ends floats "TOO LATE", and a place the server did not take floats "NOT ACCEPTED" as
+// the lock round begins.
+TEST_F(GameScreensTest, ThePressesASlowNetworkRefusesFloatTheirReason) {
+    auto& parameters = assets.roomReference.ServerGameConfig.gameParameters;
+    parameters.decisionTimeout = 5000;
+    room.SetRoundTrip(1.0);
+    room.Patch([&] {
+        room.AddPlayer({.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10,
+                        .lockTokens = 1, .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+        room.AddPlayer({.id = "p3", .name = "Cy", .clientId = "client-3", .money = 900, .gas = 8, .isBot = true});
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(4.0); // past 3.85 s: a press would reach the server after the phase
+    room.ClearSent();
+    const auto press = [&](std::string_view name) {
+        engine::GameObject* widget = Active(name);
+        ASSERT_NE(widget, nullptr) << name;
+        const engine::Rect rect = widget->WorldRect();
+        engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+    };
+    press("Place_DUMPSTER");
+    RunSeconds(0.4);
+    EXPECT_TRUE(room.Sent().empty());
+    engine::GameObject* tooLate = Active("Refusal_DUMPSTER");
+    ASSERT_NE(tooLate, nullptr);
+    EXPECT_EQ(OverlappingTexts(*tooLate), std::vector<std::string>{});
+    Save("too_late");
+
+    // Turn 2, in time: the press goes out, but the lock round begins with the action still blank.
+    RunSeconds(1.0);
+    parameters.decisionTimeout = 15000;
+    room.Set("matchState.turnState", "ACTION");
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 2);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(3.8);
+    press("Place_SPECIALIST");
+    RunSeconds(0.2);
+    EXPECT_EQ(room.SentNames(), std::vector<std::string>{"SPECIALIST"});
+    room.Set("matchState.turnState", "LOCK");
+    RunSeconds(0.4);
+    engine::GameObject* notTaken = Active("Refusal_SPECIALIST");
+    ASSERT_NE(notTaken, nullptr);
+    EXPECT_EQ(OverlappingTexts(*notTaken), std::vector<std::string>{});
+    Save("not_accepted");
+}
+
+} // namespace
+} // namespace Korvadel::Testing
