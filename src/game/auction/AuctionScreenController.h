@@ -123,6 +123,9 @@ private:
     PlayerState* LocalPlayer() const;
     AuctionState* Auction() const;
     void OnWinner(const std::string& winner);
+    // A bid or pass past the last moment it reaches the server in this round (PhaseClock): floats
+    // "TOO LATE" over the auction house and sends nothing.
+    bool TooLate(const char* command) const;
     void Send(const char* command, std::optional<std::int32_t> bid = std::nullopt);
     // "end_action", unless the action phase is over or the server already ended the action.
     void SendEndAction();
