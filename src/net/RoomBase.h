@@ -9,11 +9,11 @@
 #include "Value.h"
 #include "WebSocketTransport.h"
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <memory>
-#include <optional>
 #include <msgpack.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>

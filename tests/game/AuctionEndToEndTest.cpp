@@ -40,7 +40,11 @@ TEST(AuctionEndToEnd, TheClientBidsAtEveryAuctionAndTheServerTakesEveryCommand) 
     const std::string commandLog = (dir / "commands.log").string();
     // Seed 7 with these rules gives the client two lots alone and one against both bots, and a bag over
     // the limit after the third.
-    const std::string config = nlohmann::json{{"FINAL_TURN", 3}, {"auctionTurns", {1, 2, 3}}, {"BOT_MIN_DELAY_MS", 300}, {"BOT_MAX_DELAY_MS", 2500}}.dump();
+    const std::string config = nlohmann::json{
+        {"FINAL_TURN", 3},
+        {"auctionTurns", {1, 2, 3}},
+        {"BOT_MIN_DELAY_MS", 300},
+        {"BOT_MAX_DELAY_MS", 2500}}.dump();
     ChildProcess server({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
                          "--port", "0", "--speed", "4", "--bot-fill-ms", "0", "--seed", "7", "--config",
                          config, "--command-log", commandLog});

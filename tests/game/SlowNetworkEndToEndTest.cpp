@@ -51,7 +51,8 @@ class SlowNetworkEndToEnd : public testing::TestWithParam<Network> {};
 TEST_P(SlowNetworkEndToEnd, AWholeMatchEndsWithNoCommandRefused) {
     const Network network = GetParam();
     std::random_device random;
-    const auto dir = std::filesystem::temp_directory_path() / ("korvadel-e2e-slow-" + std::to_string(random()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("korvadel-e2e-slow-" + std::to_string(random()));
     std::filesystem::create_directories(dir / "settings");
     const std::string commandLog = (dir / "commands.log").string();
     // Two turns, an auction in the second (after a turn change): every window at its floor under
@@ -62,16 +63,16 @@ TEST_P(SlowNetworkEndToEnd, AWholeMatchEndsWithNoCommandRefused) {
                          config, "--command-log", commandLog});
     const std::string serverPort = ListeningPort(server);
     ASSERT_FALSE(serverPort.empty()) << Dump(server.Lines());
-    ChildProcess proxy({"node", std::string(KORVADEL_SOURCE_DIR) + "/tools/delayproxy/delay-proxy.js", "--target",
-                        "127.0.0.1:" + serverPort, "--delay", std::to_string(network.delayMs), "--jitter",
-                        std::to_string(network.jitterMs), "--seed", "5"});
+    ChildProcess proxy({"node", std::string(KORVADEL_SOURCE_DIR) + "/tools/delayproxy/delay-proxy.js",
+                        "--target", "127.0.0.1:" + serverPort, "--delay", std::to_string(network.delayMs),
+                        "--jitter", std::to_string(network.jitterMs), "--seed", "5"});
     const std::string proxyPort = ListeningPort(proxy);
     ASSERT_FALSE(proxyPort.empty()) << Dump(proxy.Lines());
 
     const std::string clientLog = (dir / "client.log").string();
-    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--seed", "3", "--server",
-                         "127.0.0.1:" + proxyPort, "--settings", (dir / "settings").string(), "--log",
-                         clientLog});
+    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--seed", "3",
+                         "--server", "127.0.0.1:" + proxyPort, "--settings", (dir / "settings").string(),
+                         "--log", clientLog});
     const std::optional<int> exitCode = client.WaitForExit(240s); // hang guard only
     ASSERT_TRUE(exitCode.has_value()) << "the client did not finish\n" << Dump(client.Lines());
     EXPECT_EQ(*exitCode, 0) << Dump(client.Lines());

@@ -13,9 +13,9 @@
 #include "game/destinations/ActionPopupsController.h"
 #include "game/destinations/BuyerGroupMapIndicator.h"
 #include "game/destinations/LocationButton.h"
+#include "game/destinations/SpecialistIndicator.h"
 #include "game/match/PhaseClock.h"
 #include "game/match/WaitPlayersScreen.h"
-#include "game/destinations/SpecialistIndicator.h"
 #include "game/players/EndGamePopup.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/profile/SoundReference.h"
@@ -272,7 +272,8 @@ void GameController::CheckDestinationTaken() {
     }
     const std::string sent = std::exchange(_sentDestination, {});
     const PlayerState* local = roomRef->GetLocalPlayer();
-    if (roomRef->room->State().matchState.turnNumber != _sentTurn || local == nullptr || local->action == sent) {
+    if (roomRef->room->State().matchState.turnNumber != _sentTurn || local == nullptr ||
+        local->action == sent) {
         return;
     }
     engine::Log::Info("The server did not take \"{0}\": the decision phase ended without it", sent);

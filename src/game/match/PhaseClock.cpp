@@ -51,8 +51,8 @@ void PhaseClock::Start() {
     MatchState& match = roomRef->room->State().matchState;
     _matchSubscription =
         match.OnChange.Subscribe([this](net::schema::ChangeList changes) { OnMatchStateChanged(changes); });
-    _auctionSubscription =
-        match.auction.OnChange.Subscribe([this](net::schema::ChangeList changes) { OnAuctionChanged(changes); });
+    _auctionSubscription = match.auction.OnChange.Subscribe(
+        [this](net::schema::ChangeList changes) { OnAuctionChanged(changes); });
     _lockAddSubscription = match.lockStates.OnAdd.Subscribe([this](const std::string&, LockState& lockState) {
         WatchLockState(lockState);
         BeginLock();

@@ -26,8 +26,8 @@ namespace Korvadel {
 //   AuctionRound  the auction's status became "BIDDING" or, while       auction.duration
 //                 bidding, its round changed (a draw)
 // A window keeps its values until the same kind begins again; one not yet begun has no duration, no
-// seconds left, and refuses no press. The round trip is the room's (the longest of its recent ping round trips), 0 before
-// the first pong.
+// seconds left, and refuses no press. The round trip is the room's (the longest of its recent ping round
+// trips), 0 before the first pong.
 //
 // One on the game scene's canvas, beside the GameController (which points at it); found elsewhere with
 // engine::FindObjectOfType<PhaseClock>().

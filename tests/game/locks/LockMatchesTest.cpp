@@ -1,7 +1,8 @@
 // The lock round against the real reference server, read back from the server's own log: a seeded
 // match in which the headless client locks and is locked (and then ends its action with "end_action"),
-// a lock taken within five matches against the bots at their own pace, and twenty seeded matches at high speed, each with its own room, in which every match ends, money
-// changes hands and the server refuses nothing the clients sent.
+// a lock taken within five matches against the bots at their own pace, and twenty seeded matches at high
+// speed, each with its own room, in which every match ends, money changes hands and the server refuses
+// nothing the clients sent.
 #include "ChildProcess.h"
 
 #include <gtest/gtest.h>

@@ -11,13 +11,13 @@
 #include "engine/SceneManager.h"
 #include "game/analytics/AnalyticsController.h"
 #include "game/destinations/GasStationPopup.h"
+#include "game/destinations/LocationButton.h"
 #include "game/locks/BlockPopup.h"
 #include "game/locks/BlockedPopup.h"
 #include "game/locks/LockPlayerCell.h"
 #include "game/locks/LockPopupsController.h"
 #include "game/protocol/SceneController.h"
 #include "game/scenes/GameAssets.h"
-#include "game/destinations/LocationButton.h"
 #include "game/scenes/GameScene.h"
 
 #include <string>

@@ -29,14 +29,16 @@ TEST(PhaseDeadlineTest, TheWindowEndsHalfARoundTripEarlyAndAPressHalfARoundTripB
     };
     const PhaseDeadline fiveSeconds(10.0, 5.0); // seen at 10 s, 5 s on the server
     const std::vector<Case> cases = {
-        {"no round trip yet: the whole window, less the margin to press", fiveSeconds, 0.0, 10.0, 5.0, 4.85, true},
-        {"a 1 s round trip: the server's end is 0.5 s nearer, a press's 1 s", fiveSeconds, 1.0, 10.0, 4.5, 3.85,
+        {"no round trip yet: the whole window, less the margin to press", fiveSeconds, 0.0, 10.0, 5.0, 4.85,
          true},
+        {"a 1 s round trip: the server's end is 0.5 s nearer, a press's 1 s", fiveSeconds, 1.0, 10.0, 4.5,
+         3.85, true},
         {"the last moment a press arrives", fiveSeconds, 1.0, 13.85, 0.65, 0.0, true},
         {"just after it: too late, though the server's window still runs", fiveSeconds, 1.0, 13.9, 0.6, 0.0,
          false},
         {"past the end: never below 0", fiveSeconds, 1.0, 16.0, 0.0, 0.0, false},
-        {"a clock before the sighting: never above the window's length", fiveSeconds, 0.0, 9.0, 5.0, 5.0, true},
+        {"a clock before the sighting: never above the window's length", fiveSeconds, 0.0, 9.0, 5.0, 5.0,
+         true},
         {"a round trip longer than the window: nothing left", fiveSeconds, 12.0, 10.0, 0.0, 0.0, false},
         {"no window begun: nothing left, and the server decides", PhaseDeadline(), 1.0, 10.0, 0.0, 0.0, true},
     };

@@ -8,11 +8,11 @@
 #include "engine/Input.h"
 #include "engine/Label.h"
 #include "engine/SceneManager.h"
+#include "game/destinations/LocationButton.h"
 #include "game/match/GameController.h"
 #include "game/protocol/ListenerErrorLog.h"
 #include "game/protocol/SceneController.h"
 #include "game/scenes/GameAssets.h"
-#include "game/destinations/LocationButton.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/RectMask.h"
 #include "game/scenes/WidgetNames.h"
@@ -826,10 +826,16 @@ TEST_F(GameScreensTest, ThePressesASlowNetworkRefusesFloatTheirReason) {
     parameters.decisionTimeout = 5000;
     room.SetRoundTrip(1.0);
     room.Patch([&] {
-        room.AddPlayer({.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10,
-                        .lockTokens = 1, .avatar = 2});
+        room.AddPlayer({.id = "p1",
+                        .name = "Ana",
+                        .clientId = room.ClientId(),
+                        .money = 1000,
+                        .gas = 10,
+                        .lockTokens = 1,
+                        .avatar = 2});
         room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
-        room.AddPlayer({.id = "p3", .name = "Cy", .clientId = "client-3", .money = 900, .gas = 8, .isBot = true});
+        room.AddPlayer(
+            {.id = "p3", .name = "Cy", .clientId = "client-3", .money = 900, .gas = 8, .isBot = true});
     });
     SceneManager::LoadScene("GameScene");
     RunSeconds(0.5);
@@ -890,10 +896,11 @@ TEST_F(GameScreensTest, ABidTooLateForItsRoundFloatsItsReasonOverTheAuction) {
     })");
     room.SetRoundTrip(1.0);
     room.Patch([&] {
-        room.AddPlayer({.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1050, .gas = 10,
-                        .avatar = 2});
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1050, .gas = 10, .avatar = 2});
         room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .avatar = 4});
-        room.AddPlayer({.id = "p3", .name = "Cy", .clientId = "client-3", .money = 900, .avatar = 1, .isBot = true});
+        room.AddPlayer(
+            {.id = "p3", .name = "Cy", .clientId = "client-3", .money = 900, .avatar = 1, .isBot = true});
     });
     SceneManager::LoadScene("GameScene");
     RunSeconds(0.5);
