@@ -584,6 +584,9 @@ void AuctionScreenController::CheckBidTaken() {
     if (auction != nullptr && local != nullptr && auction->publicBids.Get(local->id) != *_sentBid) {
         engine::Log::Error("The server did not take the bid of {0}: the round closed with {1}", *_sentBid,
                            auction->publicBids.Get(local->id));
+        if (LocationButton* place = LocationButton::Find("AUCTION")) {
+            place->ShowRefusal(LocationButton::NotTakenText);
+        }
     }
     _sentBid.reset();
 }

@@ -129,7 +129,8 @@ private:
     void Send(const char* command, std::optional<std::int32_t> bid = std::nullopt);
     // "end_action", unless the action phase is over or the server already ended the action.
     void SendEndAction();
-    // After the round ended: whether the server's public bids hold the bid this client sent.
+    // After the round ended: whether the server's public bids hold the bid this client sent; one they
+    // do not hold floats "NOT ACCEPTED" over the auction house.
     void CheckBidTaken();
     void BorrowSliderGroup();
     void ReturnSliderGroup();
