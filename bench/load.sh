@@ -22,6 +22,10 @@ trap cleanup EXIT
 
 free_port() { node -e 'const s=require("net").createServer();s.listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})'; }
 
+# The bots' quick pauses of load runs (config.js gives them a person's pace): a match lasts as long
+# as it did when the figures below were first taken.
+FAST_BOTS='"BOT_MIN_DELAY_MS":300,"BOT_MAX_DELAY_MS":2500'
+
 start_server() { # speed [config JSON]
   if [ -n "$SERVER_PID" ]; then kill "$SERVER_PID" 2>/dev/null || true; wait "$SERVER_PID" 2>/dev/null || true; fi
   PORT=$(free_port)
@@ -51,16 +55,16 @@ run_load() { # label clients matches [extra korvadel-load args]
 case "$MODE" in
   load)
     # Real time: a short match (2 turns, an auction in the first) keeps the run within minutes.
-    SPEED=1 start_server 1 '{"FINAL_TURN":2,"auctionTurns":[1]}'
+    SPEED=1 start_server 1 '{"FINAL_TURN":2,"auctionTurns":[1],'"$FAST_BOTS"'}'
     SPEED=1 run_load "speed1-200" "${LOAD_CLIENTS_REALTIME:-200}" 1 --spread 20
-    SPEED=20 start_server 20
+    SPEED=20 start_server 20 "{$FAST_BOTS}"
     SPEED=20 run_load "speed20-200" "${LOAD_CLIENTS_SPEED20:-200}" 1 --spread 5
     ;;
   soak)
     # Short matches (2 turns) at --speed 20: the same lobby, room and match paths, many times over.
-    SPEED=20 start_server 20 '{"FINAL_TURN":2,"auctionTurns":[1]}'
+    SPEED=20 start_server 20 '{"FINAL_TURN":2,"auctionTurns":[1],'"$FAST_BOTS"'}'
     SPEED=20 run_load "soak-1x100" 1 "${SOAK_MATCHES:-100}" --curve
-    SPEED=20 start_server 20 '{"FINAL_TURN":2,"auctionTurns":[1]}'
+    SPEED=20 start_server 20 '{"FINAL_TURN":2,"auctionTurns":[1],'"$FAST_BOTS"'}'
     SPEED=20 run_load "soak-50x20" 50 "${SOAK_MATCHES_EACH:-20}" --curve --spread 5
     ;;
   *)

@@ -30,9 +30,16 @@ module.exports = {
   // final ranking and the winner's screen wait for touches); it closes as soon
   // as the last client has left.
   END_LINGER_MS: 120000,
-  // Bots answer after a random pause between these bounds.
-  BOT_MIN_DELAY_MS: 300,
-  BOT_MAX_DELAY_MS: 2500,
+  // Bots choose their destination, answer the lock offer and bid as a person would: each pause is
+  // drawn from the room's generator between these bounds, most near the middle, fewer early and late
+  // (the mean of two uniform draws), and never past 80% of the phase's own window (a lock offer, an
+  // auction round). Load runs that want the old quick bots pass
+  // --config '{"BOT_MIN_DELAY_MS":300,"BOT_MAX_DELAY_MS":2500}'.
+  BOT_MIN_DELAY_MS: 1500,
+  BOT_MAX_DELAY_MS: 12000,
+  // Bots end their action (a sale, a discard, "end_action") after a uniform pause between these bounds.
+  BOT_ACTION_MIN_DELAY_MS: 300,
+  BOT_ACTION_MAX_DELAY_MS: 2500,
   // Travel costs in gas: go when coming from elsewhere, stay when lastPlace is the same.
   TRAVEL_COSTS: {
     DUMPSTER: { go: 2, stay: 1 },

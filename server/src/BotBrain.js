@@ -1,6 +1,7 @@
 // Plays the server-driven seats (bots, and humans who left) of one room. It
-// only ever sends ordinary commands through the room's checks, after a short
-// random pause, so a bot can do nothing a client could not.
+// only ever sends ordinary commands through the room's checks, each after a
+// pause drawn from the room's generator (a person's pace for decisions, a
+// short one for ending an action), so a bot can do nothing a client could not.
 "use strict";
 
 const rules = require("./rules");
@@ -10,12 +11,27 @@ class BotBrain {
     this._room = room;
   }
 
-  // Runs `fn` for a server-driven player after a random pause, within `limitMs`,
-  // unless the phase moved on meanwhile.
-  _act(id, limitMs, fn) {
+  // A person's moment for a decision (a destination, a lock answer, a bid) in a window of `limitMs`:
+  // between the configured bounds, the latest at 80% of the window, most near the middle.
+  decisionPause(limitMs) {
     const room = this._room;
     const cfg = room.cfg;
-    const pause = Math.min(room.rng.int(cfg.BOT_MIN_DELAY_MS, cfg.BOT_MAX_DELAY_MS), Math.floor(limitMs * 0.6));
+    const latest = Math.min(cfg.BOT_MAX_DELAY_MS, Math.floor(limitMs * 0.8));
+    const earliest = Math.min(cfg.BOT_MIN_DELAY_MS, latest);
+    const share = (room.rng.next() + room.rng.next()) / 2;
+    return earliest + Math.round((latest - earliest) * share);
+  }
+
+  // The pause before a bot ends its action (sells, discards, "end_action").
+  actionPause(limitMs) {
+    const room = this._room;
+    const cfg = room.cfg;
+    return Math.min(room.rng.int(cfg.BOT_ACTION_MIN_DELAY_MS, cfg.BOT_ACTION_MAX_DELAY_MS), Math.floor(limitMs * 0.6));
+  }
+
+  // Runs `fn` for a server-driven player after `pause` ms, unless the phase moved on meanwhile.
+  _act(id, pause, fn) {
+    const room = this._room;
     const seq = room.phaseSeq;
     room.later(pause, () => {
       if (room.phaseSeq !== seq || !room.player(id) || !room.isServerDriven(id)) return;
@@ -39,7 +55,7 @@ class BotBrain {
 
   _decide(id) {
     const room = this._room;
-    this._act(id, room.cfg.DECISION_TIMEOUT, () => {
+    this._act(id, this.decisionPause(room.cfg.DECISION_TIMEOUT), () => {
       const player = room.player(id);
       if (player.action !== "") return;
       const choice = this.chooseDestination(player);
@@ -91,7 +107,7 @@ class BotBrain {
 
   onLockTurn(id) {
     const room = this._room;
-    this._act(id, room.cfg.LOCK_TIMEOUT, () => {
+    this._act(id, this.decisionPause(room.cfg.LOCK_TIMEOUT), () => {
       if (room.currentLocker() !== id) return;
       const player = room.player(id);
       const lock = player.lockTokens >= room.cfg.LOCK_COST && room.rng.next() < 0.4;
@@ -111,7 +127,7 @@ class BotBrain {
       // Bidding is driven by onAuctionRound; the action ends once the auction closes.
       if (room._meta[id].inAuction) return;
     }
-    this._act(id, room.cfg.ACTION_TIMEOUT, () => {
+    this._act(id, this.actionPause(room.cfg.ACTION_TIMEOUT), () => {
       if (player.actionEnded || room._meta[id].inAuction) return;
       if (!player.locked && player.action === "BUYER" && !room._meta[id].sold) {
         const offer = this.bestOffer(player);
@@ -141,7 +157,7 @@ class BotBrain {
     const room = this._room;
     const auction = room.state.matchState.auction;
     const round = auction.round;
-    this._act(id, auction.duration, () => {
+    this._act(id, this.decisionPause(auction.duration), () => {
       const run = room._auctionRun;
       if (!run || run.done || auction.round !== round || run.answers.has(id)) return;
       const player = room.player(id);

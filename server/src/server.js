@@ -23,6 +23,8 @@ const SCALED_KEYS = [
   "END_LINGER_MS",
   "BOT_MIN_DELAY_MS",
   "BOT_MAX_DELAY_MS",
+  "BOT_ACTION_MIN_DELAY_MS",
+  "BOT_ACTION_MAX_DELAY_MS",
 ];
 const INT32_MAX = 2147483647;
 
@@ -84,6 +86,9 @@ function buildConfig(overrides = {}, speed = 1) {
   if (config.STARTING_LOCK_TOKENS > config.MAX_LOCK_TOKENS) throw new Error("STARTING_LOCK_TOKENS above MAX_LOCK_TOKENS");
   if (config.BUYER_AMOUNT < 1 || config.AUCTION_ITEM_AMOUNT < 1) throw new Error("BUYER_AMOUNT and AUCTION_ITEM_AMOUNT must be at least 1");
   if (config.BOT_MIN_DELAY_MS > config.BOT_MAX_DELAY_MS) throw new Error("BOT_MIN_DELAY_MS above BOT_MAX_DELAY_MS");
+  if (config.BOT_ACTION_MIN_DELAY_MS > config.BOT_ACTION_MAX_DELAY_MS) {
+    throw new Error("BOT_ACTION_MIN_DELAY_MS above BOT_ACTION_MAX_DELAY_MS");
+  }
   for (const key of SCALED_KEYS) {
     const given = config[key];
     let value = given / speed;

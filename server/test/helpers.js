@@ -18,6 +18,8 @@ const SLOW = {
   END_LINGER_MS: 100,
   BOT_MIN_DELAY_MS: 0,
   BOT_MAX_DELAY_MS: 0,
+  BOT_ACTION_MIN_DELAY_MS: 0,
+  BOT_ACTION_MAX_DELAY_MS: 0,
 };
 
 async function startTestServer(config = {}, options = {}) {

@@ -1,7 +1,11 @@
 // A client that behaves as the game client does: ready after loading, a
 // destination each turn, lock answers when due, "end_action" after each
 // action (with the sale, bids or discard where they apply). Polls its seat's
-// state every 5 ms; returns the interval to clear.
+// state every 5 ms; returns the interval to clear. `options.decideAfterMs`
+// holds the destination back that long after the client saw the decision
+// phase begin, as a person looking at the map first would;
+// `options.destination(turn)` names the place it wants instead of its own
+// round of places.
 "use strict";
 
 const rules = require("../src/rules");
@@ -9,8 +13,9 @@ const catalogue = require("../catalogue.json");
 
 const catalogueForRules = { items: catalogue.items };
 
-function playLikeTheClient(seat, config) {
-  const done = { turnDecided: 0, actionTurn: 0, lockSeen: new Set(), auctionRound: -1, auctionEnded: false, ready: false };
+function playLikeTheClient(seat, config, options = {}) {
+  const decideAfterMs = options.decideAfterMs || 0;
+  const done = { turnDecided: 0, decisionSeen: 0, decisionSeenAt: 0, actionTurn: 0, lockSeen: new Set(), auctionRound: -1, auctionEnded: false, ready: false };
   return setInterval(() => {
     const state = seat.state;
     const me = seat.me;
@@ -22,9 +27,17 @@ function playLikeTheClient(seat, config) {
     }
     if (state.game.gameStatus !== "PLAYING") return;
     const turn = match.turnNumber;
-    if (match.turnState === "DECISION" && done.turnDecided !== turn) {
+    if (match.turnState === "DECISION" && done.decisionSeen !== turn) {
+      done.decisionSeen = turn;
+      done.decisionSeenAt = Date.now();
+    }
+    if (match.turnState === "DECISION" && done.turnDecided !== turn && Date.now() - done.decisionSeenAt >= decideAfterMs) {
       done.turnDecided = turn;
-      const wanted = config.auctionTurns.includes(turn) && me.money > 0 ? "AUCTION" : ["DUMPSTER", "BUYER", "SPECIALIST", "GAS_STATION"][turn % 4];
+      const wanted = options.destination
+        ? options.destination(turn)
+        : config.auctionTurns.includes(turn) && me.money > 0
+          ? "AUCTION"
+          : ["DUMPSTER", "BUYER", "SPECIALIST", "GAS_STATION"][turn % 4];
       const cost = rules.travelCost(config.TRAVEL_COSTS, me.lastPlace, wanted);
       seat.send(me.gas >= cost ? wanted : "GAS_STATION");
     }

@@ -98,8 +98,10 @@ test("--speed never shortens a wait the client must meet below what its fixed wa
     ["END_LINGER_MS", 10000],
     // The server's own pauses are divided freely.
     ["BOT_FILL_MS", 300],
-    ["BOT_MIN_DELAY_MS", 15],
-    ["BOT_MAX_DELAY_MS", 125],
+    ["BOT_MIN_DELAY_MS", 75],
+    ["BOT_MAX_DELAY_MS", 600],
+    ["BOT_ACTION_MIN_DELAY_MS", 15],
+    ["BOT_ACTION_MAX_DELAY_MS", 125],
   ];
   assert.deepEqual(
     expected.map(([key]) => [key, fast[key]]),

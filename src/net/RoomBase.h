@@ -9,9 +9,11 @@
 #include "Value.h"
 #include "WebSocketTransport.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <msgpack.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -83,6 +85,10 @@ public:
     const JoinOptions& Options() const { return _options; }
     bool Joined() const { return _joined && !_left; } // OnJoin fired and the room is not left
     bool Left() const { return _left; }               // OnLeave fired
+    // The room socket's ping round trip (WebSocketTransport::RoundTrip); nothing before its first pong.
+    std::optional<std::chrono::microseconds> RoundTrip() const {
+        return _transport ? _transport->RoundTrip() : std::nullopt;
+    }
 
 protected:
     RoomBase(Client& client, std::string name, JoinOptions options);

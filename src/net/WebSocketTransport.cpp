@@ -9,6 +9,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -24,11 +25,12 @@ using tcp = asio::ip::tcp;
 // Everything but `mutex` and `events` is touched only on the I/O thread. Every pending operation
 // holds a reference, so the object lives until the last one has completed.
 struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
-    explicit Impl(asio::io_context& io) : resolver(io), ws(io), closeTimer(io) {}
+    explicit Impl(asio::io_context& io) : resolver(io), ws(io), closeTimer(io), pingTimer(io) {}
 
     tcp::resolver resolver;
     websocket::stream<beast::tcp_stream> ws;
     asio::steady_timer closeTimer;
+    asio::steady_timer pingTimer;
     beast::flat_buffer buffer;
     websocket::response_type upgradeResponse;
 
@@ -42,9 +44,17 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
     bool finished = false;
     bool peerClosed = false; // the server's close frame arrived: the connection is ending normally
     std::optional<std::uint16_t> closeRequest;
+    // The round-trip ping: its payload, when it went out, and a close that waits for it (the stream
+    // takes no close while a ping of its caller is being written).
+    std::uint32_t pingNumber = 0;
+    bool pingInFlight = false;
+    bool closeAfterPing = false;
+    websocket::ping_data pingPayload;
+    std::chrono::steady_clock::time_point pingSentAt;
 
-    std::mutex mutex;
+    mutable std::mutex mutex;
     std::vector<TransportEvent> events;
+    std::deque<std::chrono::microseconds> roundTrips; // the last RoundTripSamples, newest last
 
     void Push(TransportEvent event) {
         std::lock_guard lock(mutex);
@@ -65,6 +75,7 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
         finished = true;
         open = false;
         closeTimer.cancel();
+        pingTimer.cancel();
         resolver.cancel();
         beast::error_code ignored;
         beast::get_lowest_layer(ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -154,8 +165,53 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
         TransportEvent event;
         event.kind = TransportEvent::Kind::Open;
         Push(std::move(event));
+        ws.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
+            if (kind == websocket::frame_type::pong) {
+                OnPong(payload);
+            }
+        });
         ReadNext();
         WriteNext();
+        SchedulePing();
+    }
+
+    void SchedulePing() {
+        pingTimer.expires_after(PingInterval);
+        pingTimer.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec || !self->open || self->finished || self->closing || self->closeRequest ||
+                self->pingInFlight) {
+                return;
+            }
+            const std::string text = "rtt " + std::to_string(++self->pingNumber);
+            self->pingPayload = websocket::ping_data(beast::string_view(text));
+            self->pingInFlight = true;
+            self->pingSentAt = std::chrono::steady_clock::now();
+            self->ws.async_ping(self->pingPayload, [self](beast::error_code e) {
+                self->pingInFlight = false;
+                if (self->closeAfterPing && !self->finished) {
+                    self->closeAfterPing = false;
+                    self->BeginClose();
+                    return;
+                }
+                if (!e) {
+                    self->SchedulePing();
+                }
+            });
+        });
+    }
+
+    // A pong that answers the last ping sent (the stream's own keep-alive pings carry no payload).
+    void OnPong(beast::string_view payload) {
+        if (pingNumber == 0 || payload != beast::string_view(pingPayload.data(), pingPayload.size())) {
+            return;
+        }
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - pingSentAt);
+        std::lock_guard lock(mutex);
+        roundTrips.push_back(took);
+        if (roundTrips.size() > RoundTripSamples) {
+            roundTrips.pop_front();
+        }
     }
 
     void ReadNext() {
@@ -250,6 +306,10 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
     }
 
     void BeginClose() {
+        if (pingInFlight) {
+            closeAfterPing = true;
+            return;
+        }
         closing = true;
         ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(*closeRequest)),
                        [self = shared_from_this()](beast::error_code) { self->Finish(*self->closeRequest); });
@@ -328,6 +388,14 @@ void WebSocketTransport::CloseAfter(std::chrono::milliseconds delay, std::uint16
             }
         });
     });
+}
+
+std::optional<std::chrono::microseconds> WebSocketTransport::RoundTrip() const {
+    std::lock_guard lock(_impl->mutex);
+    if (_impl->roundTrips.empty()) {
+        return std::nullopt;
+    }
+    return *std::max_element(_impl->roundTrips.begin(), _impl->roundTrips.end());
 }
 
 std::vector<TransportEvent> WebSocketTransport::TakeEvents() {

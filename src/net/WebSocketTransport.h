@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,17 @@ namespace net {
 // Close, unless the caller had asked to close. The socket pings the server when nothing arrived for
 // half the idle timeout, and gives up when nothing arrived for the whole of it (a frozen server,
 // a lost network): the WebSocket server answers pings even when the room has nothing to send.
+//
+// While open it also pings the server once every PingInterval (one ping in flight at a time) and
+// times each pong: RoundTrip is the longest of the last RoundTripSamples round trips, a bound the
+// game counts its deadlines down by.
 class WebSocketTransport {
 public:
     static constexpr std::size_t MaxFrameBytes = 4U << 20;    // 4 MiB; larger frames fail the socket (1009)
     static constexpr std::chrono::seconds ConnectTimeout{10}; // TCP connect plus upgrade
     static constexpr std::chrono::milliseconds DefaultIdleTimeout{10000};
+    static constexpr std::chrono::milliseconds PingInterval{1000};
+    static constexpr std::size_t RoundTripSamples = 8;
 
     explicit WebSocketTransport(IoThread& ioThread);
     ~WebSocketTransport();
@@ -58,6 +65,10 @@ public:
     std::vector<TransportEvent> TakeEvents();
 
     bool Started() const { return _started; }
+
+    // The longest of the last RoundTripSamples ping round trips; nothing before the first pong.
+    // Safe to call from any thread.
+    std::optional<std::chrono::microseconds> RoundTrip() const;
 
 private:
     struct Impl;

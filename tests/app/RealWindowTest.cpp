@@ -177,7 +177,10 @@ protected:
 
 TEST_F(RealWindowTest, APersonPlaysThroughTheWindowAndItLooksAsTheHeadlessRender) {
     const std::string commandLog = dir + "/commands.log";
-    const std::string config = nlohmann::json{{"DECISION_TIMEOUT", 120000}}.dump();
+    const std::string config = nlohmann::json{
+        {"DECISION_TIMEOUT", 120000},
+        {"BOT_MIN_DELAY_MS", 300},
+        {"BOT_MAX_DELAY_MS", 2500}}.dump();
     server = std::make_unique<ChildProcess>(
         std::vector<std::string>{"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host",
                                  "127.0.0.1", "--port", "0", "--speed", "2", "--bot-fill-ms", "0", "--seed",

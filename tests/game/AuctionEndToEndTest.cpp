@@ -38,11 +38,15 @@ TEST(AuctionEndToEnd, TheClientBidsAtEveryAuctionAndTheServerTakesEveryCommand) 
         std::filesystem::temp_directory_path() / ("korvadel-e2e-auction-" + std::to_string(random()));
     std::filesystem::create_directories(dir / "settings");
     const std::string commandLog = (dir / "commands.log").string();
-    // Seed 7 with these rules gives the client two lots alone and one against both bots, and a bag over
-    // the limit after the third.
-    const std::string config = nlohmann::json{{"FINAL_TURN", 3}, {"auctionTurns", {1, 2, 3}}}.dump();
+    // Seed 3 with these rules (and the bots' quick pauses) leaves the client unlocked at all three
+    // auctions, with a bag over the limit after a lot it won.
+    const std::string config = nlohmann::json{
+        {"FINAL_TURN", 3},
+        {"auctionTurns", {1, 2, 3}},
+        {"BOT_MIN_DELAY_MS", 300},
+        {"BOT_MAX_DELAY_MS", 2500}}.dump();
     ChildProcess server({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
-                         "--port", "0", "--speed", "4", "--bot-fill-ms", "0", "--seed", "7", "--config",
+                         "--port", "0", "--speed", "4", "--bot-fill-ms", "0", "--seed", "3", "--config",
                          config, "--command-log", commandLog});
     auto listening = server.WaitForLine(
         [](const std::string& line) { return line.find("server listening ") != std::string::npos; }, 30s);

@@ -137,8 +137,12 @@ nlohmann::ordered_json CollectedEvents(const std::string& endpoint) {
 TEST(EndToEnd, OneMatchFromTheLobbyBackToTheLobby) {
     // The decision phase outlasts the client's turn change (the turn end popup's 3 s and more, during
     // which presses are ignored); it ends as soon as everybody has chosen.
-    const std::string config =
-        nlohmann::json{{"FINAL_TURN", FinalTurn}, {"auctionTurns", {2}}, {"DECISION_TIMEOUT", 80000}}.dump();
+    const std::string config = nlohmann::json{
+        {"FINAL_TURN", FinalTurn},
+        {"auctionTurns", {2}},
+        {"DECISION_TIMEOUT", 80000},
+        {"BOT_MIN_DELAY_MS", 300},
+        {"BOT_MAX_DELAY_MS", 2500}}.dump();
     ChildProcess server({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
                          "--port", "0", "--speed", "10", "--bot-fill-ms", "0", "--seed", "7", "--config",
                          config});
@@ -341,8 +345,8 @@ namespace {
 struct Server {
     explicit Server(const std::string& port = "0", int botFillMs = 0)
         : process({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
-                   "--port", port, "--speed", "10", "--bot-fill-ms", std::to_string(botFillMs), "--seed",
-                   "7"}) {
+                   "--port", port, "--speed", "10", "--bot-fill-ms", std::to_string(botFillMs), "--seed", "7",
+                   "--config", R"({"BOT_MIN_DELAY_MS":300,"BOT_MAX_DELAY_MS":2500})"}) {
         auto listening = process.WaitForLine(
             [](const std::string& line) { return Contains(line, "server listening "); }, 30s);
         if (listening) {
@@ -632,10 +636,14 @@ TEST(EndToEnd, TheDumpsterAndTheDiscardPlayOutWithEveryCommandAccepted) {
         std::filesystem::temp_directory_path() / ("korvadel-e2e-discard-" + std::to_string(random()));
     std::filesystem::create_directories(dir / "settings");
     const std::string commandLog = (dir / "commands.log").string();
-    const std::string config =
-        nlohmann::json{{"ITEM_LIMIT", 1}, {"FINAL_TURN", 8}, {"auctionTurns", {3, 6}}}.dump();
+    const std::string config = nlohmann::json{
+        {"ITEM_LIMIT", 1},
+        {"FINAL_TURN", 8},
+        {"auctionTurns", {3, 6}},
+        {"BOT_MIN_DELAY_MS", 300},
+        {"BOT_MAX_DELAY_MS", 2500}}.dump();
     ChildProcess server({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
-                         "--port", "0", "--speed", "4", "--bot-fill-ms", "0", "--seed", "7", "--config",
+                         "--port", "0", "--speed", "4", "--bot-fill-ms", "0", "--seed", "5", "--config",
                          config, "--command-log", commandLog});
     auto listening =
         server.WaitForLine([](const std::string& line) { return Contains(line, "server listening "); }, 30s);

@@ -95,7 +95,10 @@ public:
     bool Left() const override { return _left; }
     const std::string& RoomId() const override { return _roomId; }
     const std::string& ClientId() const override { return _clientId; }
+    double RoundTripSeconds() const override { return _roundTrip; }
 
+    // The round trip the room reports from now on (0 at first).
+    void SetRoundTrip(double seconds) { _roundTrip = seconds; }
     void SetClientId(std::string clientId) { _clientId = std::move(clientId); }
     // From now on Left() is true and Joined() false (the real room's leave report).
     void ReportLeft() { _left = true; }
@@ -131,6 +134,7 @@ public:
     const std::vector<bool>& Leaves() const { return _leaves; }
 
 private:
+    double _roundTrip = 0.0;
     // Runs `changes` as part of the current patch and sends it when no outer Patch is open.
     void Script(const std::function<void()>& changes);
     void Flush();

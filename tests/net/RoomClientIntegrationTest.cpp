@@ -313,12 +313,16 @@ TEST_F(RoomClientIntegration, LeavingBeforeTheSeatIsUsedEndsTheRoomAndTheNextJoi
     EXPECT_TRUE(next.errors.empty());
 }
 
-TEST_F(RoomClientIntegration, StaysConnectedThroughTheServersPingTimeout) {
+TEST_F(RoomClientIntegration, StaysConnectedThroughTheServersPingTimeoutAndTimesItsOwnPings) {
     // The server drops a socket with two unanswered pings (1.5 s apart): stay idle longer than that.
     RoomLog log;
     auto* room = JoinEcho(log);
     EXPECT_FALSE(Pump(
         *_client, [&] { return log.left.has_value(); }, 5s));
+    // Meanwhile the room socket pinged the server each second on its own and timed the pongs.
+    const auto roundTrip = room->RoundTrip();
+    ASSERT_TRUE(roundTrip.has_value());
+    EXPECT_LT(*roundTrip, std::chrono::milliseconds(500)); // loopback
     room->Send(Command("text"));
     ASSERT_TRUE(Pump(*_client, [&] { return log.messages.size() == 2 || log.left; }));
     EXPECT_EQ(log.messages.back(), net::Value::String("a text message"));

@@ -33,7 +33,8 @@ protected:
     void SetUp() override {
         server = std::make_unique<ChildProcess>(std::vector<std::string>{
             "node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--port", "0", "--speed", "20",
-            "--bot-fill-ms", "0", "--config", R"({"FINAL_TURN":2,"auctionTurns":[1]})"});
+            "--bot-fill-ms", "0", "--config",
+            R"({"FINAL_TURN":2,"auctionTurns":[1],"BOT_MIN_DELAY_MS":300,"BOT_MAX_DELAY_MS":2500})"});
         auto listening = server->WaitForLine(
             [](const std::string& line) { return line.find("server listening ") != std::string::npos; }, 30s);
         ASSERT_TRUE(listening) << Dump(server->Lines());

@@ -13,8 +13,10 @@
 #include "game/auction/DiscardInterface.h"
 #include "game/auction/PlayerBidFeedback.h"
 #include "game/destinations/BuyerMapIndicator.h"
+#include "game/destinations/LocationButton.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
+#include "game/match/PhaseClock.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/profile/SoundReference.h"
 #include "game/protocol/AuctionState.h"
@@ -301,6 +303,9 @@ void AuctionScreenController::OnClickBid() {
         engine::Log::Info("AuctionScreenController: no round open for a bid; the press is ignored");
         return;
     }
+    if (TooLate("bid")) {
+        return;
+    }
     _answered = true;
     Send("bid", _currentBidValue);
     _sentBid = _currentBidValue;
@@ -316,6 +321,9 @@ void AuctionScreenController::OnClickBid() {
 void AuctionScreenController::OnClickPass() {
     if (!BiddingOpen()) {
         engine::Log::Info("AuctionScreenController: no round open for a pass; the press is ignored");
+        return;
+    }
+    if (TooLate("pass_auction")) {
         return;
     }
     _answered = true;
@@ -576,6 +584,9 @@ void AuctionScreenController::CheckBidTaken() {
     if (auction != nullptr && local != nullptr && auction->publicBids.Get(local->id) != *_sentBid) {
         engine::Log::Error("The server did not take the bid of {0}: the round closed with {1}", *_sentBid,
                            auction->publicBids.Get(local->id));
+        if (LocationButton* place = LocationButton::Find("AUCTION")) {
+            place->ShowRefusal(LocationButton::NotTakenText);
+        }
     }
     _sentBid.reset();
 }
@@ -592,6 +603,20 @@ void AuctionScreenController::SendEndAction() {
         return;
     }
     Send("end_action");
+}
+
+bool AuctionScreenController::TooLate(const char* command) const {
+    const auto* clock = engine::FindObjectOfType<PhaseClock>();
+    if (clock == nullptr || clock->Reachable(PhaseClock::Window::AuctionRound)) {
+        return false;
+    }
+    // The round closes at its timeout with the bids in hand; this one would come after.
+    engine::Log::Info("AuctionScreenController: \"{0}\" is too late to reach the server in this round",
+                      command);
+    if (LocationButton* place = LocationButton::Find("AUCTION")) {
+        place->ShowRefusal(LocationButton::TooLateText);
+    }
+    return true;
 }
 
 void AuctionScreenController::Send(const char* command, std::optional<std::int32_t> bid) {

@@ -123,10 +123,14 @@ private:
     PlayerState* LocalPlayer() const;
     AuctionState* Auction() const;
     void OnWinner(const std::string& winner);
+    // A bid or pass past the last moment it reaches the server in this round (PhaseClock): floats
+    // "TOO LATE" over the auction house and sends nothing.
+    bool TooLate(const char* command) const;
     void Send(const char* command, std::optional<std::int32_t> bid = std::nullopt);
     // "end_action", unless the action phase is over or the server already ended the action.
     void SendEndAction();
-    // After the round ended: whether the server's public bids hold the bid this client sent.
+    // After the round ended: whether the server's public bids hold the bid this client sent; one they
+    // do not hold floats "NOT ACCEPTED" over the auction house.
     void CheckBidTaken();
     void BorrowSliderGroup();
     void ReturnSliderGroup();

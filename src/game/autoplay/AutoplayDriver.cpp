@@ -235,7 +235,10 @@ bool AutoplayDriver::ChooseDestination() {
         local->action.find_first_not_of(" \t\r\n") != std::string::npos) {
         return false;
     }
-    if (match.turnNumber == _pressedTurn && engine::Time::time() - _pressedAt < retrySeconds) {
+    // The verdict on the last press takes a round trip to show: a press repeated sooner would reach the
+    // server after the first was taken, and, once everybody has chosen, after the phase has ended.
+    const double verdictWait = retrySeconds + 1.5 * controller->roomRef->room->RoundTripSeconds();
+    if (match.turnNumber == _pressedTurn && engine::Time::time() - _pressedAt < verdictWait) {
         return false; // the last press is on its way
     }
     std::vector<LocationButton*> choices;

@@ -38,7 +38,7 @@ class LocationButton;
 // trip costs; else a random pick (from the engine's generator, seeded by --seed) weighted towards the
 // dumpster while the bag has room (and now and then when it is full) and towards the buyers when the bag
 // can serve one of this turn's buyers. A press the server did not take (the action stays blank) is
-// repeated after `retrySeconds`.
+// repeated after `retrySeconds` and one and a half of the room's round trips.
 //
 // Action popups: confirms the dumpster popup; in the discard view marks the cheapest units shown until
 // the surplus is marked, then confirms; confirms the specialist's popup once it has shown the buff.

@@ -106,12 +106,32 @@ void LocationButton::UpdateButtonState() {
 
 void LocationButton::OnPress() {
     if (CanGoToLocation()) {
-        if (gameController != nullptr) {
-            gameController->GoToAction(location);
+        if (gameController != nullptr && !gameController->GoToAction(location)) {
+            ShowRefusal(TooLateText);
         }
         return;
     }
     NoGasFeedback();
+}
+
+void LocationButton::ShowRefusal(const std::string& words) {
+    if (animating || notEnoighGasFeedback == nullptr) {
+        return;
+    }
+    _restoreText = notEnoighGasFeedback->text;
+    _restore = true;
+    _shownWords = words;
+    notEnoighGasFeedback->text = words;
+    NoGasFeedback();
+}
+
+LocationButton* LocationButton::Find(std::string_view location) {
+    for (LocationButton* button : engine::FindObjectsOfType<LocationButton>()) {
+        if (button->location == location) {
+            return button;
+        }
+    }
+    return nullptr;
 }
 
 void LocationButton::NoGasFeedback() {
@@ -127,6 +147,10 @@ void LocationButton::NoGasFeedback() {
         .OnComplete([this, label, object] {
             label->alpha = 1.0f;
             object->SetLocalPosition({0.0f, 0.0f});
+            if (_restore && label->text == _shownWords) { // unless a companion wrote its own since
+                label->text = _restoreText;
+            }
+            _restore = false;
             animating = false;
             object->SetActive(false);
         });

@@ -35,6 +35,10 @@ class GameController;
 class LocationButton : public engine::Component {
 public:
     static constexpr std::string_view DecisionState = "DECISION";
+    // The refusal words of a press that can no longer reach the server in time, and of a command the
+    // server did not take.
+    static constexpr const char* TooLateText = "TOO LATE";
+    static constexpr const char* NotTakenText = "NOT ACCEPTED";
 
     engine::Button* actionButton = nullptr;
     Scripts::Networking::RoomReference* roomReference = nullptr;
@@ -60,6 +64,11 @@ public:
     void UpdateButtonState();
     void OnPress();
     void NoGasFeedback();
+    // Floats `words` up in place of the refusal message ("TOO LATE", "NOT ACCEPTED"); the message's own
+    // text comes back once the animation is over. Nothing while the message already floats.
+    void ShowRefusal(const std::string& words);
+    // The active place of the scene for `location` ("DUMPSTER", ...), or null.
+    static LocationButton* Find(std::string_view location);
 
 protected:
     void Start() override;
@@ -70,6 +79,9 @@ private:
     std::string_view TurnState() const;
 
     PlayerState* _playerState = nullptr;
+    std::string _restoreText; // the message's own text while ShowRefusal's words float
+    std::string _shownWords;  // those words
+    bool _restore = false;
     net::schema::Subscription _matchSubscription;
 };
 

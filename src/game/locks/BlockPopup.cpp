@@ -6,7 +6,9 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "game/analytics/AnalyticsController.h"
+#include "game/destinations/LocationButton.h"
 #include "game/locks/LockPlayerCell.h"
+#include "game/match/PhaseClock.h"
 #include "game/protocol/CommandMessage.h"
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/RoomReference.h"
@@ -128,6 +130,17 @@ bool BlockPopup::Answer(const char* command) {
     }
     if (roomReference == nullptr || roomReference->room == nullptr) {
         engine::Log::Error("Cannot send \"{0}\": no room is joined", command);
+        return false;
+    }
+    if (const auto* clock = engine::FindObjectOfType<PhaseClock>();
+        clock != nullptr && !clock->Reachable(PhaseClock::Window::Lock)) {
+        // The server passes the decision on at its timeout whatever comes after.
+        engine::Log::Info("Lock round: \"{0}\" is too late to reach the server", command);
+        const PlayerState* local = roomReference->GetLocalPlayer();
+        if (LocationButton* place = local != nullptr ? LocationButton::Find(local->action) : nullptr) {
+            place->ShowRefusal(LocationButton::TooLateText);
+        }
+        Hide();
         return false;
     }
     roomReference->room->Send(CommandMessage(command));

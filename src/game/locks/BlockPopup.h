@@ -67,7 +67,9 @@ protected:
     void OnDisable() override;
 
 private:
-    // Sends `command` unless the popup has answered or is leaving; true when it was sent.
+    // Sends `command` unless the popup has answered or is leaving; true when it was sent. A press past
+    // the last moment an answer reaches the server (PhaseClock) floats "TOO LATE" over the local
+    // player's place and the popup leaves.
     bool Answer(const char* command);
     void OnMatchStateChanged(net::schema::ChangeList changes);
     void OnLockStateChanged(net::schema::ChangeList changes);

@@ -3,6 +3,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "game/destinations/LocationButton.h"
 #include "game/locks/BlockPopup.h"
 #include "game/protocol/CommandMessage.h"
 #include "game/protocol/GameRoom.h"
@@ -134,6 +135,7 @@ void LockPopupsController::CheckVerdict(const LockState& lockState) {
         // The lock state moved on from the local player's position.
         if (it->command == "lock" && lockState.lockedBy != _localPlayerId) {
             engine::Log::Error("The server did not take \"lock\": the lock round went on without it");
+            ShowNotTaken();
         }
         it = _pending.erase(it);
     }
@@ -146,8 +148,18 @@ void LockPopupsController::OnMatchStateChanged(net::schema::ChangeList changes) 
                 engine::Log::Error("The server did not take \"{0}\": the lock phase ended first",
                                    pending.command);
             }
+            ShowNotTaken();
             _pending.clear();
         }
+    }
+}
+
+void LockPopupsController::ShowNotTaken() const {
+    const PlayerState* local = roomReference != nullptr && roomReference->room != nullptr
+                                   ? roomReference->room->State().players.Get(_localPlayerId)
+                                   : nullptr;
+    if (LocationButton* place = local != nullptr ? LocationButton::Find(local->action) : nullptr) {
+        place->ShowRefusal(LocationButton::NotTakenText);
     }
 }
 

@@ -33,7 +33,8 @@ namespace Korvadel {
 // of the same lock state is offered once.
 //
 // What the server made of the answer is checked: a "lock" it did not take (the lock state moved on
-// with another `lockedBy`) and an answer still pending when the lock phase ends are logged as errors.
+// with another `lockedBy`) and an answer still pending when the lock phase ends are logged as errors,
+// and "NOT ACCEPTED" floats over the local player's place.
 class LockPopupsController : public engine::Component {
 public:
     engine::Template blockPopupTemplate; // carries a BlockPopup; inactive until set up
@@ -64,6 +65,7 @@ private:
     void CheckVerdict(const LockState& lockState);
     void OnMatchStateChanged(net::schema::ChangeList changes);
     void Forget(const LockState& lockState);
+    void ShowNotTaken() const;
     void Send(const char* command);
 
     std::string _localPlayerId;

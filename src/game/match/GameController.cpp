@@ -12,7 +12,10 @@
 #include "engine/Screen.h"
 #include "game/destinations/ActionPopupsController.h"
 #include "game/destinations/BuyerGroupMapIndicator.h"
+#include "game/destinations/LocationButton.h"
 #include "game/destinations/SpecialistIndicator.h"
+#include "game/match/PhaseClock.h"
+#include "game/match/WaitPlayersScreen.h"
 #include "game/players/EndGamePopup.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/profile/SoundReference.h"
@@ -20,6 +23,7 @@
 #include "game/protocol/RoomStateController.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Korvadel {
 
@@ -163,6 +167,9 @@ void GameController::OnMatchStateChanged(net::schema::ChangeList changes) {
 }
 
 void GameController::ResolvePhase(std::string_view turnState) {
+    if (turnState != DecisionState) {
+        CheckDestinationTaken();
+    }
     if (turnState == ActionState) {
         StartCoroutine(ExecuteAction());
     } else if (turnState == DecisionState) {
@@ -237,17 +244,45 @@ void GameController::RefreshSpecialistBadge() {
     }
 }
 
-void GameController::GoToAction(const std::string& destination) {
+bool GameController::GoToAction(const std::string& destination) {
     if (isChangingTurn) {
-        return;
+        return true;
     }
     if (roomRef != nullptr && roomRef->room != nullptr &&
         roomRef->room->State().matchState.turnState == DecisionState) {
+        if (phaseClock != nullptr && !phaseClock->Reachable(PhaseClock::Window::Decision)) {
+            engine::Log::Info("\"{0}\" is too late to reach the server before the decision phase ends",
+                              destination);
+            return false;
+        }
         Send(destination);
+        _sentDestination = destination;
+        _sentTurn = roomRef->room->State().matchState.turnNumber;
     }
     if (!_didPlayerChoseAction) {
         OnPlayerChoseAction.Invoke();
         _didPlayerChoseAction = true;
+    }
+    return true;
+}
+
+void GameController::CheckDestinationTaken() {
+    if (_sentDestination.empty() || roomRef == nullptr || roomRef->room == nullptr) {
+        return;
+    }
+    const std::string sent = std::exchange(_sentDestination, {});
+    const PlayerState* local = roomRef->GetLocalPlayer();
+    if (roomRef->room->State().matchState.turnNumber != _sentTurn || local == nullptr ||
+        local->action == sent) {
+        return;
+    }
+    engine::Log::Info("The server did not take \"{0}\": the decision phase ended without it", sent);
+    // The turn goes on without the local player: nothing to wait for, and the map shows why.
+    if (auto* waiting = engine::FindObjectOfType<WaitPlayersScreen>()) {
+        waiting->Hide();
+    }
+    if (LocationButton* place = LocationButton::Find(sent)) {
+        place->ShowRefusal(LocationButton::NotTakenText);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "net/schema/Record.h"
 #include "net/schema/Signal.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,7 @@ class ActionPopupsController;
 class BuyerGroupMapIndicator;
 class EnemyPlayerController;
 class LocalPlayerController;
+class PhaseClock;
 class SpecialistIndicator;
 struct SoundReference;
 
@@ -61,6 +63,7 @@ public:
     std::vector<EnemyPlayerController*> enemies;
     LocalPlayerController* localPlayer = nullptr;
     ActionPopupsController* popupsController = nullptr; // gets the local record at load
+    PhaseClock* phaseClock = nullptr; // optional: the decision's deadline; without it no press is too late
     // The buyers on the map; looked up again at the end of every turn change.
     BuyerGroupMapIndicator* buyerGroupMapIndicator = nullptr;
     // The specialist badge; looked up again at each refresh.
@@ -87,8 +90,13 @@ public:
     void onGameStateLoading();
     // The match has started: logs "match_started".
     void onGameStatePlaying();
-    // Called by a destination button with the destination name ("DUMPSTER", ...).
-    void GoToAction(const std::string& destination);
+    // Called by a destination button with the destination name ("DUMPSTER", ...). False when the press
+    // is refused as too late: in the decision phase, but past the last moment a command reaches the
+    // server before the phase ends (PhaseClock); nothing is sent then. A destination sent that the
+    // server did not take (the local player's action is not it once the lock round begins) floats
+    // "NOT ACCEPTED" over its place, and the waiting overlay leaves (the turn goes on without the
+    // player).
+    bool GoToAction(const std::string& destination);
 
     PlayerState* localPlayerState() const { return _localPlayerState; }
 
@@ -104,6 +112,9 @@ private:
     void OnMatchStateChanged(net::schema::ChangeList changes);
     void OnLocalPlayerChanged(net::schema::ChangeList changes);
     void ResolvePhase(std::string_view turnState);
+    // Once the decision phase is over: floats "NOT ACCEPTED" over a destination sent that the server
+    // did not take.
+    void CheckDestinationTaken();
     void Send(const std::string& command);
     void RefreshSpecialistBadge();
     // The shared analytics controller, also before Start (a Playing event may come first).
@@ -118,6 +129,8 @@ private:
     bool _didPlayerChoseAction = false;
     bool _finishing = false;
     bool _arrivedPlaying = false; // the scene came once the match had started: no matchmaking popup
+    std::string _sentDestination; // the last destination sent in this decision phase
+    std::int32_t _sentTurn = 0;   // and its turn
     net::schema::Subscription _gameSubscription;
     net::schema::Subscription _matchSubscription;
     net::schema::Subscription _localPlayerSubscription;

@@ -38,6 +38,9 @@ public:
     // The room client's own id (the one the player records carry as clientId); empty until the
     // matchmaking connection gave it.
     virtual const std::string& ClientId() const = 0;
+    // The room connection's round trip in seconds, as its pings measure it (the longest of the last
+    // few); 0 while unknown, and for a room that has no connection of its own.
+    virtual double RoundTripSeconds() const { return 0.0; }
 
     // Raised once per frame the room applied (the full state or a patch), after every change
     // notification of that frame: a listener sees the state as the frame left it.

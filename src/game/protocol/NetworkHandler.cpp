@@ -11,6 +11,7 @@
 #include "net/Room.h"
 #include "net/TrafficRecord.h"
 
+#include <chrono>
 #include <msgpack.hpp>
 
 namespace Korvadel::Scripts::Networking {
@@ -89,6 +90,10 @@ public:
     bool Left() const override { return _room.Left(); }
     const std::string& RoomId() const override { return _room.Id(); }
     const std::string& ClientId() const override { return _client.Id(); }
+    double RoundTripSeconds() const override {
+        const auto roundTrip = _room.RoundTrip();
+        return roundTrip ? std::chrono::duration<double>(*roundTrip).count() : 0.0;
+    }
 
 private:
     NetRoom& _room;

@@ -17,6 +17,7 @@
 #include "game/destinations/LocationButton.h"
 #include "game/match/GameController.h"
 #include "game/match/LobbyLoader.h"
+#include "game/match/PhaseClock.h"
 #include "game/match/TurnDecisionTimer.h"
 #include "game/match/TurnIndicator.h"
 #include "game/players/LocalPlayerController.h"
@@ -254,8 +255,11 @@ void BuildGameScene(GameAssets& assets) {
     auto* animator = canvas->AddComponent<engine::Animator>();
     canvas->AddComponent<LobbyLoader>();
 
+    auto* phaseClock = canvas->AddComponent<PhaseClock>();
+    phaseClock->roomRef = &assets.roomReference;
     auto* controller = canvas->AddComponent<GameController>();
     controller->roomRef = &assets.roomReference;
+    controller->phaseClock = phaseClock;
     controller->soundReference = &assets.soundReference;
     controller->gameSceneCanvas = canvas;
     controller->gameSceneAnimator = animator;
@@ -297,6 +301,12 @@ void BuildGameScene(GameAssets& assets) {
     blockGroup->SetActive(false);
     controller->blockGroup = blockGroup;
     BuildLockRound(blockGroup, assets);
+    // The places' refusal messages come over the waiting overlay, the action popups and the lock round:
+    // a command refused as too late, or not taken by the server, says so while they are up (the
+    // settings popup and the popups created later still cover them).
+    if (engine::GameObject* messages = canvas->Find("MapMessages")) {
+        messages->SetAsLastSibling();
+    }
 
     BuildMapSettings(canvas, settingsButtonLayer, assets);
     BuildStallPopup(canvas, assets); // over every other popup of the match

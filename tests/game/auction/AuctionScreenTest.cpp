@@ -18,6 +18,7 @@
 #include "game/auction/CountdownTimer.h"
 #include "game/auction/DiscardInterface.h"
 #include "game/auction/PlayerBidFeedback.h"
+#include "game/destinations/LocationButton.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/protocol/SceneController.h"
@@ -530,13 +531,16 @@ TEST_F(AuctionTest, ARoundAndAWinnerInOneNotificationAreBothHandledAndTheWinnerH
     EXPECT_EQ(room.SentNames(), std::vector<std::string>{"end_action"});
 }
 
-TEST_F(AuctionTest, ABidTheServerDidNotTakeIsLoggedAndTheResultStillEndsTheAction) {
+TEST_F(AuctionTest, ABidTheServerDidNotTakeIsLoggedShownAndTheResultStillEndsTheAction) {
     AuctionScreenController* screen = Open({});
     ASSERT_NE(screen, nullptr);
     Sliders()->BidButton->onClick.Invoke();
     room.ClearSent();
     CloseAuction({{"p1", 0}, {"p2", 300}}, "p2");
     EXPECT_EQ(ErrorCount("The server did not take the bid of 300"), 1) << ErrorText();
+    engine::Label* message = LocationButton::Find("AUCTION")->notEnoighGasFeedback;
+    EXPECT_TRUE(message->gameObject()->activeSelf());
+    EXPECT_EQ(message->text, LocationButton::NotTakenText);
     RunSeconds(2.1);
     EXPECT_EQ(room.SentNames(), std::vector<std::string>{"end_action"});
 }

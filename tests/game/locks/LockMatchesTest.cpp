@@ -1,7 +1,8 @@
 // The lock round against the real reference server, read back from the server's own log: a seeded
 // match in which the headless client locks and is locked (and then ends its action with "end_action"),
-// and twenty seeded matches at high speed, each with its own room, in which every match ends, money
-// changes hands and the server refuses nothing the clients sent.
+// a lock taken within five matches against the bots at their own pace, and twenty seeded matches at high
+// speed, each with its own room, in which every match ends, money changes hands and the server refuses
+// nothing the clients sent.
 #include "ChildProcess.h"
 #include "LogLines.h"
 
@@ -132,6 +133,29 @@ TEST(LockMatches, TheClientLocksAndIsLockedWithEveryCommandAccepted) {
     EXPECT_GE(lockedTurns, 1) << mine;
     EXPECT_EQ(sent["lock"], locks) << mine; // every lock it sent locked someone
     EXPECT_GE(sent["no_lock"] + sent["lock"], 1) << mine;
+}
+
+// The bots' own pace (config.js) against the autoplay client's: within five seeded two-turn matches the
+// client is first at a shared place and its "lock" is taken. The run stops at the first one. With the
+// bots' quick pauses (0.3 to 2.5 s) the client, pressing after the turn change, was last every time.
+TEST(LockMatches, TheClientHasALockTakenWithinFiveMatchesAgainstTheDefaultBots) {
+    const nlohmann::json config = {{"FINAL_TURN", 2}, {"auctionTurns", nlohmann::json::array()}};
+    Server server("4", "7", config);
+    ASSERT_FALSE(server.endpoint.empty()) << Dump(server.process.Lines());
+    TempDir settings;
+    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "5", "--seed", "3",
+                         "--server", server.endpoint, "--settings", settings.path.string()});
+    const std::regex clientLock("^room \\S+ cmd (?!bot-)\\S+ lock null accepted$");
+    const auto taken = server.process.WaitForLine(
+        [&](const std::string& line) { return std::regex_match(line, clientLock); }, 280s); // hang guard only
+    std::string orders; // who reached each shared place first, for a failure message
+    for (const OutputLine& line : server.process.Lines()) {
+        std::smatch match;
+        if (std::regex_match(line.text, match, EventLine) && match[2] == "lock_state") {
+            orders += line.text + "\n";
+        }
+    }
+    EXPECT_TRUE(taken.has_value()) << orders;
 }
 
 // Twenty clients of korvadel-load, started a second apart so that each fills a room of its own with

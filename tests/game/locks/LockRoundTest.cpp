@@ -11,6 +11,7 @@
 #include "engine/SceneManager.h"
 #include "game/analytics/AnalyticsController.h"
 #include "game/destinations/GasStationPopup.h"
+#include "game/destinations/LocationButton.h"
 #include "game/locks/BlockPopup.h"
 #include "game/locks/BlockedPopup.h"
 #include "game/locks/LockPlayerCell.h"
@@ -282,13 +283,49 @@ TEST_F(LockRoundTest, TheOfferLeavesSilentlyWhenThePhaseOrTheDecisionMovesOn) {
     }
 }
 
-TEST_F(LockRoundTest, ALockTheServerDidNotTakeIsLogged) {
+TEST_F(LockRoundTest, ALockTheServerDidNotTakeIsLoggedAndShown) {
     StartLockPhase(1);
     AddLockState("1:BUYER", {"p1", "p2", "p3"}, 0);
     Offer()->lockButton->onClick.Invoke();
     // The server's lock timeout had passed the decision on: nobody locked.
     room.Set("matchState.lockStates.1:BUYER.lockingIndex", 1);
     EXPECT_EQ(ErrorCount("The server did not take \"lock\""), 1) << ErrorText();
+    engine::Label* message = LocationButton::Find("BUYER")->notEnoighGasFeedback;
+    EXPECT_TRUE(message->gameObject()->activeSelf());
+    EXPECT_EQ(message->text, LocationButton::NotTakenText);
+}
+
+// With a 1 s round trip and 3 s for the decision on the server, an answer arrives in time until 1.85 s
+// after the offer was seen; a later one is refused on the spot, over the local player's place.
+TEST_F(LockRoundTest, AnAnswerTooLateToReachTheServerIsRefusedOnTheSpot) {
+    struct Case {
+        double pressedAt;
+        std::vector<std::string> sent;
+        std::string floating; // over the buyers
+    };
+    for (const Case& c : std::vector<Case>{{1.7, {"lock"}, ""}, {2.0, {}, LocationButton::TooLateText}}) {
+        SCOPED_TRACE(c.pressedAt);
+        assets.roomReference.ServerGameConfig.gameParameters.lockTimeout = 3000;
+        room.SetRoundTrip(1.0);
+        StartLockPhase(1);
+        AddLockState("1:BUYER", {"p1", "p2", "p3"}, 0);
+        ASSERT_NE(Offer(), nullptr);
+        RunSeconds(c.pressedAt);
+        Offer()->lockButton->onClick.Invoke();
+        EXPECT_EQ(room.SentNames(), c.sent);
+        engine::Label* message = LocationButton::Find("BUYER")->notEnoighGasFeedback;
+        EXPECT_EQ(message->gameObject()->activeSelf() ? message->text : "", c.floating);
+        RunSeconds(0.6);
+        EXPECT_EQ(Offer(), nullptr) << "the offer leaves either way";
+        SceneManager::LoadScene("LobbyScene");
+        engine->RunFrames(2);
+        room.Patch([&] {
+            room.Remove("matchState.lockStates.1:BUYER");
+            for (const char* id : {"p1", "p2", "p3"}) {
+                room.RemovePlayer(id);
+            }
+        });
+    }
 }
 
 TEST_F(LockRoundTest, ALockedPlayerSeesTheLockedPlayersAndEndsItsActionAfterTheWait) {

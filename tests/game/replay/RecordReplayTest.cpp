@@ -95,8 +95,12 @@ protected:
         std::random_device random;
         dir = fs::temp_directory_path() / ("korvadel-replay-" + std::to_string(random()));
         fs::create_directories(dir);
-        const std::string config =
-            nlohmann::json{{"FINAL_TURN", 3}, {"auctionTurns", {2}}, {"DECISION_TIMEOUT", 80000}}.dump();
+        const std::string config = nlohmann::json{
+            {"FINAL_TURN", 3},
+            {"auctionTurns", {2}},
+            {"DECISION_TIMEOUT", 80000},
+            {"BOT_MIN_DELAY_MS", 300},
+            {"BOT_MAX_DELAY_MS", 2500}}.dump();
         server = std::make_unique<ChildProcess>(std::vector<std::string>{
             "node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1", "--port",
             "0", "--speed", "10", "--bot-fill-ms", "0", "--seed", "7", "--config", config});

@@ -8,6 +8,7 @@
 #include "engine/Input.h"
 #include "engine/Label.h"
 #include "engine/SceneManager.h"
+#include "game/destinations/LocationButton.h"
 #include "game/match/GameController.h"
 #include "game/protocol/ListenerErrorLog.h"
 #include "game/protocol/SceneController.h"
@@ -860,6 +861,136 @@ TEST_F(GameScreensTest, AStalledMatchIsToldWithAChoiceToWaitOrLeave) {
     ASSERT_NE(Active(WidgetNames::StallPopup), nullptr);
     press(WidgetNames::StallLeaveButton);
     EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
+}
+
+} // namespace
+} // namespace Korvadel::Testing
+
+namespace Korvadel::Testing {
+namespace {
+
+// Over a slow network (a 1 s round trip): a place pressed too late to reach the server before the
+// decision phase ends floats "TOO LATE", and a place the server did not take floats "NOT ACCEPTED" as
+// the lock round begins.
+TEST_F(GameScreensTest, ThePressesASlowNetworkRefusesFloatTheirReason) {
+    auto& parameters = assets.roomReference.ServerGameConfig.gameParameters;
+    parameters.decisionTimeout = 5000;
+    room.SetRoundTrip(1.0);
+    room.Patch([&] {
+        room.AddPlayer({.id = "p1",
+                        .name = "Ana",
+                        .clientId = room.ClientId(),
+                        .money = 1000,
+                        .gas = 10,
+                        .lockTokens = 1,
+                        .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+        room.AddPlayer(
+            {.id = "p3", .name = "Cy", .clientId = "client-3", .money = 900, .gas = 8, .isBot = true});
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(4.0); // past 3.85 s: a press would reach the server after the phase
+    room.ClearSent();
+    const auto press = [&](std::string_view name) {
+        engine::GameObject* widget = Active(name);
+        ASSERT_NE(widget, nullptr) << name;
+        const engine::Rect rect = widget->WorldRect();
+        engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+    };
+    press("Place_DUMPSTER");
+    RunSeconds(0.4);
+    EXPECT_TRUE(room.Sent().empty());
+    engine::GameObject* tooLate = Active("Refusal_DUMPSTER");
+    ASSERT_NE(tooLate, nullptr);
+    EXPECT_EQ(OverlappingTexts(*tooLate), std::vector<std::string>{});
+    Save("too_late");
+
+    // Turn 2, in time: the press goes out, but the lock round begins with the action still blank.
+    RunSeconds(1.0);
+    parameters.decisionTimeout = 15000;
+    room.Set("matchState.turnState", "ACTION");
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 2);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(3.8);
+    press("Place_SPECIALIST");
+    RunSeconds(0.2);
+    EXPECT_EQ(room.SentNames(), std::vector<std::string>{"SPECIALIST"});
+    room.Set("matchState.turnState", "LOCK");
+    RunSeconds(0.4);
+    engine::GameObject* notTaken = Active("Refusal_SPECIALIST");
+    ASSERT_NE(notTaken, nullptr);
+    EXPECT_EQ(OverlappingTexts(*notTaken), std::vector<std::string>{});
+    Save("not_accepted");
+}
+
+// A bid pressed too late to reach the server in its round floats "TOO LATE" over the auction house,
+// above the auction screen, and sends nothing.
+TEST_F(GameScreensTest, ABidTooLateForItsRoundFloatsItsReasonOverTheAuction) {
+    assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({
+      "configs": {"ITEM_LIMIT": 8, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10, "AUCTION_HIDDEN_ITEMS_AMOUNT": 2},
+      "auctionTurns": [3],
+      "items": {
+        "vase": {"id": "vase", "price": 95, "category": "antiques", "name": "Porcelain Vase", "archive": "item_vase"},
+        "robot": {"id": "robot", "price": 35, "category": "toys", "name": "Tin Robot", "archive": "item_robot"}
+      },
+      "categories": {"antiques": {"id": "antiques"}, "toys": {"id": "toys"}}
+    })");
+    room.SetRoundTrip(1.0);
+    room.Patch([&] {
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1050, .gas = 10, .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .avatar = 4});
+        room.AddPlayer(
+            {.id = "p3", .name = "Cy", .clientId = "client-3", .money = 900, .avatar = 1, .isBot = true});
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 3);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(4.0); // the turn change
+    room.Patch([&] {
+        for (const char* id : {"p1", "p2", "p3"}) {
+            room.SetPlayerField(id, "action", "AUCTION");
+        }
+        for (int k = 0; k < 5; ++k) {
+            room.SetMapEntry("matchState.auction.items", std::to_string(k), k % 2 == 0 ? "vase" : "robot");
+        }
+        room.Set("matchState.auction.minimumBid", 250);
+        room.Set("matchState.auction.duration", 4000);
+    });
+    room.Patch([&] {
+        room.Set("matchState.turnState", "ACTION");
+        room.Set("matchState.auction.status", "BIDDING");
+    });
+    // A 4 s round and a 1 s round trip: a bid reaches the server in time until 2.85 s in.
+    RunSeconds(3.0);
+    room.ClearSent();
+    engine::GameObject* bid = Active(WidgetNames::AuctionBidButton);
+    ASSERT_NE(bid, nullptr);
+    const engine::Rect rect = bid->WorldRect();
+    engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+    RunSeconds(0.4);
+    EXPECT_TRUE(room.Sent().empty());
+    engine::GameObject* tooLate = Active("Refusal_AUCTION");
+    ASSERT_NE(tooLate, nullptr);
+    EXPECT_EQ(tooLate->GetComponentsInChildren<engine::Label>().front()->text, LocationButton::TooLateText);
+    EXPECT_EQ(OverlappingTexts(*tooLate), std::vector<std::string>{});
+    Save("auction_too_late");
 }
 
 } // namespace

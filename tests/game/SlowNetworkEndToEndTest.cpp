@@ -1,0 +1,136 @@
+// Whole matches over a slow network: the headless client plays with --autoplay against the real
+// reference server through the delaying proxy (tools/delayproxy), at 150 ± 100 ms and at 400 ± 300 ms
+// each way. The client measures the round trip from its pings, counts its deadlines down by it, and
+// sends nothing the server would refuse: the command log holds no refused command of the client.
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Korvadel::Testing::ChildProcess;
+using Korvadel::Testing::OutputLine;
+
+namespace {
+
+std::string Dump(const std::vector<OutputLine>& lines) {
+    std::string text;
+    for (const OutputLine& line : lines) {
+        text += line.text + "\n";
+    }
+    return text;
+}
+
+// The port a child printed in its "listening" line, or empty.
+std::string ListeningPort(ChildProcess& process) {
+    const auto line = process.WaitForLine(
+        [](const std::string& text) { return text.find("listening 127.0.0.1:") != std::string::npos; }, 30s);
+    std::smatch port;
+    return line && std::regex_search(line->text, port, std::regex("listening 127\\.0\\.0\\.1:([0-9]+)"))
+               ? port[1].str()
+               : std::string();
+}
+
+struct Network {
+    int delayMs;
+    int jitterMs;
+};
+
+class SlowNetworkEndToEnd : public testing::TestWithParam<Network> {};
+
+} // namespace
+
+TEST_P(SlowNetworkEndToEnd, AWholeMatchEndsWithNoCommandRefused) {
+    const Network network = GetParam();
+    std::random_device random;
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("korvadel-e2e-slow-" + std::to_string(random()));
+    std::filesystem::create_directories(dir / "settings");
+    const std::string commandLog = (dir / "commands.log").string();
+    // Two turns, an auction in the second (after a turn change): every window at its floor under
+    // --speed, the shortest a client meets.
+    const std::string config = nlohmann::json{{"FINAL_TURN", 2}, {"auctionTurns", {2}}}.dump();
+    ChildProcess server({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
+                         "--port", "0", "--speed", "20", "--bot-fill-ms", "0", "--seed", "7", "--config",
+                         config, "--command-log", commandLog});
+    const std::string serverPort = ListeningPort(server);
+    ASSERT_FALSE(serverPort.empty()) << Dump(server.Lines());
+    ChildProcess proxy({"node", std::string(KORVADEL_SOURCE_DIR) + "/tools/delayproxy/delay-proxy.js",
+                        "--target", "127.0.0.1:" + serverPort, "--delay", std::to_string(network.delayMs),
+                        "--jitter", std::to_string(network.jitterMs), "--seed", "5"});
+    const std::string proxyPort = ListeningPort(proxy);
+    ASSERT_FALSE(proxyPort.empty()) << Dump(proxy.Lines());
+
+    const std::string clientLog = (dir / "client.log").string();
+    ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--seed", "3",
+                         "--server", "127.0.0.1:" + proxyPort, "--settings", (dir / "settings").string(),
+                         "--log", clientLog});
+    const std::optional<int> exitCode = client.WaitForExit(240s); // hang guard only
+    ASSERT_TRUE(exitCode.has_value()) << "the client did not finish\n" << Dump(client.Lines());
+    EXPECT_EQ(*exitCode, 0) << Dump(client.Lines());
+
+    std::vector<std::string> commands;
+    std::ifstream commandFile(commandLog);
+    for (std::string line; std::getline(commandFile, line);) {
+        commands.push_back(line);
+    }
+    std::vector<std::string> engineLog;
+    std::ifstream logFile(clientLog);
+    for (std::string line; std::getline(logFile, line);) {
+        engineLog.push_back(line);
+    }
+    std::filesystem::remove_all(dir);
+
+    // "room <roomId> cmd <playerId> <command> <argsJSON> accepted|refused: <reason>"; the client is the
+    // player that sent "ready" (bots send none).
+    const std::regex command("^room \\S+ cmd (\\S+) (\\S+) (.*) (accepted|refused: .*)$");
+    std::string player;
+    for (const std::string& line : commands) {
+        std::smatch match;
+        if (std::regex_match(line, match, command) && match[2] == "ready") {
+            player = match[1];
+        }
+    }
+    ASSERT_FALSE(player.empty()) << "no \"ready\" in the command log";
+    std::string mine;
+    int refused = 0;
+    int destinations = 0;
+    const std::regex place("DUMPSTER|GAS_STATION|SPECIALIST|BUYER|AUCTION");
+    for (const std::string& line : commands) {
+        std::smatch match;
+        if (std::regex_match(line, match, command) && match[1] == player) {
+            mine += line + "\n";
+            refused += match[4] == "accepted" ? 0 : 1;
+            destinations += std::regex_match(match[2].str(), place) && match[4] == "accepted" ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(refused, 0) << mine;
+    EXPECT_GE(destinations, 1) << mine;
+
+    // The round trip the client measured in the second turn's decision phase lies within what the proxy
+    // can give (both ways' bounds, with room for the machine), so its deadlines came down by it.
+    double roundTrip = -1.0;
+    const std::regex seen("Decision phase of turn 2 seen; round trip ([0-9]+) ms");
+    for (const std::string& line : engineLog) {
+        std::smatch match;
+        if (std::regex_search(line, match, seen)) {
+            roundTrip = std::stod(match[1].str());
+        }
+    }
+    EXPECT_GE(roundTrip, 2.0 * (network.delayMs - network.jitterMs)) << mine;
+    EXPECT_LE(roundTrip, 2.0 * (network.delayMs + network.jitterMs) + 300.0) << mine;
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, SlowNetworkEndToEnd, testing::Values(Network{150, 100}, Network{400, 300}),
+                         [](const testing::TestParamInfo<Network>& info) {
+                             return std::to_string(info.param.delayMs) + "ms_" +
+                                    std::to_string(info.param.jitterMs) + "ms";
+                         });
