@@ -3,6 +3,7 @@
 // each way. The client measures the round trip from its pings, counts its deadlines down by it, and
 // sends nothing the server would refuse: the command log holds no refused command of the client.
 #include "ChildProcess.h"
+#include "LogLines.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,13 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 using namespace std::chrono_literals;
 using Korvadel::Testing::ChildProcess;
 using Korvadel::Testing::OutputLine;
+using Korvadel::Testing::ParseCommandLine;
 
 namespace {
 
@@ -33,10 +35,8 @@ std::string Dump(const std::vector<OutputLine>& lines) {
 std::string ListeningPort(ChildProcess& process) {
     const auto line = process.WaitForLine(
         [](const std::string& text) { return text.find("listening 127.0.0.1:") != std::string::npos; }, 30s);
-    std::smatch port;
-    return line && std::regex_search(line->text, port, std::regex("listening 127\\.0\\.0\\.1:([0-9]+)"))
-               ? port[1].str()
-               : std::string();
+    const std::string endpoint = line ? Korvadel::Testing::ListeningEndpoint(line->text) : std::string();
+    return endpoint.starts_with("127.0.0.1:") ? endpoint.substr(endpoint.rfind(':') + 1) : std::string();
 }
 
 struct Network {
@@ -91,25 +91,23 @@ TEST_P(SlowNetworkEndToEnd, AWholeMatchEndsWithNoCommandRefused) {
 
     // "room <roomId> cmd <playerId> <command> <argsJSON> accepted|refused: <reason>"; the client is the
     // player that sent "ready" (bots send none).
-    const std::regex command("^room \\S+ cmd (\\S+) (\\S+) (.*) (accepted|refused: .*)$");
     std::string player;
     for (const std::string& line : commands) {
-        std::smatch match;
-        if (std::regex_match(line, match, command) && match[2] == "ready") {
-            player = match[1];
+        if (const auto command = ParseCommandLine(line); command && command->command == "ready") {
+            player = command->player;
         }
     }
     ASSERT_FALSE(player.empty()) << "no \"ready\" in the command log";
     std::string mine;
     int refused = 0;
     int destinations = 0;
-    const std::regex place("DUMPSTER|GAS_STATION|SPECIALIST|BUYER|AUCTION");
+    const std::set<std::string> places = {"DUMPSTER", "GAS_STATION", "SPECIALIST", "BUYER", "AUCTION"};
     for (const std::string& line : commands) {
-        std::smatch match;
-        if (std::regex_match(line, match, command) && match[1] == player) {
+        if (const auto command = ParseCommandLine(line); command && command->player == player) {
+            const bool accepted = command->outcome == "accepted";
             mine += line + "\n";
-            refused += match[4] == "accepted" ? 0 : 1;
-            destinations += std::regex_match(match[2].str(), place) && match[4] == "accepted" ? 1 : 0;
+            refused += accepted ? 0 : 1;
+            destinations += places.contains(command->command) && accepted ? 1 : 0;
         }
     }
     EXPECT_EQ(refused, 0) << mine;
@@ -118,11 +116,10 @@ TEST_P(SlowNetworkEndToEnd, AWholeMatchEndsWithNoCommandRefused) {
     // The round trip the client measured in the second turn's decision phase lies within what the proxy
     // can give (both ways' bounds, with room for the machine), so its deadlines came down by it.
     double roundTrip = -1.0;
-    const std::regex seen("Decision phase of turn 2 seen; round trip ([0-9]+) ms");
     for (const std::string& line : engineLog) {
-        std::smatch match;
-        if (std::regex_search(line, match, seen)) {
-            roundTrip = std::stod(match[1].str());
+        if (const auto ms =
+                Korvadel::Testing::NumberAfter(line, "Decision phase of turn 2 seen; round trip ")) {
+            roundTrip = static_cast<double>(*ms);
         }
     }
     EXPECT_GE(roundTrip, 2.0 * (network.delayMs - network.jitterMs)) << mine;

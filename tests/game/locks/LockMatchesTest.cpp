@@ -145,13 +145,17 @@ TEST(LockMatches, TheClientHasALockTakenWithinFiveMatchesAgainstTheDefaultBots) 
     TempDir settings;
     ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "5", "--seed", "3",
                          "--server", server.endpoint, "--settings", settings.path.string()});
-    const std::regex clientLock("^room \\S+ cmd (?!bot-)\\S+ lock null accepted$");
     const auto taken = server.process.WaitForLine(
-        [&](const std::string& line) { return std::regex_match(line, clientLock); }, 280s); // hang guard only
+        [](const std::string& line) {
+            const auto command = Korvadel::Testing::ParseCommandLine(line);
+            return command && !command->player.starts_with("bot-") && command->command == "lock" &&
+                   command->args == "null" && command->outcome == "accepted";
+        },
+        280s);          // hang guard only
     std::string orders; // who reached each shared place first, for a failure message
     for (const OutputLine& line : server.process.Lines()) {
-        std::smatch match;
-        if (std::regex_match(line.text, match, EventLine) && match[2] == "lock_state") {
+        if (const auto event = Korvadel::Testing::ParseEventLine(line.text);
+            event && event->name == "lock_state") {
             orders += line.text + "\n";
         }
     }
