@@ -135,10 +135,12 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
         ws.set_option(websocket::stream_base::decorator(
             [](websocket::request_type& request) { request.set(http::field::user_agent, "korvadel-net"); }));
         // The server's close frame, seen before the stream answers it and waits for the end of the TCP
-        // connection.
-        ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
+        // connection; and the pongs that time the round trip. (The stream keeps one control callback.)
+        ws.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
             if (kind == websocket::frame_type::close) {
                 peerClosed = true;
+            } else if (kind == websocket::frame_type::pong) {
+                OnPong(payload);
             }
         });
         ws.read_message_max(MaxFrameBytes);
@@ -165,11 +167,6 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<Impl> {
         TransportEvent event;
         event.kind = TransportEvent::Kind::Open;
         Push(std::move(event));
-        ws.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
-            if (kind == websocket::frame_type::pong) {
-                OnPong(payload);
-            }
-        });
         ReadNext();
         WriteNext();
         SchedulePing();
