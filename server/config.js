@@ -30,6 +30,10 @@ module.exports = {
   // final ranking and the winner's screen wait for touches); it closes as soon
   // as the last client has left.
   END_LINGER_MS: 120000,
+  // How long the seat of a player whose connection dropped during a match is
+  // held for its client to come back (the server plays it meanwhile); 0 gives
+  // the seat to the server at once.
+  RECONNECT_HOLD_MS: 30000,
   // Bots answer after a random pause between these bounds.
   BOT_MIN_DELAY_MS: 300,
   BOT_MAX_DELAY_MS: 2500,
