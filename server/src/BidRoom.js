@@ -747,9 +747,12 @@ function createRoomClass(settings) {
       // touch; the room closes once the last has left (the framework disposes
       // an empty room), or at the cap for clients that never leave.
       this.afterPhaseSeen(() => {
-        if (this.clients.length === 0) this.shutdown();
+        if (this.clients.length === 0 && this._held.size === 0) this.shutdown();
       });
       this.later(this.cfg.END_LINGER_MS, () => {
+        // A held seat with nobody else left: its client may still come back for the result; the hold
+        // ends the room when it runs out.
+        if (this.clients.length === 0 && this._held.size > 0) return;
         this.event("end_linger_cap", { clients: this.clients.length });
         this.shutdown();
       });
