@@ -155,34 +155,37 @@ void MatchReporter::OnMatchStateChanged(net::schema::ChangeList changes) {
 
 void MatchReporter::OnGameChanged(net::schema::ChangeList changes) {
     for (const net::schema::Change& change : changes) {
-        if (change.field != "gameStatus" || change.value.AsText() != "ENDED" || !_inMatch) {
-            continue;
+        if (change.field == "gameStatus" && change.value.AsText() == "ENDED" && _inMatch) {
+            MatchEnded();
         }
-        Progress();
-        _inMatch = false;
-        ++_matchesPlayed;
-        if (result != nullptr) {
-            result->matchesPlayed = _matchesPlayed;
+    }
+}
+
+void MatchReporter::MatchEnded() {
+    Progress();
+    _inMatch = false;
+    ++_matchesPlayed;
+    if (result != nullptr) {
+        result->matchesPlayed = _matchesPlayed;
+    }
+    const auto& players = roomReference->room->State().players;
+    const PlayerState* local = roomReference->GetLocalPlayer();
+    std::int32_t held = 0;
+    if (local != nullptr) {
+        for (std::size_t i = 0; i < local->items.Count(); ++i) {
+            held += local->items.At(i);
         }
-        const auto& players = roomReference->room->State().players;
-        const PlayerState* local = roomReference->GetLocalPlayer();
-        std::int32_t held = 0;
-        if (local != nullptr) {
-            for (std::size_t i = 0; i < local->items.Count(); ++i) {
-                held += local->items.At(i);
-            }
-        }
-        Print(fmt::format(
-            "match {0} ended: turns {1}, rank {2} of {3}, money ${4}, items held {5}, discarded {6}",
-            _matchesPlayed, _turnsSeen, Ranking::PlaceOf(players, local), players.Count(),
-            local != nullptr ? local->money : 0, held, _discarded));
-        _matchSubscription.Unsubscribe();
-        _gameSubscription.Unsubscribe();
-        _itemsAdded.Unsubscribe();
-        _itemsChanged.Unsubscribe();
-        if (matchesToPlay > 0 && _matchesPlayed >= matchesToPlay) {
-            _waitingForLobby = true;
-        }
+    }
+    Print(
+        fmt::format("match {0} ended: turns {1}, rank {2} of {3}, money ${4}, items held {5}, discarded {6}",
+                    _matchesPlayed, _turnsSeen, Ranking::PlaceOf(players, local), players.Count(),
+                    local != nullptr ? local->money : 0, held, _discarded));
+    _matchSubscription.Unsubscribe();
+    _gameSubscription.Unsubscribe();
+    _itemsAdded.Unsubscribe();
+    _itemsChanged.Unsubscribe();
+    if (matchesToPlay > 0 && _matchesPlayed >= matchesToPlay) {
+        _waitingForLobby = true;
     }
 }
 
@@ -250,7 +253,49 @@ void MatchReporter::StopAtPhase() {
     }
 }
 
+void MatchReporter::FollowReconnection() {
+    if (roomReference == nullptr || roomReference->reconnecting == _reconnecting) {
+        return;
+    }
+    Progress();
+    _reconnecting = roomReference->reconnecting;
+    if (_reconnecting) {
+        _reconnectStarted = std::chrono::steady_clock::now();
+        Print("reconnecting: " + roomReference->reconnectReason);
+        return;
+    }
+    _reconnectResync = _reconnectResync || roomReference->reconnectResync;
+    if (!roomReference->reconnectFailure.empty() || roomReference->room == nullptr) {
+        const std::string reason = roomReference->reconnectFailure;
+        Print("reconnection failed: " + reason);
+        if (_reconnectResync && unattended) {
+            Finish(1, "a state that missed a frame could not be taken again: " + reason);
+        }
+        _reconnectResync = false;
+        return;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - _reconnectStarted).count();
+    Print(fmt::format("back in the match after {0:.1f} s", seconds));
+    _reconnectResync = false;
+    if (_inMatch) {
+        // The seat came back on a new room: follow its state from here.
+        GlobalState& state = roomReference->room->State();
+        _matchSubscription = state.matchState.OnChange.Subscribe(
+            [this](net::schema::ChangeList changes) { OnMatchStateChanged(changes); });
+        _gameSubscription = state.game.OnChange.Subscribe(
+            [this](net::schema::ChangeList changes) { OnGameChanged(changes); });
+        const int discarded = _discarded;
+        FollowItems();
+        _discarded = discarded;
+        if (state.game.gameStatus == "ENDED") {
+            MatchEnded(); // it ended while the seat was away
+        }
+    }
+}
+
 void MatchReporter::Update(float) {
+    FollowReconnection();
     ReportScenes();
     StopAtPhase();
     if (!unattended) {

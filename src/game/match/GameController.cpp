@@ -32,7 +32,9 @@ void GameController::OnEnable() {
     auto* roomState = engine::FindObjectOfType<RoomStateController>();
     if (roomState != nullptr && roomState->connectionState == RoomConnectionState::Loading) {
         onGameStateLoading();
-    } else if (roomState != nullptr && roomState->connectionState == RoomConnectionState::Playing &&
+    } else if (roomState != nullptr &&
+               (roomState->connectionState == RoomConnectionState::Playing ||
+                roomState->connectionState == RoomConnectionState::Ended) &&
                roomRef != nullptr && roomRef->room != nullptr) {
         // Later still, once the match had started (a slow load outlasted the server's wait for
         // "ready"): the load runs without the ready, which the server would refuse now, and the match
@@ -41,7 +43,14 @@ void GameController::OnEnable() {
         _arrivedPlaying = true;
         LoadMatch(false);
         onGameStatePlaying();
-        ResolvePhase(roomRef->room->State().matchState.turnState);
+        if (roomRef->room->State().game.gameStatus == "ENDED") {
+            // A seat taken back after the last turn: the result is all that is left to show.
+            _finishing = true;
+            Analytics().OnMatchFinished();
+            StartCoroutine(FinishGame());
+        } else {
+            ResolvePhase(roomRef->room->State().matchState.turnState);
+        }
     }
 }
 
