@@ -29,6 +29,9 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, bool withInput) {
         throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     }
     if (_pid == 0) {
+        // A group of its own: a child stopped by a test (SIGSTOP) must not leave the test's own group
+        // orphaned with a stopped member, which the kernel answers with SIGHUP to all of it.
+        setpgid(0, 0);
         if (withInput) {
             dup2(inputEnds[0], STDIN_FILENO);
             close(inputEnds[0]);

@@ -64,6 +64,7 @@ std::string Endpoint(const OutputLine& line) {
 enum class Outcome {
     Finishes, // back in the seat, the match played to its end
     Lobby,    // the seat is gone: a notice, and a lobby that joins again
+    Fails,    // a state that keeps missing frames: the run ends with the reason, exit 1
 };
 
 struct FaultCase {
@@ -114,6 +115,14 @@ void CheckRun(FaultRun& run, ChildProcess& server, int& started, int& finished) 
     const std::vector<OutputLine> lines = client.Lines();
     ASSERT_TRUE(exitCode.has_value()) << Dump(lines);
     ++started;
+    if (run.row.outcome == Outcome::Fails) {
+        EXPECT_EQ(*exitCode, 1) << Dump(lines);
+        EXPECT_NE(Find(lines, "[play] failed: a state that missed a frame could not be taken again: "),
+                  nullptr)
+            << Dump(lines);
+        std::filesystem::remove_all(run.settings);
+        return;
+    }
     EXPECT_EQ(*exitCode, 0) << Dump(lines);
     const OutputLine* back = Find(lines, "[play] back in the match after ");
     if (run.row.mustReconnect) {
@@ -187,6 +196,7 @@ TEST(ReconnectEndToEnd, EveryFaultEndsBackInTheSeatOrInAUsableLobby) {
          Outcome::Finishes},
         {"client stopped 20 s", "[play] turn 1 ACTION", "SIGSTOP 20000", false, Outcome::Finishes},
         {"a patch that cannot be applied", "[play] turn 1 ACTION", "corrupt", true, Outcome::Finishes},
+        {"every patch spoiled", "[play] turn 1 ACTION", "corrupt 100000", true, Outcome::Fails},
         {"cut longer than the hold", "[play] turn 1 DECISION", "cut 32000", true, Outcome::Lobby},
     };
 
@@ -229,7 +239,7 @@ TEST(ReconnectEndToEnd, EveryFaultEndsBackInTheSeatOrInAUsableLobby) {
                 return;
             }
             run.proxy->Write(run.row.fault + "\n");
-            const bool lasts = run.row.fault != "corrupt";
+            const bool lasts = run.row.fault.rfind("corrupt", 0) != 0;
             const std::string done = lasts ? "faultproxy restored" : "faultproxy corrupted a patch";
             auto line = run.proxy->WaitForLine(
                 [&done](const std::string& text) { return Contains(text, done); }, 90s);

@@ -13,8 +13,8 @@
 //                 then goes through, as TCP does once the path is back)
 //   delay MS      from now on each chunk goes through MS ms late (0: none)
 //   restart MS    stops listening and closes every connection, listens again on the same port MS ms later
-//   corrupt       the next state patch (ROOM_STATE_PATCH) the server sends goes through with its bytes
-//                 replaced, so the client cannot apply it
+//   corrupt [N]   the next N state patches (ROOM_STATE_PATCH, default 1) the server sends go through
+//                 with their bytes replaced, so the client cannot apply them
 // The proxy exits when stdin ends.
 "use strict";
 
@@ -42,7 +42,7 @@ const connections = new Set();
 let refuseUntil = 0; // cut: new connections are closed at once until then
 let holdUntil = 0; // black hole: nothing moves until then
 let delayMs = 0;
-let corruptNext = false;
+let corruptNext = 0; // patches still to spoil
 let listener = null;
 let port = options.port;
 
@@ -98,8 +98,8 @@ class ServerStream {
     const opcode = frame[0] & 0x0f;
     if (opcode !== 2) return frame;
     // The framework sends the protocol code alone, then the patch's bytes in a frame of their own.
-    if (this.patchNext && corruptNext) {
-      corruptNext = false;
+    if (this.patchNext && corruptNext > 0) {
+      corruptNext--;
       // Bytes the decoder cannot read where the patch's changes stood.
       frame.fill(0xc1, offset, offset + length);
       say("corrupted a patch");
@@ -210,8 +210,8 @@ function run(line) {
       setTimeout(() => listen(() => say("restored")), ms);
       break;
     case "corrupt":
-      corruptNext = true;
-      say("corrupt armed");
+      corruptNext = argument === undefined ? 1 : ms;
+      say(`corrupt armed ${corruptNext}`);
       break;
     case "":
       break;

@@ -254,7 +254,23 @@ void MatchReporter::StopAtPhase() {
 }
 
 void MatchReporter::FollowReconnection() {
-    if (roomReference == nullptr || roomReference->reconnecting == _reconnecting) {
+    if (roomReference == nullptr) {
+        return;
+    }
+    if (roomReference->reconnectsGivenUp != _reconnectsGivenUp) {
+        // The match is lost: the lobby comes next. One whose state kept missing frames ends the run.
+        Progress();
+        _reconnectsGivenUp = roomReference->reconnectsGivenUp;
+        _reconnecting = false;
+        const std::string reason = roomReference->reconnectFailure;
+        Print("reconnection failed: " + reason);
+        if ((_reconnectResync || roomReference->reconnectResync) && unattended) {
+            Finish(1, "a state that missed a frame could not be taken again: " + reason);
+        }
+        _reconnectResync = false;
+        return;
+    }
+    if (roomReference->reconnecting == _reconnecting) {
         return;
     }
     Progress();
@@ -262,16 +278,6 @@ void MatchReporter::FollowReconnection() {
     if (_reconnecting) {
         _reconnectStarted = std::chrono::steady_clock::now();
         Print("reconnecting: " + roomReference->reconnectReason);
-        return;
-    }
-    _reconnectResync = _reconnectResync || roomReference->reconnectResync;
-    if (!roomReference->reconnectFailure.empty() || roomReference->room == nullptr) {
-        const std::string reason = roomReference->reconnectFailure;
-        Print("reconnection failed: " + reason);
-        if (_reconnectResync && unattended) {
-            Finish(1, "a state that missed a frame could not be taken again: " + reason);
-        }
-        _reconnectResync = false;
         return;
     }
     const double seconds =

@@ -127,6 +127,7 @@ private:
     bool _inMatch = false;
     bool _waitingForLobby = false; // the last match ended; the run stops once the lobby has reconnected
     bool _reconnecting = false;
+    int _reconnectsGivenUp = 0;
     bool _reconnectResync = false;
     std::chrono::steady_clock::time_point _reconnectStarted;
 };

@@ -257,6 +257,7 @@ void NetworkHandler::OnRoomFault(JoinedRoom* view, const std::string& message) {
         view->retired = true;
         view->Net().Leave(false);
         engine::Log::Error("Frames not applied {0} times in this match: the match is given up", _resyncs);
+        RoomReference->reconnectResync = true;
         GiveUpRejoin("the game server kept sending a state this game cannot read");
         return;
     }
@@ -407,6 +408,7 @@ void NetworkHandler::GiveUpRejoin(const std::string& reason) {
     JoinedRoom* lost = _room;
     RoomReference->reconnecting = false;
     RoomReference->reconnectFailure = reason;
+    ++RoomReference->reconnectsGivenUp;
     if (RoomReference->room == lost) {
         RoomReference->room = nullptr;
     }

@@ -25,6 +25,7 @@ struct RoomReference {
     std::string reconnectReason;  // why the last reconnection began (a lost connection, a frame not applied)
     bool reconnectResync = false; // it began because a frame could not be applied
     std::string reconnectFailure; // empty when the last reconnection took the seat back; else why not
+    int reconnectsGivenUp = 0;    // matches given up so far because their seat could not be taken back
 
     // The first record of the room state's `players`, in key order, whose clientId equals `clientId`
     // (exact comparison); nullptr when none matches or no room is joined.
