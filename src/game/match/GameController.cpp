@@ -42,7 +42,10 @@ void GameController::OnEnable() {
         engine::Log::Info("The game scene arrived after the match started");
         _arrivedPlaying = true;
         LoadMatch(false);
-        onGameStatePlaying();
+        // A seat taken back: its match started, and was reported, in the scene before this one.
+        if (roomRef->rejoinedRoomId.empty() || roomRef->rejoinedRoomId != roomRef->room->RoomId()) {
+            onGameStatePlaying();
+        }
         if (roomRef->room->State().game.gameStatus == "ENDED") {
             // A seat taken back after the last turn: the result is all that is left to show.
             _finishing = true;

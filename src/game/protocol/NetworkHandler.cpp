@@ -169,6 +169,7 @@ void NetworkHandler::JoinRoom(const net::JoinOptions& options) {
     _seatRoomId.clear();
     _seatSessionId.clear();
     _resyncs = 0;
+    RoomReference->rejoinedRoomId.clear();
     NetRoom* joined = _client->Join<GlobalState>(networkInfo->RoomName, options);
     joined->OnReadyToConnect.AddListener([joined] { joined->Connect(); });
     AttachRoom(*joined, *_client);
@@ -397,6 +398,7 @@ void NetworkHandler::RejoinSucceeded() {
     JoinedRoom* view = AttachRoom(*rejoin->room, *_client);
     RoomReference->reconnecting = false;
     RoomReference->reconnectFailure.clear();
+    RoomReference->rejoinedRoomId = _seatRoomId;
     Raise(onRoomRejoin, &view->Net(), {});
 }
 

@@ -26,6 +26,7 @@ struct RoomReference {
     bool reconnectResync = false; // it began because a frame could not be applied
     std::string reconnectFailure; // empty when the last reconnection took the seat back; else why not
     int reconnectsGivenUp = 0;    // matches given up so far because their seat could not be taken back
+    std::string rejoinedRoomId;   // the room whose seat was last taken back; cleared by a new join
 
     // The first record of the room state's `players`, in key order, whose clientId equals `clientId`
     // (exact comparison); nullptr when none matches or no room is joined.
