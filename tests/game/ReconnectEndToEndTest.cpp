@@ -391,15 +391,19 @@ TEST(ReconnectEndToEnd, EveryMatchResumesThroughAProxyKilledAndStartedAgain) {
     int created = 0;
     int ended = 0;
     int reconnected = 0;
+    std::string perProcess;
     for (const auto& server : servers) {
+        perProcess += (perProcess.empty() ? "" : "; ") +
+                      std::to_string(CountLines(*server, " event created ")) + " rooms, " +
+                      std::to_string(CountLines(*server, "lobby join ")) + " join requests";
         created += CountLines(*server, " event created ");
         ended += CountLines(*server, " event ended ");
         reconnected += CountLines(*server, " event reconnected ");
         EXPECT_EQ(CountLines(*server, " event no_human_left "), 0) << Dump(server->Lines());
     }
-    std::printf("[reconnect] proxy restarted: %d rooms playing at the kill, %d seats taken back, %d of %d "
-                "rooms ended\n",
-                rooms, reconnected, ended, created);
+    std::printf("[reconnect] proxy restarted: %d rooms playing at the kill (per process: %s), %d seats taken "
+                "back, %d of %d rooms ended\n",
+                rooms, perProcess.c_str(), reconnected, ended, created);
     EXPECT_EQ(ended, created);
     EXPECT_GT(reconnected, 0);
 }
