@@ -30,6 +30,10 @@ module.exports = {
   // final ranking and the winner's screen wait for touches); it closes as soon
   // as the last client has left.
   END_LINGER_MS: 120000,
+  // How long the seat of a player whose connection dropped during a match is
+  // held for its client to come back (the server plays it meanwhile); 0 gives
+  // the seat to the server at once.
+  RECONNECT_HOLD_MS: 30000,
   // Bots choose their destination, answer the lock offer and bid as a person would: each pause is
   // drawn from the room's generator between these bounds, most near the middle, fewer early and late
   // (the mean of two uniform draws), and never past 80% of the phase's own window (a lock offer, an

@@ -94,6 +94,7 @@ function createRoomClass(settings) {
       this._activeLock = null;
       this._auctionRun = null;
       this._botCounter = 0;
+      this._held = new Set(); // players whose seat waits for their client to come back
       this.bots = new BotBrain(this);
       this.setState(new GlobalState());
       this.state.game.gameStatus = "WAITING";
@@ -108,9 +109,16 @@ function createRoomClass(settings) {
       return this.seatsFree() && this.playerIds().length + this.reservedSeats.size < this.cfg.MAX_PLAYERS;
     }
 
-    // A seat reserved before bots filled the room is refused at the upgrade.
-    onAuth() {
+    // A seat reserved before bots filled the room is refused at the upgrade; a
+    // seat held for a client coming back is not.
+    onAuth(options) {
+      if (isPlainObject(options) && typeof options.sessionId === "string" && this.isHeld(options.sessionId)) return true;
       return this.seatsFree();
+    }
+
+    // The seat of `sessionId` waits for its client to come back.
+    isHeld(sessionId) {
+      return Object.prototype.hasOwnProperty.call(this.reconnections, sessionId) && this.reservedSeats.has(sessionId);
     }
 
     onJoin(client, options) {
@@ -156,15 +164,44 @@ function createRoomClass(settings) {
         player.connected = false;
         this._meta[id].client = null;
         if (this.phase === "ENDED") return;
-        if (this.connectedHumanCount() === 0) {
+        const hold = !consented && this.cfg.RECONNECT_HOLD_MS > 0;
+        if (hold) this.holdSeat(client, id);
+        if (this.connectedHumanCount() === 0 && this._held.size === 0) {
           this.event("no_human_left", {});
           this.shutdown();
           return;
         }
-        // From now on the bot brain plays this seat.
+        // From now on the bot brain plays this seat (until its client comes back).
         if (this.phase === "LOADING") this.checkAllReady();
         else this.bots.takeOver(id);
       });
+    }
+
+    // A connection lost without consent: the seat waits RECONNECT_HOLD_MS for the
+    // client to rejoin with its session id (the framework's reconnection); the
+    // server plays it meanwhile and afterwards, as for a player who left.
+    holdSeat(client, id) {
+      const seconds = this.cfg.RECONNECT_HOLD_MS / 1000;
+      this._held.add(id);
+      this.event("seat_held", { player: id, seconds });
+      this.allowReconnection(client, seconds).then(
+        (back) =>
+          this.guard("reconnect", () => {
+            this._held.delete(id);
+            const player = this.state.players[id];
+            if (!player) return;
+            player.connected = true;
+            this._meta[id].client = back;
+            this.event("reconnected", { player: id });
+          }),
+        () =>
+          this.guard("hold expired", () => {
+            this._held.delete(id);
+            if (!this.state.players[id] || this.isDisconnecting) return;
+            // The framework disposes a room left with no client and no held seat (see onDispose).
+            this.event("hold_expired", { player: id });
+          }),
+      );
     }
 
     onMessage(client, message) {
@@ -232,6 +269,10 @@ function createRoomClass(settings) {
     }
 
     onDispose() {
+      // The last hold ran out with no human connected: the framework disposes the room itself.
+      if (this.phase !== "ENDED" && this.phase !== "WAITING" && this.connectedHumanCount() === 0) {
+        this.event("no_human_left", {});
+      }
       this._afterPatch = [];
       this.stopTimers();
       this.event("disposed", {});
@@ -390,6 +431,7 @@ function createRoomClass(settings) {
         "STARTING_LOCK_TOKENS",
         "MAX_LOCK_TOKENS",
         "AUCTION_HIDDEN_ITEMS_AMOUNT",
+        "RECONNECT_HOLD_MS",
       ]) {
         configs[key] = c[key];
       }
@@ -705,9 +747,12 @@ function createRoomClass(settings) {
       // touch; the room closes once the last has left (the framework disposes
       // an empty room), or at the cap for clients that never leave.
       this.afterPhaseSeen(() => {
-        if (this.clients.length === 0) this.shutdown();
+        if (this.clients.length === 0 && this._held.size === 0) this.shutdown();
       });
       this.later(this.cfg.END_LINGER_MS, () => {
+        // A held seat with nobody else left: its client may still come back for the result; the hold
+        // ends the room when it runs out.
+        if (this.clients.length === 0 && this._held.size > 0) return;
         this.event("end_linger_cap", { clients: this.clients.length });
         this.shutdown();
       });

@@ -21,6 +21,7 @@ const SCALED_KEYS = [
   "AUCTION_DURATION",
   "AUCTION_DURATION_ADDITIONAL",
   "END_LINGER_MS",
+  "RECONNECT_HOLD_MS",
   "BOT_MIN_DELAY_MS",
   "BOT_MAX_DELAY_MS",
   "BOT_ACTION_MIN_DELAY_MS",
@@ -42,6 +43,9 @@ const SPEED_FLOORS = {
   AUCTION_DURATION: 4000,
   AUCTION_DURATION_ADDITIONAL: 4000,
   END_LINGER_MS: 10000,
+  // A client notices a dead connection within its idle timeout and tries again
+  // with growing pauses: a shorter hold would refuse it before its second try.
+  RECONNECT_HOLD_MS: 15000,
 };
 
 function isCount(value) {

@@ -77,6 +77,48 @@ test("a human leaving mid-match stays as disconnected and is played by the serve
   }
 });
 
+test("a connection lost mid-match holds the seat: the server plays it, the framework's rejoin takes it back, and after the hold it stays with the server", async () => {
+  const { server, a, b, stop } = await startDuel({ auctionTurns: [], RECONNECT_HOLD_MS: 1000 });
+  try {
+    const bobId = b.id;
+    b.room.leave(false);
+    await logged(server, new RegExp(` event seat_held \\{"player":"${bobId}","seconds":1\\}`));
+    await waitFor(() => !a.state.players[bobId].connected, "Bob shown disconnected");
+    // The server plays the held seat.
+    await a.do("GAS_STATION");
+    await phase(a, "ACTION", 1);
+    assert.notEqual(a.state.players[bobId].action, "");
+    // colyseus.js's rejoin: a join request carrying the session id, from the same client id.
+    const back = b.client.rejoin("bidpvp", { sessionId: bobId });
+    await new Promise((resolve, reject) => {
+      back.onJoin.add(resolve);
+      back.onError.add(reject);
+    });
+    assert.equal(back.sessionId, bobId);
+    await waitFor(() => back.state.players && back.state.players[bobId] && back.state.players[bobId].connected, "Bob back");
+    assert.equal(back.state.matchState.turnState, a.state.matchState.turnState, "the full state of the phase under way");
+    await waitFor(() => a.state.players[bobId].connected, "Ann sees Bob back");
+    await logged(server, new RegExp(` event reconnected \\{"player":"${bobId}"\\}`));
+    // Lost again, and not back within the hold: the seat stays with the server and the rejoin is refused.
+    back.leave(false);
+    await logged(server, new RegExp(` event hold_expired \\{"player":"${bobId}"\\}`));
+    // (colyseus.js reports a JOIN_ERROR on the client, not on the room.)
+    const refusal = await new Promise((resolve) => {
+      b.client.onError.addOnce((error) => resolve(String(error)));
+      b.client.rejoin("bidpvp", { sessionId: bobId }).onJoin.add(() => resolve("joined"));
+    });
+    assert.match(refusal, /rejoin has been expired/);
+    assert.equal(a.state.players[bobId].connected, false);
+    // Ann's own loss with no other human connected: the room plays on for her hold, then ends.
+    a.room.leave(false);
+    await logged(server, new RegExp(` event hold_expired \\{"player":"${a.id}"\\}`));
+    await logged(server, / event no_human_left /);
+    await logged(server, / event disposed /);
+  } finally {
+    await stop();
+  }
+});
+
 test("timeouts move the match on: a silent lock decision passes, an unended action ends and drops the surplus", async () => {
   const { server, a, b, stop } = await startDuel({ auctionTurns: [], LOCK_TIMEOUT: 100, ACTION_TIMEOUT: 200, ITEM_LIMIT: 0 });
   try {

@@ -26,6 +26,7 @@ const GAME_PARAMETER_KEYS = [
   "STARTING_LOCK_TOKENS",
   "MAX_LOCK_TOKENS",
   "AUCTION_HIDDEN_ITEMS_AMOUNT",
+  "RECONNECT_HOLD_MS",
 ];
 
 test("a human joins, bots fill the seats, the configuration arrives and ready starts turn 1", async () => {

@@ -10,9 +10,13 @@
 
 namespace Korvadel::Testing {
 
-ChildProcess::ChildProcess(std::vector<std::string> argv) {
+ChildProcess::ChildProcess(std::vector<std::string> argv, bool withInput) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    }
+    int inputEnds[2] = {-1, -1};
+    if (withInput && pipe(inputEnds) != 0) {
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     }
     std::vector<char*> args;
@@ -25,6 +29,14 @@ ChildProcess::ChildProcess(std::vector<std::string> argv) {
         throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     }
     if (_pid == 0) {
+        // A group of its own: a child stopped by a test (SIGSTOP) must not leave the test's own group
+        // orphaned with a stopped member, which the kernel answers with SIGHUP to all of it.
+        setpgid(0, 0);
+        if (withInput) {
+            dup2(inputEnds[0], STDIN_FILENO);
+            close(inputEnds[0]);
+            close(inputEnds[1]);
+        }
         dup2(pipeEnds[1], STDOUT_FILENO);
         dup2(pipeEnds[1], STDERR_FILENO);
         close(pipeEnds[0]);
@@ -34,10 +46,31 @@ ChildProcess::ChildProcess(std::vector<std::string> argv) {
     }
     close(pipeEnds[1]);
     _output = pipeEnds[0];
+    if (withInput) {
+        close(inputEnds[0]);
+        _input = inputEnds[1];
+    }
     _reader = std::thread([this] { ReadOutput(); });
 }
 
+void ChildProcess::Write(const std::string& text) {
+    std::size_t written = 0;
+    while (_input >= 0 && written < text.size()) {
+        const ssize_t n = write(_input, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+}
+
 ChildProcess::~ChildProcess() {
+    if (_input >= 0) {
+        close(_input); // a child that reads its commands there ends with them
+    }
     if (!WaitForExit(std::chrono::milliseconds(0))) {
         kill(_pid, SIGTERM);
         if (!WaitForExit(std::chrono::seconds(5))) {

@@ -21,7 +21,8 @@ struct OutputLine {
 class ChildProcess {
 public:
     // Starts `argv[0]` (searched on PATH) with the arguments; throws std::runtime_error when it cannot.
-    explicit ChildProcess(std::vector<std::string> argv);
+    // With `withInput` its stdin is a pipe that Write feeds; otherwise it inherits the test's.
+    explicit ChildProcess(std::vector<std::string> argv, bool withInput = false);
     // Kills the process (SIGTERM, then SIGKILL) if it still runs, and reaps it.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -36,6 +37,8 @@ public:
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
     // Sends `signal` (SIGINT, SIGKILL, ...) to the process if it still runs.
     void Signal(int signal);
+    // Writes `text` to the process's stdin (withInput only).
+    void Write(const std::string& text);
     // Every line so far.
     std::vector<OutputLine> Lines() const;
 
@@ -44,6 +47,7 @@ private:
 
     int _pid = -1;
     int _output = -1;
+    int _input = -1;
     std::thread _reader;
     mutable std::mutex _mutex;
     std::condition_variable _changed;

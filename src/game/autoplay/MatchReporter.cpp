@@ -172,41 +172,42 @@ void MatchReporter::OnMatchStateChanged(net::schema::ChangeList changes) {
 
 void MatchReporter::OnGameChanged(net::schema::ChangeList changes) {
     for (const net::schema::Change& change : changes) {
-        if (change.field != "gameStatus" || change.value.AsText() != "ENDED" || !_inMatch) {
-            continue;
+        if (change.field == "gameStatus" && change.value.AsText() == "ENDED" && _inMatch) {
+            MatchEnded();
         }
-        Progress();
-        _inMatch = false;
-        const auto& players = roomReference->room->State().players;
-        const PlayerState* local = roomReference->GetLocalPlayer();
-        _matchSubscription.Unsubscribe();
-        _gameSubscription.Unsubscribe();
-        if (local == nullptr) {
-            // The match went on without the player: nothing of it was theirs.
-            _itemsAdded.Unsubscribe();
-            _itemsChanged.Unsubscribe();
-            LoseMatch("the server took the player out of the match");
-            continue;
-        }
-        _playing = false;
-        _lostInARow = 0;
-        ++_matchesPlayed;
-        if (result != nullptr) {
-            result->matchesPlayed = _matchesPlayed;
-        }
-        std::int32_t held = 0;
-        for (std::size_t i = 0; i < local->items.Count(); ++i) {
-            held += local->items.At(i);
-        }
-        Print(fmt::format(
-            "match {0} ended: turns {1}, rank {2} of {3}, money ${4}, items held {5}, discarded {6}",
-            _matchesPlayed, _turnsSeen, Ranking::PlaceOf(players, local), players.Count(), local->money, held,
-            _discarded));
-        _itemsAdded.Unsubscribe();
-        _itemsChanged.Unsubscribe();
-        if (matchesToPlay > 0 && _matchesPlayed >= matchesToPlay) {
-            _waitingForLobby = true;
-        }
+    }
+}
+
+void MatchReporter::MatchEnded() {
+    Progress();
+    _inMatch = false;
+    const auto& players = roomReference->room->State().players;
+    const PlayerState* local = roomReference->GetLocalPlayer();
+    _matchSubscription.Unsubscribe();
+    _gameSubscription.Unsubscribe();
+    _itemsAdded.Unsubscribe();
+    _itemsChanged.Unsubscribe();
+    if (local == nullptr) {
+        // The match went on without the player: nothing of it was theirs.
+        LoseMatch("the server took the player out of the match");
+        return;
+    }
+    _playing = false;
+    _lostInARow = 0;
+    ++_matchesPlayed;
+    if (result != nullptr) {
+        result->matchesPlayed = _matchesPlayed;
+    }
+    std::int32_t held = 0;
+    for (std::size_t i = 0; i < local->items.Count(); ++i) {
+        held += local->items.At(i);
+    }
+    Print(
+        fmt::format("match {0} ended: turns {1}, rank {2} of {3}, money ${4}, items held {5}, discarded {6}",
+                    _matchesPlayed, _turnsSeen, Ranking::PlaceOf(players, local), players.Count(),
+                    local->money, held, _discarded));
+    if (matchesToPlay > 0 && _matchesPlayed >= matchesToPlay) {
+        _waitingForLobby = true;
     }
 }
 
@@ -283,7 +284,55 @@ void MatchReporter::StopAtPhase() {
     }
 }
 
+void MatchReporter::FollowReconnection() {
+    if (roomReference == nullptr) {
+        return;
+    }
+    if (roomReference->reconnectsGivenUp != _reconnectsGivenUp) {
+        // The match is lost: the lobby comes next. One whose state kept missing frames ends the run.
+        Progress();
+        _reconnectsGivenUp = roomReference->reconnectsGivenUp;
+        _reconnecting = false;
+        const std::string reason = roomReference->reconnectFailure;
+        Print("reconnection failed: " + reason);
+        if ((_reconnectResync || roomReference->reconnectResync) && unattended) {
+            Finish(1, "a state that missed a frame could not be taken again: " + reason);
+        }
+        _reconnectResync = false;
+        return;
+    }
+    if (roomReference->reconnecting == _reconnecting) {
+        return;
+    }
+    Progress();
+    _reconnecting = roomReference->reconnecting;
+    if (_reconnecting) {
+        _reconnectStarted = std::chrono::steady_clock::now();
+        Print("reconnecting: " + roomReference->reconnectReason);
+        return;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - _reconnectStarted).count();
+    Print(fmt::format("back in the match after {0:.1f} s", seconds));
+    _reconnectResync = false;
+    if (_inMatch) {
+        // The seat came back on a new room: follow its state from here.
+        GlobalState& state = roomReference->room->State();
+        _matchSubscription = state.matchState.OnChange.Subscribe(
+            [this](net::schema::ChangeList changes) { OnMatchStateChanged(changes); });
+        _gameSubscription = state.game.OnChange.Subscribe(
+            [this](net::schema::ChangeList changes) { OnGameChanged(changes); });
+        const int discarded = _discarded;
+        FollowItems();
+        _discarded = discarded;
+        if (state.game.gameStatus == "ENDED") {
+            MatchEnded(); // it ended while the seat was away
+        }
+    }
+}
+
 void MatchReporter::Update(float) {
+    FollowReconnection();
     ReportScenes();
     StopAtPhase();
     if (!unattended) {

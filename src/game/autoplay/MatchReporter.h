@@ -48,6 +48,11 @@ struct AutoplayResult {
 //                                                              room went away before the end, or the
 //                                                              server took the player out of it
 //   [play] error: <reason>                                     a connection or room failure (once per reason)
+//   [play] reconnecting: <reason>                              the running match's connection was lost
+//                                                              (or its state missed a frame)
+//   [play] back in the match after <s> s                       the seat was taken back
+//   [play] reconnection failed: <reason>                       it was not: back to the lobby (an unattended
+//                                                              run whose state missed a frame then ends)
 //   [play] stopped at turn <n> <PHASE>                          where stopAtPhase ends the run
 //   [play] failed: <reason>                                    an unattended run cannot reach the end
 class MatchReporter : public engine::Component {
@@ -98,6 +103,7 @@ private:
     void OnState(std::string_view stateName);
     void OnMatchStateChanged(net::schema::ChangeList changes);
     void OnGameChanged(net::schema::ChangeList changes);
+    void MatchEnded();
     void OnConnected();
     // A connection or room failure: printed once per distinct reason; ends an unattended run at once
     // unless the driver retries.
@@ -113,6 +119,8 @@ private:
     void OnItemCount(const std::string& itemId, std::int32_t held);
     void StopAtPhase();
     void LoseMatch(std::string reason);
+    // Follows RoomReference::reconnecting: its lines, and the new room's state once the seat is back.
+    void FollowReconnection();
 
     std::vector<std::string> _scenes; // loaded scene names, as last reported
     net::schema::Subscription _matchSubscription;
@@ -133,6 +141,10 @@ private:
     int _lostInARow = 0;
     std::string _lastLoss;
     bool _waitingForLobby = false; // the last match ended; the run stops once the lobby has reconnected
+    bool _reconnecting = false;
+    int _reconnectsGivenUp = 0;
+    bool _reconnectResync = false;
+    std::chrono::steady_clock::time_point _reconnectStarted;
 };
 
 } // namespace Korvadel

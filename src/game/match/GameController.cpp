@@ -36,7 +36,9 @@ void GameController::OnEnable() {
     auto* roomState = engine::FindObjectOfType<RoomStateController>();
     if (roomState != nullptr && roomState->connectionState == RoomConnectionState::Loading) {
         onGameStateLoading();
-    } else if (roomState != nullptr && roomState->connectionState == RoomConnectionState::Playing &&
+    } else if (roomState != nullptr &&
+               (roomState->connectionState == RoomConnectionState::Playing ||
+                roomState->connectionState == RoomConnectionState::Ended) &&
                roomRef != nullptr && roomRef->room != nullptr) {
         // Later still, once the match had started (a slow load outlasted the server's wait for
         // "ready"): the load runs without the ready, which the server would refuse now, and the match
@@ -44,8 +46,18 @@ void GameController::OnEnable() {
         engine::Log::Info("The game scene arrived after the match started");
         _arrivedPlaying = true;
         LoadMatch(false);
-        onGameStatePlaying();
-        ResolvePhase(roomRef->room->State().matchState.turnState);
+        // A seat taken back: its match started, and was reported, in the scene before this one.
+        if (roomRef->rejoinedRoomId.empty() || roomRef->rejoinedRoomId != roomRef->room->RoomId()) {
+            onGameStatePlaying();
+        }
+        if (roomRef->room->State().game.gameStatus == "ENDED") {
+            // A seat taken back after the last turn: the result is all that is left to show.
+            _finishing = true;
+            Analytics().OnMatchFinished();
+            StartCoroutine(FinishGame());
+        } else {
+            ResolvePhase(roomRef->room->State().matchState.turnState);
+        }
     }
 }
 

@@ -86,8 +86,18 @@ void EnemyPlayerController::UpdateStatus() {
     if (money != nullptr) {
         money->text = fmt::format("${0}", _state->money);
     }
+    const bool away = reconnecting != nullptr && !_state->isBot && !_state->connected;
+    if (reconnecting != nullptr) {
+        reconnecting->SetActive(away);
+        if (gas != nullptr) {
+            gas->gameObject()->SetActive(!away);
+        }
+        if (gasIcon != nullptr) {
+            gasIcon->SetActive(!away);
+        }
+    }
     if (lockToken != nullptr) {
-        lockToken->SetActive(_state->lockTokens > 0);
+        lockToken->SetActive(_state->lockTokens > 0 && !away);
     }
     if (botBadge != nullptr) {
         botBadge->SetActive(_state->isBot);

@@ -64,6 +64,10 @@ public:
     // the avatar's figureSprites), and the badge that marks a bot.
     FigurePose* figurePose = nullptr;
     engine::GameObject* botBadge = nullptr;
+    // Optional: "reconnecting..." while a human's connection is lost (connected false); the gas row
+    // (gasIcon, gas, the badges) makes way for it.
+    engine::GameObject* reconnecting = nullptr;
+    engine::GameObject* gasIcon = nullptr; // optional
     float nameFontSize = 22.0f; // the name's largest size; a long name is set smaller to fit its label
 
     // Binds the figure to a player: name and avatar at once; subscriptions and status only while

@@ -23,6 +23,7 @@ GameParameters::GameParameters(const Json& configs) {
     startingLockTokens = read("STARTING_LOCK_TOKENS");
     maxLockTokens = read("MAX_LOCK_TOKENS");
     auctionHiddenItemsAmount = read("AUCTION_HIDDEN_ITEMS_AMOUNT");
+    reconnectHold = read("RECONNECT_HOLD_MS");
 }
 
 } // namespace Korvadel::Scripts::Networking

@@ -34,6 +34,7 @@ struct GameParameters {
     std::int32_t startingLockTokens = 0;        // "STARTING_LOCK_TOKENS"
     std::int32_t maxLockTokens = 0;             // "MAX_LOCK_TOKENS"
     std::int32_t auctionHiddenItemsAmount = 0;  // "AUCTION_HIDDEN_ITEMS_AMOUNT"
+    std::int32_t reconnectHold = 0; // "RECONNECT_HOLD_MS", ms the server holds a lost seat; 0: not said
 };
 
 } // namespace Korvadel::Scripts::Networking

@@ -12,7 +12,10 @@
 #include "net/TrafficRecord.h"
 
 #include <chrono>
+#include <fmt/format.h>
 #include <msgpack.hpp>
+
+#include <algorithm>
 
 namespace Korvadel::Scripts::Networking {
 
@@ -95,9 +98,32 @@ public:
         return roundTrip ? std::chrono::duration<double>(*roundTrip).count() : 0.0;
     }
 
+    bool retired = false; // replaced by a rejoin (or on the way to one): its callbacks are ignored
+
 private:
     NetRoom& _room;
     const net::Client& _client;
+};
+
+// One try at taking the seat back, and the course of all of them.
+struct NetworkHandler::Rejoin {
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds AttemptTimeout{3000}; // a try that hangs (a black hole)
+    static constexpr std::chrono::milliseconds FirstPause{250};
+    static constexpr std::chrono::milliseconds LongestPause{1000};
+
+    Clock::time_point startedAt;
+    Clock::time_point deadline;
+    Clock::time_point nextAttemptAt;
+    Clock::time_point attemptStartedAt;
+    std::unique_ptr<net::Client> client; // the try in flight
+    NetRoom* room = nullptr;
+    std::vector<std::unique_ptr<net::Client>> dropped; // failed tries, freed outside their callbacks
+    int attempts = 0;
+    bool attemptFailed = false;
+    bool refused = false;
+    bool succeeded = false;
+    std::string lastError;
 };
 
 NetworkHandler::NetworkHandler() = default;
@@ -115,49 +141,291 @@ void NetworkHandler::ConnectToServer() {
     const std::string endPoint = networkInfo->EndPoint();
     engine::Log::Info("Connecting to {0}", endPoint);
     _client = std::make_unique<net::Client>(endPoint, std::make_shared<StoredClientIdStore>());
+    AttachClient(*_client);
+    _client->Connect();
+}
 
-    net::Client* client = _client.get();
+void NetworkHandler::AttachClient(net::Client& client) {
     if (trafficRecord != nullptr) {
-        client->SetTrafficObserver(
+        client.SetTrafficObserver(
             [record = trafficRecord](const net::TrafficEvent& event) { record->Write(event); });
     }
-    client->OnOpen.AddListener([this] { _connected = true; });
-    client->OnOpen.AddListener([this, client] { Raise(onClientOpen, client, {}); });
-    client->OnError.AddListener(
-        [this, client](const std::string& message) { Raise(onClientError, client, message); });
-    client->OnClose.AddListener([this, client](int code) { Raise(onClientClose, client, code); });
-    client->Connect();
+    net::Client* sender = &client;
+    client.OnOpen.AddListener([this] { _connected = true; });
+    client.OnOpen.AddListener([this, sender] {
+        if (sender == _client.get()) {
+            Raise(onClientOpen, sender, {});
+        }
+    });
+    client.OnError.AddListener([this, sender](const std::string& message) {
+        if (sender == _client.get()) {
+            Raise(onClientError, sender, message);
+        }
+    });
+    client.OnClose.AddListener([this, sender](int code) {
+        if (sender == _client.get()) {
+            Raise(onClientClose, sender, code);
+        }
+    });
 }
 
 void NetworkHandler::JoinRoom(const net::JoinOptions& options) {
+    _joinOptions = options;
+    _seatRoomId.clear();
+    _seatSessionId.clear();
+    _resyncs = 0;
+    RoomReference->rejoinedRoomId.clear();
     NetRoom* joined = _client->Join<GlobalState>(networkInfo->RoomName, options);
-    JoinedRoom* view = _joinedRooms.emplace_back(std::make_unique<JoinedRoom>(*joined, *_client)).get();
+    joined->OnReadyToConnect.AddListener([joined] { joined->Connect(); });
+    AttachRoom(*joined, *_client);
+}
+
+NetworkHandler::JoinedRoom* NetworkHandler::AttachRoom(NetRoom& joined, net::Client& client) {
+    JoinedRoom* view = _joinedRooms.emplace_back(std::make_unique<JoinedRoom>(joined, client)).get();
     _room = view;
     room = view;
     RoomReference->room = view;
 
-    joined->OnLeave.AddListener([this, view](const net::LeaveInfo&) {
-        if (RoomReference->room == view) {
-            RoomReference->room = nullptr;
-        }
-        if (room == view) {
-            room = nullptr;
-            _room = nullptr;
+    NetRoom* sender = &joined;
+    joined.OnLeave.AddListener([this, view](const net::LeaveInfo& info) { OnRoomLeft(view, info); });
+    joined.OnReadyToConnect.AddListener([this, view, sender] {
+        if (!view->retired) {
+            Raise(onRoomReadyToConnect, sender, {});
         }
     });
+    joined.OnJoin.AddListener([this, view, sender] {
+        if (view->retired) {
+            return;
+        }
+        // Kept for the running match only: what a rejoin presents.
+        _seatRoomId = sender->Id();
+        _seatSessionId = sender->SessionId();
+        Raise(onRoomJoin, sender, {});
+    });
+    joined.OnError.AddListener([this, view](const std::string& message) { OnRoomFault(view, message); });
+    joined.OnMessage.AddListener([this, view, sender](const net::Value& payload) {
+        if (!view->retired) {
+            Raise(onRoomMessage, sender, payload);
+        }
+    });
+    joined.OnStateChange.AddListener([view](GlobalState&, bool) {
+        if (!view->retired) {
+            view->FrameApplied.Invoke();
+        }
+    });
+    joined.OnStateChange.AddListener([this, view, sender](GlobalState& state, bool first) {
+        if (!view->retired) {
+            Raise(onRoomStateChange, sender, RoomStateChangeArgs{&state, first});
+        }
+    });
+    return view;
+}
+
+namespace {
+
+// A match the server still plays: a seat lost now is held for its client.
+bool MatchRunning(GlobalState& state) {
+    return state.game.gameStatus == "LOADING" || state.game.gameStatus == "PLAYING";
+}
+
+} // namespace
+
+void NetworkHandler::OnRoomLeft(JoinedRoom* view, const net::LeaveInfo& info) {
+    if (view->retired) {
+        return;
+    }
+    if (!info.consented && !_seatSessionId.empty() && MatchRunning(view->State())) {
+        BeginRejoin(fmt::format("the connection to the game server was lost (code {0})", info.code));
+        return;
+    }
+    if (RoomReference->room == view) {
+        RoomReference->room = nullptr;
+    }
+    if (room == view) {
+        room = nullptr;
+        _room = nullptr;
+    }
+    Raise(onRoomLeave, &view->Net(), info);
+}
+
+void NetworkHandler::OnRoomFault(JoinedRoom* view, const std::string& message) {
+    if (view->retired) {
+        return;
+    }
+    if (_seatSessionId.empty() || !view->Joined() || !MatchRunning(view->State())) {
+        Raise(onRoomError, &view->Net(), message);
+        return;
+    }
+    // A state that missed a frame is never played on: the seat is taken again for a fresh full state.
+    // (A lost connection reports its error here too, before its leave: the same way back.)
+    engine::Log::Error("Room error in a running match: {0}", message);
+    if (++_resyncs > MaxResyncs) {
+        view->retired = true;
+        view->Net().Leave(false);
+        engine::Log::Error("Frames not applied {0} times in this match: the match is given up", _resyncs);
+        RoomReference->reconnectResync = true;
+        GiveUpRejoin("the game server kept sending a state this game cannot read");
+        return;
+    }
+    view->Net().Leave(false);
+    BeginRejoin(message);
+    RoomReference->reconnectResync = message.find("not applied") != std::string::npos ||
+                                     message.find("decod") != std::string::npos ||
+                                     message.find("unexpected") != std::string::npos;
+}
+
+void NetworkHandler::BeginRejoin(const std::string& why) {
+    if (_rejoin) {
+        return;
+    }
+    const int holdMs = RoomReference->ServerGameConfig.gameParameters.reconnectHold;
+    const auto hold = holdMs > 0
+                          ? std::chrono::milliseconds(holdMs)
+                          : std::chrono::milliseconds(static_cast<int>(DefaultReconnectHoldSeconds * 1000));
+    engine::Log::Info("Taking the seat back for {0} ms: {1}", hold.count(), why);
+    _rejoin = std::make_unique<Rejoin>();
+    _rejoin->startedAt = Rejoin::Clock::now();
+    _rejoin->deadline = _rejoin->startedAt + hold;
+    _rejoin->nextAttemptAt = _rejoin->startedAt;
+    if (_room != nullptr) {
+        _room->retired = true; // its state stays on screen until the seat is back
+    }
+    if (_client) {
+        _retiredClients.push_back(std::move(_client));
+    }
+    RoomReference->reconnecting = true;
+    RoomReference->reconnectSecondsLeft = std::chrono::duration<float>(hold).count();
+    RoomReference->reconnectReason = why;
+    RoomReference->reconnectResync = false;
+    RoomReference->reconnectFailure.clear();
+}
+
+void NetworkHandler::StepRejoin() {
+    Rejoin& rejoin = *_rejoin;
+    rejoin.dropped.clear();
+    const auto now = Rejoin::Clock::now();
+    RoomReference->reconnectSecondsLeft =
+        std::max(0.0f, std::chrono::duration<float>(rejoin.deadline - now).count());
+    if (rejoin.client) {
+        rejoin.client->Recv();
+        if (!rejoin.succeeded && !rejoin.attemptFailed &&
+            now - rejoin.attemptStartedAt > Rejoin::AttemptTimeout) {
+            RejoinAttemptFailed("no answer within 3 s", false);
+        }
+    }
+    if (rejoin.succeeded) {
+        RejoinSucceeded();
+        return;
+    }
+    if (rejoin.attemptFailed) {
+        rejoin.attemptFailed = false;
+        rejoin.dropped.push_back(std::move(rejoin.client));
+        rejoin.room = nullptr;
+        if (rejoin.refused) {
+            GiveUpRejoin("the game server no longer holds your seat");
+            return;
+        }
+        auto pause = Rejoin::FirstPause * (1 << std::min(rejoin.attempts - 1, 4));
+        rejoin.nextAttemptAt = now + std::min<std::chrono::milliseconds>(pause, Rejoin::LongestPause);
+    }
+    if (!rejoin.client && now >= rejoin.deadline) {
+        GiveUpRejoin(fmt::format(
+            "the connection to the game server did not come back within {0} s",
+            std::chrono::duration_cast<std::chrono::seconds>(rejoin.deadline - rejoin.startedAt).count()));
+        return;
+    }
+    if (!rejoin.client && now >= rejoin.nextAttemptAt) {
+        StartRejoinAttempt();
+    }
+}
+
+void NetworkHandler::StartRejoinAttempt() {
+    Rejoin& rejoin = *_rejoin;
+    ++rejoin.attempts;
+    rejoin.attemptStartedAt = Rejoin::Clock::now();
+    rejoin.client =
+        std::make_unique<net::Client>(networkInfo->EndPoint(), std::make_shared<StoredClientIdStore>());
+    net::Client* client = rejoin.client.get();
+    if (trafficRecord != nullptr) {
+        client->SetTrafficObserver(
+            [record = trafficRecord](const net::TrafficEvent& event) { record->Write(event); });
+    }
+    client->OnError.AddListener([this, client](const std::string& message) {
+        if (_rejoin && _rejoin->client.get() == client) {
+            RejoinAttemptFailed(message, false);
+        }
+    });
+    client->Connect();
+    // The framework's rejoin: the join request carries the seat's session id.
+    net::JoinOptions options = _joinOptions;
+    options.Set("sessionId", _seatSessionId);
+    NetRoom* joined = client->Join<GlobalState>(networkInfo->RoomName, options);
+    rejoin.room = joined;
     joined->OnReadyToConnect.AddListener([joined] { joined->Connect(); });
-    joined->OnReadyToConnect.AddListener([this, joined] { Raise(onRoomReadyToConnect, joined, {}); });
-    joined->OnJoin.AddListener([this, joined] { Raise(onRoomJoin, joined, {}); });
-    joined->OnError.AddListener(
-        [this, joined](const std::string& message) { Raise(onRoomError, joined, message); });
-    joined->OnLeave.AddListener(
-        [this, joined](const net::LeaveInfo& info) { Raise(onRoomLeave, joined, info); });
-    joined->OnMessage.AddListener(
-        [this, joined](const net::Value& payload) { Raise(onRoomMessage, joined, payload); });
-    joined->OnStateChange.AddListener([view](GlobalState&, bool) { view->FrameApplied.Invoke(); });
-    joined->OnStateChange.AddListener([this, joined](GlobalState& state, bool first) {
-        Raise(onRoomStateChange, joined, RoomStateChangeArgs{&state, first});
+    joined->OnError.AddListener([this, joined](const std::string& message) {
+        if (_rejoin && _rejoin->room == joined) {
+            // The matchmaker's answers when the hold is over, or the room is gone with its match.
+            RejoinAttemptFailed(message, message.find("expired") != std::string::npos ||
+                                             message.find("invalid room") != std::string::npos);
+        }
     });
+    joined->OnLeave.AddListener([this, joined](const net::LeaveInfo& info) {
+        if (_rejoin && _rejoin->room == joined) {
+            RejoinAttemptFailed(fmt::format("the room connection closed (code {0})", info.code), false);
+        }
+    });
+    joined->OnStateChange.AddListener([this, joined](GlobalState&, bool first) {
+        if (first && _rejoin && _rejoin->room == joined) {
+            _rejoin->succeeded = true;
+        }
+    });
+    engine::Log::Info("Rejoin attempt {0} for seat {1} of room {2}", rejoin.attempts, _seatSessionId,
+                      _seatRoomId);
+}
+
+void NetworkHandler::RejoinAttemptFailed(const std::string& why, bool refused) {
+    if (_rejoin->succeeded || _rejoin->attemptFailed) {
+        return;
+    }
+    engine::Log::Info("Rejoin attempt {0} failed: {1}", _rejoin->attempts, why);
+    _rejoin->attemptFailed = true;
+    _rejoin->refused = refused;
+    _rejoin->lastError = why;
+}
+
+void NetworkHandler::RejoinSucceeded() {
+    std::unique_ptr<Rejoin> rejoin = std::move(_rejoin);
+    const float seconds = std::chrono::duration<float>(Rejoin::Clock::now() - rejoin->startedAt).count();
+    engine::Log::Info("Back in seat {0} of room {1} after {2:.1f} s and {3} tries", _seatSessionId,
+                      _seatRoomId, seconds, rejoin->attempts);
+    _client = std::move(rejoin->client);
+    AttachClient(*_client);
+    JoinedRoom* view = AttachRoom(*rejoin->room, *_client);
+    RoomReference->reconnecting = false;
+    RoomReference->reconnectFailure.clear();
+    RoomReference->rejoinedRoomId = _seatRoomId;
+    Raise(onRoomRejoin, &view->Net(), {});
+}
+
+void NetworkHandler::GiveUpRejoin(const std::string& reason) {
+    engine::Log::Error("The seat could not be taken back: {0}{1}", reason,
+                       _rejoin && !_rejoin->lastError.empty() ? " (last try: " + _rejoin->lastError + ")"
+                                                              : "");
+    _rejoin.reset();
+    JoinedRoom* lost = _room;
+    RoomReference->reconnecting = false;
+    RoomReference->reconnectFailure = reason;
+    ++RoomReference->reconnectsGivenUp;
+    if (RoomReference->room == lost) {
+        RoomReference->room = nullptr;
+    }
+    room = nullptr;
+    _room = nullptr;
+    _seatRoomId.clear();
+    _seatSessionId.clear();
+    net::Room<GlobalState>* sender = lost != nullptr ? &lost->Net() : nullptr;
+    Raise(onRoomError, sender, reason);
+    Raise(onRoomLeave, sender, net::LeaveInfo{1006, false});
 }
 
 void NetworkHandler::DisconnectFromServer() {
@@ -172,8 +440,14 @@ void NetworkHandler::DisconnectFromServer() {
 void NetworkHandler::Update(float) {
     // A handler being replaced by a newer one stops pumping, so its late callbacks cannot reach the
     // channels the new scene listens to.
-    if (_client && !gameObject()->destroyRequested()) {
+    if (gameObject()->destroyRequested()) {
+        return;
+    }
+    if (_client) {
         _client->Recv();
+    }
+    if (_rejoin) {
+        StepRejoin();
     }
 }
 
@@ -198,13 +472,18 @@ void NetworkHandler::OnDestroy() {
         DisconnectFromServer();
     }
     // The client (and its rooms) go with this handler: the shared reference must not keep them.
-    if (RoomReference != nullptr && _client && room != nullptr && RoomReference->room == room) {
+    if (RoomReference != nullptr && room != nullptr && RoomReference->room == room) {
         RoomReference->room = nullptr;
     }
     room = nullptr;
     _room = nullptr;
+    if (RoomReference != nullptr) {
+        RoomReference->reconnecting = false;
+    }
+    _rejoin.reset();
     _joinedRooms.clear();
     _client.reset();
+    _retiredClients.clear();
 }
 
 void NetworkHandler::Raise(NotificationSystem::NetworkEvent* channel,

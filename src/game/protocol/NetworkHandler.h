@@ -10,13 +10,18 @@
 #include "game/protocol/RoomReference.h"
 #include "net/JoinOptions.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace net {
 class Client;
 class TrafficWriter;
+struct LeaveInfo;
+template <class StateT>
+class Room;
 } // namespace net
 
 namespace Korvadel::Scripts::Networking {
@@ -33,7 +38,13 @@ struct RoomStateChangeArgs {
 
 // One handler lives at a time: a new one destroys the objects of every older handler (so reloading the
 // lobby scene replaces the old handler and its client) and keeps its own object across scene loads.
-// It connects once, at its start, and never reconnects or retries.
+// It connects once, at its start. The one exception is a running match (Loading or Playing) whose room
+// connection is lost without the player's consent, or whose state missed a frame it could not apply:
+// then it keeps the last state on screen (RoomReference::reconnecting), and takes the same seat back
+// through the framework's reconnection (a join request with the room's session id, from a new client
+// of the same client id) with a growing pause between tries, until the server's hold runs out. A seat
+// taken back raises onRoomRejoin (sender: the new room) once its full state is in; a hold run out, or
+// refused, ends as a lost room: onRoomError with the reason, then onRoomLeave.
 //
 // Raises (sender: the net::Client* or net::Room<GlobalState>* that called back; arguments as NetworkEvent.h
 // says): onClientOpen, onClientClose (int close code), onClientError (std::string), onRoomReadyToConnect,
@@ -64,6 +75,10 @@ public:
     NotificationSystem::NetworkEvent* onRoomLeave = nullptr;
     NotificationSystem::NetworkEvent* onRoomMessage = nullptr;
     NotificationSystem::NetworkEvent* onRoomStateChange = nullptr;
+    NotificationSystem::NetworkEvent* onRoomRejoin = nullptr; // optional
+
+    static constexpr float DefaultReconnectHoldSeconds = 30.0f; // when the configuration does not say
+    static constexpr int MaxResyncs = 3; // frames not applied in one match before it is given up
 
     // Creates the room client for networkInfo's endpoint, attaches its callbacks and starts connecting.
     // Logs "Connecting to " + endpoint.
@@ -84,12 +99,34 @@ private:
                const NotificationSystem::NetworkArgs& args);
 
     class JoinedRoom;
+    struct Rejoin;
+
+    void AttachClient(net::Client& client);
+    JoinedRoom* AttachRoom(net::Room<GlobalState>& joined, net::Client& client);
+    // A running match (Loading, Playing) whose room has not ended.
+    bool InRunningMatch() const;
+    void OnRoomLeft(JoinedRoom* view, const net::LeaveInfo& info);
+    void OnRoomFault(JoinedRoom* view, const std::string& message);
+    void BeginRejoin(const std::string& why);
+    void StepRejoin();
+    void StartRejoinAttempt();
+    void RejoinAttemptFailed(const std::string& why, bool refused);
+    void RejoinSucceeded();
+    void GiveUpRejoin(const std::string& reason);
 
     std::unique_ptr<net::Client> _client;
     // One adapter per join of the current client, kept while the client (which owns the rooms) lives.
     std::vector<std::unique_ptr<JoinedRoom>> _joinedRooms;
     JoinedRoom* _room = nullptr; // the adapter `room` points at
     bool _connected = false;
+    // Clients replaced by a rejoin: the scene that showed their room may still hold its records until
+    // the game scene has been loaded again, so they go with the handler.
+    std::vector<std::unique_ptr<net::Client>> _retiredClients;
+    std::unique_ptr<Rejoin> _rejoin;         // while taking a seat back
+    std::string _seatRoomId, _seatSessionId; // the running match's seat; empty outside a match
+    net::JoinOptions _joinOptions;           // those of the last join
+    int _resyncs = 0;                        // frames not applied in this match
+    bool _matchEnded = false;                // the room's gameStatus reached ENDED
 };
 
 } // namespace Korvadel::Scripts::Networking

@@ -5,6 +5,7 @@
 #include "game/protocol/GlobalState.h"
 #include "game/protocol/ServerGameConfig.h"
 
+#include <string>
 #include <string_view>
 
 namespace Korvadel::Scripts::Networking {
@@ -16,6 +17,16 @@ class GameRoom;
 struct RoomReference {
     GameRoom* room = nullptr; // the joined room; null before a join and once it is left
     ::Korvadel::Scripts::Networking::ServerGameConfig ServerGameConfig; // the last configuration received
+    // While the connection of a running match is lost and NetworkHandler tries to take the seat back:
+    // `room` still holds the state as it was last seen (nothing sent to it leaves), and the seconds the
+    // server still holds the seat count down.
+    bool reconnecting = false;
+    float reconnectSecondsLeft = 0.0f;
+    std::string reconnectReason;  // why the last reconnection began (a lost connection, a frame not applied)
+    bool reconnectResync = false; // it began because a frame could not be applied
+    std::string reconnectFailure; // empty when the last reconnection took the seat back; else why not
+    int reconnectsGivenUp = 0;    // matches given up so far because their seat could not be taken back
+    std::string rejoinedRoomId;   // the room whose seat was last taken back; cleared by a new join
 
     // The first record of the room state's `players`, in key order, whose clientId equals `clientId`
     // (exact comparison); nullptr when none matches or no room is joined.

@@ -38,6 +38,18 @@ void RoomStateController::OnRoomJoin(const NotificationSystem::NetworkSender&,
     SetState(RoomConnectionState::Waiting, enterWaitingState);
 }
 
+void RoomStateController::OnRoomRejoin() {
+    _gameSubscription.Unsubscribe();
+    if (RoomReference == nullptr || RoomReference->room == nullptr) {
+        return;
+    }
+    GlobalState& state = RoomReference->room->State();
+    _gameSubscription =
+        state.game.OnChange.Subscribe([this](net::schema::ChangeList changes) { OnGameChanged(changes); });
+    // The match may have moved on while the seat was away (to its end, say).
+    OnGameStatus(state.game.gameStatus);
+}
+
 void RoomStateController::OnRoomLeave(const NotificationSystem::NetworkSender&,
                                       const NotificationSystem::NetworkArgs&) {
     _gameSubscription.Unsubscribe();

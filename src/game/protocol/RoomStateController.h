@@ -40,6 +40,9 @@ public:
     void OnRoomJoin(const NotificationSystem::NetworkSender& sender,
                     const NotificationSystem::NetworkArgs& args);
     // Enters Out.
+    // Response to the room-rejoin event: the seat of the running match was taken back on a new room;
+    // follows its `game` record and enters the state its gameStatus says.
+    void OnRoomRejoin();
     void OnRoomLeave(const NotificationSystem::NetworkSender& sender,
                      const NotificationSystem::NetworkArgs& args);
     // Reads the payload's text as the configuration and stores it here and in RoomReference; enters

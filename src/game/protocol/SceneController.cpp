@@ -27,6 +27,21 @@ void SceneController::EnterOutState() {
     engine::SceneManager::LoadScene("LobbyScene", engine::LoadSceneMode::Single);
 }
 
+void SceneController::ReloadGameScene() {
+    StartCoroutine(LoadGameSceneAgain());
+}
+
+engine::Coroutine SceneController::LoadGameSceneAgain() {
+    if (engine::SceneManager::GetSceneByName("GameScene") != nullptr) {
+        std::shared_ptr<engine::AsyncOperation> unloading =
+            engine::SceneManager::UnloadSceneAsync("GameScene");
+        while (unloading != nullptr && !unloading->isDone()) {
+            co_await engine::NextFrame{};
+        }
+    }
+    engine::SceneManager::LoadSceneAsync("GameScene", engine::LoadSceneMode::Additive);
+}
+
 engine::Coroutine SceneController::WaitForRoomInitAndOpenGameScene() {
     while (true) {
         if (RoomRef != nullptr && RoomRef->room != nullptr && RoomRef->GetLocalPlayer() != nullptr) {

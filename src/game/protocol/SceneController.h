@@ -20,6 +20,9 @@ public:
     void EnterPlayingState();
     // Loads "LobbyScene" in single mode.
     void EnterOutState();
+    // The seat of the running match was taken back on a new room: "GameScene" is built again on its
+    // state (unloaded, then loaded additively), so it joins the phase under way.
+    void ReloadGameScene();
 
 protected:
     void Awake() override;
@@ -28,6 +31,7 @@ private:
     // Every frame: once the local player's record is in the room's players, loads "GameScene"
     // additively (asynchronously) and ends; until then logs "Connecting" and waits a frame.
     engine::Coroutine WaitForRoomInitAndOpenGameScene();
+    engine::Coroutine LoadGameSceneAgain();
 };
 
 } // namespace Korvadel::Scripts::Networking

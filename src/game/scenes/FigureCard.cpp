@@ -149,7 +149,7 @@ Figure* BuildFigureCard(engine::GameObject* parent, const std::string& name, eng
     moneyLabel->gameObject()->AddComponent<engine::LabelPulse>(); // money earned or spent: green or red pop
 
     const engine::Vec2 gasAt = bar ? engine::Vec2{446, 38} : engine::Vec2{98, 94};
-    Ui::Picture(object, "GasIcon", "Icons/gas", gasAt, {24, 24});
+    figure->gasIcon = Ui::Picture(object, "GasIcon", "Icons/gas", gasAt, {24, 24})->gameObject();
     engine::Label* gasLabel = Ui::Text(object, "Gas", "", {gasAt.x + 36.0f, gasAt.y}, {44, 26}, 20, true);
     gasLabel->alignment = platform::TextAlign::Left;
     figure->gas = gasLabel;
@@ -163,6 +163,17 @@ Figure* BuildFigureCard(engine::GameObject* parent, const std::string& name, eng
         Ui::Picture(object, "BotBadge", "Icons/bot_badge", {badgesAt.x + 34.0f, badgesAt.y}, {26, 26});
     botBadge->gameObject()->SetActive(false);
     figure->botBadge = botBadge->gameObject();
+    // In the gas row while a rival's connection is lost (their seat is held, the server plays it). Not
+    // on the player's own bar: its own record says so only in the state it comes back to.
+    if constexpr (std::is_same_v<Figure, LocalPlayerController>) {
+        return figure;
+    }
+    engine::Label* away =
+        Ui::Text(object, "Reconnecting", "reconnecting...", {150, gasAt.y}, {196, 26}, 18, true);
+    away->shrinkToFit = true;
+    away->color = Ui::MutedTextColour;
+    away->gameObject()->SetActive(false);
+    figure->reconnecting = away->gameObject();
     return figure;
 }
 

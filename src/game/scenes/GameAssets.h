@@ -58,6 +58,7 @@ struct GameAssets {
     Scripts::NotificationSystem::NetworkEvent onRoomLeave{"onRoomLeave"};
     Scripts::NotificationSystem::NetworkEvent onRoomMessage{"onRoomMessage"};
     Scripts::NotificationSystem::NetworkEvent onRoomStateChange{"onRoomStateChange"};
+    Scripts::NotificationSystem::NetworkEvent onRoomRejoin{"onRoomRejoin"};
 
     // The room connection states.
     Scripts::NotificationSystem::GameEvent enterOutState{"enterOutState"};

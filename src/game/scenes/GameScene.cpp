@@ -1,6 +1,7 @@
 // GameScene: building the match scene: the city map with its places, the turn display, the player
 // figures and the anchors later parts attach to.
 #include "game/scenes/GameScene.h"
+#include "game/match/ReconnectingOverlay.h"
 
 #include "engine/Animator.h"
 #include "engine/Button.h"
@@ -245,6 +246,21 @@ void BuildMapSettings(engine::GameObject* canvas, engine::GameObject* buttonLaye
     BuildSettings(canvas, buttonLayer, {506, 31}, assets); // right of the phase timer, above the cards
 }
 
+// "Reconnecting..." while the seat of the running match is being taken back.
+void BuildReconnectingOverlay(engine::GameObject* canvas, GameAssets& assets) {
+    engine::GameObject* holder = Ui::Fill(canvas, "ReconnectingLayer");
+    auto* component = holder->AddComponent<ReconnectingOverlay>();
+    component->roomReference = &assets.roomReference;
+    engine::GameObject* overlay = Ui::PopupRoot(holder, "ReconnectingOverlay");
+    engine::GameObject* card =
+        Ui::Panel(overlay, "Card", {270, 470}, {440, 170}, Ui::PopupCardColour)->gameObject();
+    Ui::Text(card, "Title", "Reconnecting...", {220, 52}, {400, 44}, 30, true);
+    engine::Label* countdown = Ui::Text(card, "Countdown", "", {220, 112}, {400, 32}, 22);
+    countdown->color = Ui::MutedTextColour;
+    component->overlay = overlay;
+    component->countdown = countdown;
+}
+
 } // namespace
 
 void BuildGameScene(GameAssets& assets) {
@@ -310,7 +326,9 @@ void BuildGameScene(GameAssets& assets) {
 
     BuildMapSettings(canvas, settingsButtonLayer, assets);
     BuildStallPopup(canvas, assets); // over every other popup of the match
-    BuildReplayOverlay(assets);      // after the canvas: over the scene and every popup created under it
+    BuildReconnectingOverlay(
+        canvas, assets);        // over every popup, the stall popup too: nothing can be pressed meanwhile
+    BuildReplayOverlay(assets); // after the canvas: over the scene and every popup created under it
 }
 
 } // namespace Korvadel

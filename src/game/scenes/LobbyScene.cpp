@@ -51,6 +51,7 @@ Scripts::Networking::NetworkHandler* BuildNetworkHandler(GameAssets& assets) {
     handler->onRoomLeave = &assets.onRoomLeave;
     handler->onRoomMessage = &assets.onRoomMessage;
     handler->onRoomStateChange = &assets.onRoomStateChange;
+    handler->onRoomRejoin = &assets.onRoomRejoin;
     handler->trafficRecord = assets.trafficRecord;
     return handler;
 }
@@ -92,6 +93,8 @@ void BuildRoomStateController(GameAssets& assets) {
             [controller](const NetworkSender& s, const NetworkArgs& a) { controller->OnRoomLeave(s, a); });
     respond(assets.onRoomMessage,
             [controller](const NetworkSender& s, const NetworkArgs& a) { controller->OnRoomMessage(s, a); });
+    respond(assets.onRoomRejoin,
+            [controller](const NetworkSender&, const NetworkArgs&) { controller->OnRoomRejoin(); });
 
     // Beside it, for the lobby that comes next: why a room was lost.
     auto* recorder = object->AddComponent<RoomLossRecorder>();
@@ -117,6 +120,9 @@ void BuildSceneController(GameAssets& assets) {
     respond(assets.enterWaitingState, [controller] { controller->EnterWaitingState(); });
     respond(assets.enterPlayingState, [controller] { controller->EnterPlayingState(); });
     respond(assets.enterOutState, [controller] { controller->EnterOutState(); });
+    object->AddComponent<NetworkEventListener>(assets.onRoomRejoin)
+        ->Response.AddListener(
+            [controller](const NetworkSender&, const NetworkArgs&) { controller->ReloadGameScene(); });
 }
 
 // A popup over the lobby, inactive until the lobby opens it: the returned root fills the screen, dims the

@@ -14,10 +14,12 @@
 #include "engine/StoredSettings.h"
 #include "game/match/GameController.h"
 #include "game/profile/SettingsKeys.h"
+#include "game/protocol/RoomStateController.h"
 #include "game/protocol/SceneController.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameScene.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -308,6 +310,28 @@ TEST_F(MatchEventsInGameTest, EachTurnStartsAndFinishesOnceWhateverTheFramesRepe
         << logged[2];
     EXPECT_EQ(logged[3], "auction_ignored(room_id:s=scripted-room)");
     EXPECT_EQ(logged[4].rfind("match_finished(", 0), 0U) << logged[4];
+}
+
+// The seat taken back after a lost connection: the game scene is built again on the match under way,
+// whose start was reported once already, by the scene before.
+TEST_F(MatchEventsInGameTest, ASeatTakenBackDoesNotStartTheMatchAgain) {
+    ASSERT_NE(StartMatch(), nullptr);
+    engine::GameObject::Create("RoomStateController")
+        ->AddComponent<Scripts::Networking::RoomStateController>()
+        ->connectionState = Scripts::Networking::RoomConnectionState::Playing;
+    assets.enterPlayingState.Raise();
+    StartTurn(1);
+    RunSeconds(4.0);
+    const auto started = [this] {
+        return std::count_if(logged.begin(), logged.end(),
+                             [](const std::string& line) { return line.rfind("match_started(", 0) == 0; });
+    };
+    ASSERT_EQ(started(), 1) << ::testing::PrintToString(logged);
+    assets.roomReference.rejoinedRoomId = room.RoomId();
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(1.0);
+    ASSERT_NE(engine::FindObjectOfType<GameController>(), nullptr);
+    EXPECT_EQ(started(), 1) << ::testing::PrintToString(logged);
 }
 
 TEST_F(MatchEventsInGameTest, WithoutALocalPlayerTheTurnPairIsNotLoggedAndTheTurnChangeStillRuns) {

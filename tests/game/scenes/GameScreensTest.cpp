@@ -183,6 +183,33 @@ TEST_F(GameScreensTest, EveryScreenOfTheMatchDrawsWithNoTextOverText) {
     EXPECT_EQ(OverlappingTexts(*waiting), std::vector<std::string>{});
     Save("waiting");
 
+    // A rival's connection lost (the server holds the seat), then the player's own: the card says so,
+    // and "Reconnecting..." covers the match with the seconds the seat is still kept.
+    room.SetPlayerField("p2", "connected", false);
+    RunSeconds(0.3);
+    engine::GameObject* away = Active("Reconnecting");
+    ASSERT_NE(away, nullptr);
+    ASSERT_NE(away->parent(), nullptr);
+    EXPECT_EQ(OverlappingTexts(*away->parent()), std::vector<std::string>{});
+    Save("player_reconnecting");
+    assets.roomReference.reconnecting = true;
+    assets.roomReference.reconnectSecondsLeft = 23.4f;
+    RunSeconds(0.3);
+    engine::GameObject* reconnecting = Active("ReconnectingOverlay");
+    ASSERT_NE(reconnecting, nullptr);
+    EXPECT_EQ(OverlappingTexts(*reconnecting), std::vector<std::string>{});
+    for (engine::Label* label : reconnecting->GetComponentsInChildren<engine::Label>()) {
+        if (label->gameObject()->name() == "Countdown") {
+            EXPECT_EQ(label->text, "Your seat is kept for 24 s");
+        }
+    }
+    Save("reconnecting");
+    assets.roomReference.reconnecting = false;
+    room.SetPlayerField("p2", "connected", true);
+    RunSeconds(0.3);
+    EXPECT_EQ(Active("ReconnectingOverlay"), nullptr);
+    EXPECT_EQ(Active("Reconnecting"), nullptr);
+
     room.Patch([&] {
         room.SetPlayerField("p1", "money", 1250);
         room.SetPlayerField("p1", "lastPlace", "BUYER");
