@@ -6,6 +6,7 @@
 // or, when the seat is gone, land in a usable lobby with a notice. Prints how long "Reconnecting..."
 // stayed after the network came back, and how many matches finished of those started.
 #include "ChildProcess.h"
+#include "LogLines.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -23,7 +24,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,9 +56,7 @@ const OutputLine* Find(const std::vector<OutputLine>& lines, const std::string& 
 }
 
 std::string Endpoint(const OutputLine& line) {
-    std::smatch address;
-    return std::regex_search(line.text, address, std::regex("listening ([0-9.]+:[0-9]+)")) ? address[1].str()
-                                                                                           : std::string();
+    return Korvadel::Testing::ListeningEndpoint(line.text);
 }
 
 enum class Outcome {
@@ -138,13 +136,12 @@ void CheckRun(FaultRun& run, ChildProcess& server, int& started, int& finished) 
     const OutputLine* summary = Find(lines, "[play] match 1 ended: ");
     ASSERT_NE(summary, nullptr) << Dump(lines);
     ++finished;
-    std::smatch money;
-    ASSERT_TRUE(std::regex_search(summary->text, money, std::regex(R"(money \$(-?\d+))")));
+    const auto money = Korvadel::Testing::NumberAfter(summary->text, "money $");
+    ASSERT_TRUE(money.has_value()) << summary->text;
     std::string playerId;
     for (const OutputLine& line : server.Lines()) {
-        std::smatch join;
-        if (std::regex_search(line.text, join, std::regex(R"(event join (\{.*\}))"))) {
-            const auto details = nlohmann::json::parse(join[1].str());
+        if (const auto join = Korvadel::Testing::ParseEventLine(line.text); join && join->name == "join") {
+            const auto details = nlohmann::json::parse(join->details);
             if (details.value("name", "") == run.nickname) {
                 playerId = details.value("player", "");
             }
@@ -153,11 +150,11 @@ void CheckRun(FaultRun& run, ChildProcess& server, int& started, int& finished) 
     ASSERT_FALSE(playerId.empty());
     bool compared = false;
     for (const OutputLine& line : server.Lines()) {
-        std::smatch ended;
-        if (std::regex_search(line.text, ended, std::regex(R"(event ended (\{.*\}))"))) {
-            const auto details = nlohmann::json::parse(ended[1].str());
+        if (const auto ended = Korvadel::Testing::ParseEventLine(line.text);
+            ended && ended->name == "ended") {
+            const auto details = nlohmann::json::parse(ended->details);
             if (details["money"].contains(playerId)) {
-                EXPECT_EQ(details["money"][playerId].get<int>(), std::stoi(money[1].str())) << summary->text;
+                EXPECT_EQ(details["money"][playerId].get<int>(), *money) << summary->text;
                 compared = true;
             }
         }
