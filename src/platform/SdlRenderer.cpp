@@ -1,6 +1,8 @@
 // Shapes, sprites and text drawn through SDL_Renderer, in logical units mapped by a Letterbox.
 #include "platform/SdlRenderer.h"
 
+#include "platform/SharedImage.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -51,30 +53,6 @@ SDL_Color ToSdl(Color c) {
 // Whole steps, so a window a little larger than the layout does not rasterise everything again.
 float SvgFactor(float scale) {
     return std::clamp(std::ceil(scale - 0.01f), 1.0f, MaxSvgScale);
-}
-
-// The SVG at `factor` times its own size, which goes to `width` x `height`; nullptr when unreadable.
-SDL_Surface* RasterizeSvg(const std::string& path, float factor, int& width, int& height) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (rw == nullptr) {
-        return nullptr;
-    }
-    SDL_Surface* surface = IMG_LoadSVG_RW(rw);
-    if (surface != nullptr) {
-        width = surface->w;
-        height = surface->h;
-    }
-    if (surface != nullptr && factor > 1.0f && SDL_RWseek(rw, 0, RW_SEEK_SET) == 0) {
-        SDL_Surface* sharp =
-            IMG_LoadSizedSVG_RW(rw, static_cast<int>(std::lround(static_cast<float>(width) * factor)),
-                                static_cast<int>(std::lround(static_cast<float>(height) * factor)));
-        if (sharp != nullptr) {
-            SDL_FreeSurface(surface);
-            surface = sharp;
-        }
-    }
-    SDL_RWclose(rw);
-    return surface;
 }
 
 } // namespace
@@ -652,44 +630,22 @@ TextureId SdlRenderer::LoadTexture(const std::string& filePath) {
     if (auto it = _texturesByPath.find(filePath); it != _texturesByPath.end()) {
         return it->second;
     }
-    SDL_RWops* rw = SDL_RWFromFile(filePath.c_str(), "rb");
-    if (rw == nullptr) {
-        _lastLoadError = "cannot open image \"" + filePath + "\": " + SDL_GetError();
-        return 0;
-    }
     Texture t;
     t.path = filePath;
-    t.svg = IMG_isSVG(rw) != 0;
-    SDL_Surface* surface = nullptr;
-    if (t.svg) {
-        SDL_RWclose(rw);
-        surface = RasterizeSvg(filePath, _svgFactor, t.width, t.height);
-        t.rasterFactor = _svgFactor;
-    } else {
-        surface = IMG_Load_RW(rw, 1);
-        if (surface != nullptr) {
-            t.width = surface->w;
-            t.height = surface->h;
-        }
-    }
-    if (surface == nullptr) {
-        _lastLoadError = "cannot load image \"" + filePath + "\": " + IMG_GetError();
-        return 0;
-    }
-    t.pixelWidth = surface->w;
-    t.pixelHeight = surface->h;
+    SharedImage::Facts facts;
     if (_deferUploads) {
-        SDL_FreeSurface(surface);
-        TextureId id = _nextTexture++;
-        _textures.emplace(id, std::move(t));
-        _texturesByPath.emplace(filePath, id);
-        return id;
-    }
-    t.texture = Upload(surface);
-    SDL_FreeSurface(surface);
-    if (t.texture == nullptr) {
-        _lastLoadError = "cannot upload image \"" + filePath + "\": " + SDL_GetError();
+        if (!SharedImage::Measure(filePath, facts, _lastLoadError)) {
+            return 0;
+        }
+    } else if (!Materialize(t, _lastLoadError, &facts)) {
         return 0;
+    }
+    t.svg = facts.svg;
+    t.width = facts.width;
+    t.height = facts.height;
+    if (t.texture == nullptr) {
+        t.pixelWidth = facts.width; // until its first draw gives it pixels
+        t.pixelHeight = facts.height;
     }
     TextureId id = _nextTexture++;
     _textures.emplace(id, std::move(t));
@@ -698,26 +654,36 @@ TextureId SdlRenderer::LoadTexture(const std::string& filePath) {
 }
 
 bool SdlRenderer::Materialize(Texture& t) {
-    SDL_Surface* surface = nullptr;
-    if (t.svg) {
-        int width = 0, height = 0;
-        surface = RasterizeSvg(t.path, _svgFactor, width, height);
-        t.rasterFactor = _svgFactor;
-    } else {
-        surface = IMG_Load(t.path.c_str());
-    }
-    if (surface == nullptr) {
-        ReportOnce("cannot load image \"" + t.path + "\" at its first draw: " + IMG_GetError());
+    std::string error;
+    if (!Materialize(t, error)) {
+        ReportOnce(error);
         return false;
     }
-    t.texture = Upload(surface);
-    t.pixelWidth = surface->w;
-    t.pixelHeight = surface->h;
-    SDL_FreeSurface(surface);
-    if (t.texture == nullptr) {
-        ReportOnce("cannot upload image \"" + t.path + "\": " + SDL_GetError());
+    return true;
+}
+
+bool SdlRenderer::Materialize(Texture& t, std::string& error, SharedImage::Facts* facts) {
+    std::shared_ptr<const SharedImage> image = SharedImage::Load(t.path, _svgFactor, error, facts);
+    if (image == nullptr) {
         return false;
     }
+    SDL_Texture* texture = nullptr;
+    {
+        auto use = image->Lock();
+        texture = Upload(image->surface());
+    }
+    if (texture == nullptr) {
+        error = "cannot upload image \"" + t.path + "\": " + SDL_GetError();
+        return false;
+    }
+    if (t.texture != nullptr) {
+        SDL_DestroyTexture(t.texture);
+    }
+    t.texture = texture;
+    t.image = std::move(image);
+    t.pixelWidth = t.image->width();
+    t.pixelHeight = t.image->height();
+    t.rasterFactor = _svgFactor;
     return true;
 }
 
@@ -737,20 +703,11 @@ void SdlRenderer::SetLetterbox(const Letterbox& box) {
         if (!t.svg || t.rasterFactor >= factor) {
             continue;
         }
-        int width = 0, height = 0;
-        SDL_Surface* surface = RasterizeSvg(t.path, factor, width, height);
-        SDL_Texture* sharper = surface != nullptr ? Upload(surface) : nullptr;
-        if (sharper == nullptr) {
-            ReportOnce("cannot rasterise \"" + t.path + "\" again for the larger window (kept as it was)");
-            SDL_FreeSurface(surface);
-            continue;
+        std::string error;
+        if (!Materialize(t, error)) {
+            ReportOnce("cannot rasterise \"" + t.path +
+                       "\" again for the larger window (kept as it was): " + error);
         }
-        SDL_DestroyTexture(t.texture);
-        t.texture = sharper;
-        t.pixelWidth = surface->w;
-        t.pixelHeight = surface->h;
-        t.rasterFactor = factor;
-        SDL_FreeSurface(surface);
     }
 }
 

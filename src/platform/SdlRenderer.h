@@ -10,6 +10,7 @@
 #include "platform/DrawList.h"
 #include "platform/Letterbox.h"
 #include "platform/SdlText.h"
+#include "platform/SharedImage.h"
 
 #include <cstdint>
 #include <functional>
@@ -112,10 +113,13 @@ private:
         int pixelWidth = 0, pixelHeight = 0; // the texture's (larger for SVGs rasterised at scale)
         std::string path;
         bool svg = false;
-        float rasterFactor = 1.0f; // SVGs: pixels per unit of the image's own size
+        float rasterFactor = 1.0f;                // SVGs: pixels per unit of the image's own size
+        std::shared_ptr<const SharedImage> image; // the pixels uploaded, shared with the process's renderers
     };
-    // A texture loaded while uploads were deferred: decoded again and uploaded at its first draw.
+    // Uploads the texture's pixels at the current raster factor (a texture loaded while uploads were
+    // deferred gets them at its first draw); false with the reason reported, or in `error`.
     bool Materialize(Texture& t);
+    bool Materialize(Texture& t, std::string& error, SharedImage::Facts* facts = nullptr);
     struct Clip {
         int x = 0, y = 0, w = 0, h = 0; // target pixels; an empty intersection draws nothing
     };
