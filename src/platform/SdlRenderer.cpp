@@ -317,6 +317,35 @@ void SdlRenderer::FillRect(const Rect& dst, Color color) {
     SDL_RenderFillRectF(_renderer, &rect);
 }
 
+bool SdlRenderer::LayoutIsSurface() const {
+    return _surface != nullptr && SDL_GetRenderTarget(_renderer) == nullptr && _box.scale == 1.0f &&
+           _box.offsetX == 0.0f && _box.offsetY == 0.0f;
+}
+
+std::optional<PixelArea> SdlRenderer::FillArea(const Rect& dst) const {
+    if (!LayoutIsSurface() || dst.w <= 0 || dst.h <= 0) {
+        return std::nullopt;
+    }
+    // As FillRect and BlendFillOnSurface put it on the surface.
+    const Vec2 p = _box.ToPixel({dst.x, dst.y});
+    const SDL_Rect area = FillPixels(p.x, p.y, dst.w * _box.scale, dst.h * _box.scale);
+    return PixelArea{area.x, area.y, area.w, area.h};
+}
+
+std::optional<PixelArea> SdlRenderer::ClipArea(const Rect& clip) const {
+    if (!LayoutIsSurface()) {
+        return std::nullopt;
+    }
+    const Clip c = ClipPixels(clip);
+    return PixelArea{c.x, c.y, std::max(0, c.w), std::max(0, c.h)};
+}
+
+SDL_Rect SdlRenderer::FillPixels(float x0, float y0, float w, float h) {
+    // The pixels SDL's software renderer fills for the rectangle: its corner and size cut to whole pixels.
+    return {static_cast<int>(x0), static_cast<int>(y0), std::max(1, static_cast<int>(w)),
+            std::max(1, static_cast<int>(h))};
+}
+
 bool SdlRenderer::SurfaceClip(SDL_Rect& kept) const {
     kept = {0, 0, _surface->w, _surface->h};
     if (SDL_RenderIsClipEnabled(_renderer) != SDL_TRUE) {
@@ -328,9 +357,7 @@ bool SdlRenderer::SurfaceClip(SDL_Rect& kept) const {
 }
 
 void SdlRenderer::BlendFillOnSurface(float x0, float y0, float w, float h, Color color) {
-    // The pixels SDL's software renderer fills for the rectangle: its corner and size cut to whole pixels.
-    SDL_Rect area{static_cast<int>(x0), static_cast<int>(y0), std::max(1, static_cast<int>(w)),
-                  std::max(1, static_cast<int>(h))};
+    SDL_Rect area = FillPixels(x0, y0, w, h);
     SDL_Rect target;
     if (!SurfaceClip(target)) {
         return;
@@ -339,17 +366,36 @@ void SdlRenderer::BlendFillOnSurface(float x0, float y0, float w, float h, Color
         return;
     }
     SDL_RenderFlush(_renderer); // what SDL still holds is drawn under this
+    auto rowAt = [this, &area](int y) {
+        return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_surface->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * _surface->pitch) +
+               area.x;
+    };
+    if (color.a == 255) {
+        // What the blend below gives when nothing shows through, without reading the pixels under it.
+        const std::uint32_t opaque = 0xFF000000u | static_cast<std::uint32_t>(color.r) << 16 |
+                                     static_cast<std::uint32_t>(color.g) << 8 | color.b;
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            std::fill_n(rowAt(y), area.w, opaque);
+        }
+        return;
+    }
+    // Each channel c becomes Div255(source c * a + c * (255 - a)), two channels at a time: red and blue,
+    // alpha and green, each in 16 bits of a word (no sum exceeds 255 * 255 + 383, so none carries into
+    // the next), and Div255 done on both halves at once.
     const std::uint32_t a = color.a, keep = 255 - a;
-    const std::uint32_t r = color.r * a, g = color.g * a, b = color.b * a, alpha = 255 * a;
+    constexpr std::uint32_t Low = 0x00FF00FFu, Half = 0x00800080u;
+    const std::uint32_t sourceRb = (color.r * a) << 16 | color.b * a;
+    const std::uint32_t sourceAg = (255 * a) << 16 | color.g * a;
     for (int y = area.y; y < area.y + area.h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_surface->pixels) +
-                                                     static_cast<std::ptrdiff_t>(y) * _surface->pitch) +
-                    area.x;
+        std::uint32_t* row = rowAt(y);
         for (int x = 0; x < area.w; ++x) {
             const std::uint32_t d = row[x];
-            const std::uint32_t da = d >> 24, dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-            row[x] = Div255(alpha + da * keep) << 24 | Div255(r + dr * keep) << 16 |
-                     Div255(g + dg * keep) << 8 | Div255(b + db * keep);
+            std::uint32_t rb = (d & Low) * keep + sourceRb + Half;
+            std::uint32_t ag = ((d >> 8) & Low) * keep + sourceAg + Half;
+            rb = ((rb + ((rb >> 8) & Low)) >> 8) & Low;
+            ag = ((ag + ((ag >> 8) & Low)) >> 8) & Low;
+            row[x] = ag << 8 | rb;
         }
     }
 }
@@ -577,12 +623,17 @@ const std::vector<std::uint32_t>* SdlRenderer::TexelsOf(TextureId texture, int& 
     return &known->second.pixels;
 }
 
-void SdlRenderer::PushClip(const Rect& clip) {
+SdlRenderer::Clip SdlRenderer::ClipPixels(const Rect& clip) const {
     Vec2 p0 = _box.ToPixel({clip.x, clip.y});
     Vec2 p1 = _box.ToPixel({clip.x + clip.w, clip.y + clip.h});
     Clip c{static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), 0, 0};
     c.w = static_cast<int>(std::ceil(p1.x)) - c.x;
     c.h = static_cast<int>(std::ceil(p1.y)) - c.y;
+    return c;
+}
+
+void SdlRenderer::PushClip(const Rect& clip) {
+    Clip c = ClipPixels(clip);
     if (!_clips.empty() || _drawWithin) {
         const Clip& outer = _clips.empty() ? _within : _clips.back();
         int left = std::max(c.x, outer.x), top = std::max(c.y, outer.y);

@@ -103,6 +103,13 @@ public:
     std::optional<PixelArea> SpriteDifference(TextureId a, const Rect& uvA, TextureId b, const Rect& uvB,
                                               const Rect& dst);
 
+    // Where FillRect(dst, colour) paints, before any clip, in layout pixels: known when fills are rastered
+    // here on a software surface that is the layout itself (the headless backend's); nullopt otherwise,
+    // or when it paints nothing. An opaque fill leaves nothing of what lay under it.
+    std::optional<PixelArea> FillArea(const Rect& dst) const;
+    // The layout pixels PushClip(clip) keeps, before it is cut to the clips around it (known as above).
+    std::optional<PixelArea> ClipArea(const Rect& clip) const;
+
     // How many rendered texts are cached (for tests of the cache).
     std::size_t CachedTextCount() const { return _text->CachedCount(); }
 
@@ -123,6 +130,13 @@ private:
     struct Clip {
         int x = 0, y = 0, w = 0, h = 0; // target pixels; an empty intersection draws nothing
     };
+
+    // The target pixels a clip keeps, before it is cut to the clips around it.
+    Clip ClipPixels(const Rect& clip) const;
+    // The pixels a fill of the rectangle (target pixels) covers on the software surface, before the clip.
+    static SDL_Rect FillPixels(float x0, float y0, float w, float h);
+    // Fills and triangles are rastered here on _surface, and layout pixels are its pixels.
+    bool LayoutIsSurface() const;
 
     void ReportOnce(const std::string& message);
     bool ClipIsEmpty() const { return !_clips.empty() && (_clips.back().w <= 0 || _clips.back().h <= 0); }
