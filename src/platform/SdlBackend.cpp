@@ -335,7 +335,12 @@ SdlBackend::DrawCommand& SdlBackend::Record(DrawCommand::Kind kind) {
         _frame.emplace_back(); // the slots are reused frame after frame, with their buffers
     }
     DrawCommand& command = _frame[_frameSize++];
+    // Every field is compared with the frame shown, so none may keep what the slot held before.
     command.kind = kind;
+    command.rect = {};
+    command.uv = {};
+    command.color = {};
+    command.style = {};
     command.texture = 0;
     command.text.clear();
     command.vertices.clear();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace platform;
 using platformtest::PngImage;
@@ -244,4 +245,19 @@ TEST_F(SdlBackendTest, OnlyAFrameThatDiffersFromTheOneShownIsDrawn) {
     backend.ResizeWindow(1080, 1920);
     frame({20, 230, 20, 255});
     EXPECT_EQ(backend.DrawnFrames(), 3u);
+
+    // A text drawn where each of the two frames kept before held a fill of another colour: still the
+    // same text frame after frame, drawn once.
+    auto only = [&](const std::function<void()>& draw) {
+        backend.BeginFrame({10, 10, 10, 255});
+        draw();
+        backend.EndFrame();
+    };
+    only([&] { backend.FillRect({0, 0, 10, 10}, {1, 2, 3, 255}); });
+    only([&] { backend.FillRect({0, 0, 10, 10}, {4, 5, 6, 255}); });
+    const std::uint64_t drawn = backend.DrawnFrames();
+    for (int i = 0; i < 3; ++i) {
+        only([&] { backend.DrawText("still", TextStyle{}, {20, 100, 500, 100}); });
+    }
+    EXPECT_EQ(backend.DrawnFrames(), drawn + 1);
 }
