@@ -381,6 +381,24 @@ bool DrawList::Damage(DrawList& shown, const Measure& measure, std::vector<Pixel
     return true;
 }
 
+void DrawList::IncludeWholeGeometry(std::vector<PixelArea>& areas, const Measure& measure) {
+    for (PixelArea& area : areas) {
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (std::size_t i = 0; i < _size; ++i) {
+                if (_commands[i].kind != Kind::Geometry) {
+                    continue;
+                }
+                const PixelArea bounds = ClampToLayout(Bounds(_commands[i], measure));
+                if (bounds.Intersects(area) && !area.Contains(bounds)) {
+                    area.Include(bounds);
+                    grown = true;
+                }
+            }
+        }
+    }
+}
+
 void DrawList::FindCovered(const SdlRenderer& renderer, const Measure& measure) {
     _coverFound = true;
     for (std::size_t i = 0; i < _size; ++i) {

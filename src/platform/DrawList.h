@@ -74,6 +74,10 @@ public:
     // calls entirely outside the area are skipped unless `everyCall`, which leaves them to SDL's clip).
     // A draw call whose every pixel a later opaque fill paints over is skipped too (where the renderer
     // tells where its fills paint), unless `everyCall`: the same pixels, with less work.
+    // Grows each area to hold every triangle command that lies partly in it (for a renderer whose
+    // triangles come out otherwise when a clip cuts them: SDL's own).
+    void IncludeWholeGeometry(std::vector<PixelArea>& areas, const Measure& measure);
+
     // Returns how many draw calls were skipped as covered.
     std::size_t Replay(SdlRenderer& renderer, const PixelArea* area, const Measure& measure,
                        bool everyCall = false);
