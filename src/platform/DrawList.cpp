@@ -471,7 +471,7 @@ void DrawList::FindCovered(const SdlRenderer& renderer, const Measure& measure) 
 }
 
 std::size_t DrawList::Replay(SdlRenderer& renderer, const PixelArea* area, const Measure& measure,
-                             bool everyCall) {
+                             bool everyCall, const PixelArea* layoutArea) {
     const bool skipCovered = _skipCovered && !everyCall;
     if (skipCovered && !_coverFound) {
         FindCovered(renderer, measure);
@@ -490,6 +490,10 @@ std::size_t DrawList::Replay(SdlRenderer& renderer, const PixelArea* area, const
         }
         if (area != nullptr && !everyCall && !IsClip(command.kind) &&
             !Bounds(command, measure).Intersects(*area)) {
+            continue;
+        }
+        if (layoutArea != nullptr && !IsClip(command.kind) &&
+            !Bounds(command, measure).Intersects(*layoutArea)) {
             continue;
         }
         switch (command.kind) {

@@ -70,17 +70,19 @@ public:
     bool Damage(DrawList& shown, const Measure& measure, std::vector<PixelArea>& areas,
                 const Difference& difference = {});
 
-    // Rasters the frame: everything, or only within `area` (every clip command is replayed; the draw
-    // calls entirely outside the area are skipped unless `everyCall`, which leaves them to SDL's clip).
-    // A draw call whose every pixel a later opaque fill paints over is skipped too (where the renderer
-    // tells where its fills paint), unless `everyCall`: the same pixels, with less work.
     // Grows each area to hold every triangle command that lies partly in it (for a renderer whose
     // triangles come out otherwise when a clip cuts them: SDL's own).
     void IncludeWholeGeometry(std::vector<PixelArea>& areas, const Measure& measure);
 
-    // Returns how many draw calls were skipped as covered.
+    // Rasters the frame: everything, or only within `area` (every clip command is replayed; the draw
+    // calls entirely outside the area are skipped unless `everyCall`, which leaves them to SDL's clip).
+    // A draw call whose every pixel a later opaque fill paints over is skipped too (where the renderer
+    // tells where its fills paint), unless `everyCall`: the same pixels, with less work. `layoutArea`,
+    // when the target's pixels are not the layout's: the calls outside it (in layout pixels, holding
+    // all that `area` holds) are skipped, `everyCall` or not. Returns how many calls were skipped as
+    // covered.
     std::size_t Replay(SdlRenderer& renderer, const PixelArea* area, const Measure& measure,
-                       bool everyCall = false);
+                       bool everyCall = false, const PixelArea* layoutArea = nullptr);
     // Off: covered draw calls are rastered too (for tests and benchmarks to compare with).
     void SetSkipCovered(bool skip) { _skipCovered = skip; }
 

@@ -404,13 +404,17 @@ void SdlBackend::EndFrame() {
     } else {
         ++_framesDrawnInPart;
         _frame.IncludeWholeGeometry(_areas, _measure);
+        // What the canvas area holds, in layout pixels: the area with its canvas pixel of margin.
+        const int margin = static_cast<int>(std::ceil(1.0f / _box.scale)) + 1;
         for (PixelArea& area : _areas) {
+            const PixelArea layoutArea{area.x - margin, area.y - margin, area.w + 2 * margin,
+                                       area.h + 2 * margin};
             area = OnCanvas(area);
             if (!area.Empty()) {
                 // Every call, cut by the renderer's clip to the area (which no triangle crosses, and
                 // which holds stretched sprites as they are): the layout's pixels are not the canvas's
                 // here, so the list's own test of what lies outside the area does not hold.
-                _frame.Replay(*_renderer, &area, _measure, true);
+                _frame.Replay(*_renderer, &area, _measure, true, &layoutArea);
             }
         }
     }
