@@ -52,7 +52,7 @@ run_load() { # label clients matches [extra korvadel-load args]
   done
   say "$label: exit $status, seats lost (\"bad status\") $lost, commands the server refused $refused, rooms' events:${timeouts%,}"
   busy=$(sed -n 's/^total: cpu .*, \([0-9.]*\) cores busy$/\1/p' "$WORK/$label.out")
-  [ -n "$busy" ] && awk -v n="$clients" -v busy="$busy" -v label="$label" \
+  [ "$MODE" = load ] && [ -n "$busy" ] && awk -v n="$clients" -v busy="$busy" -v label="$label" \
     'BEGIN { if (busy > 0) printf "[bench] %s: %d clients on %.2f cores busy: %.0f clients per core\n", label, n, busy, n / busy }'
   return 0
 }
