@@ -387,11 +387,15 @@ void PrintGameSceneFigure() {
     }
     const auto& counts = run.backend->rasterCounts();
     std::printf(
-        "  rastered frames: %llu whole, %llu in part (%.0f px each on average), %llu unchanged\n",
+        "  rastered frames: %llu whole, %llu in part (%.0f px each on average), %llu unchanged; draw calls "
+        "skipped under a later opaque fill: %.1f per rastered frame\n",
         static_cast<unsigned long long>(counts.whole), static_cast<unsigned long long>(counts.partial),
         counts.partial > 0 ? static_cast<double>(counts.partialPixels) / static_cast<double>(counts.partial)
                            : 0.0,
-        static_cast<unsigned long long>(counts.unchanged));
+        static_cast<unsigned long long>(counts.unchanged),
+        counts.whole + counts.partial > 0
+            ? static_cast<double>(counts.coveredCalls) / static_cast<double>(counts.whole + counts.partial)
+            : 0.0);
     if (baseline.frames > 0 && steadyFrames > 0) {
         const double n = static_cast<double>(baseline.frames);
         const double drawMs = 1000.0 * baseline.drawSeconds / n;

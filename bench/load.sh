@@ -46,19 +46,28 @@ run_load() { # label clients matches [extra korvadel-load args]
     --threads 1 --dir "$dir" "$@" >"$WORK/$label.out" 2>&1 || status=$?
   grep -E '^(total|curve|soak):' "$WORK/$label.out" || true
   grep -E '^client .*exit [^0]' "$WORK/$label.out" | head -5 || true
-  local lost refused
+  local lost refused timeouts busy
   lost=$(cat "$dir"/client-*/client.log 2>/dev/null | grep -c 'failed: bad status' || true)
   refused=$(grep -c ' cmd .* refused:' "$WORK/server-$SPEED.log" || true)
-  say "$label: exit $status, seats lost (\"bad status\") $lost, commands the server refused $refused"
+  # The rooms' own account: a seat whose client was not ready in time, or did not act or lock in time.
+  timeouts=""
+  for event in ready_timeout action_timeout lock_timeout join_refused; do
+    timeouts+=" $event $(grep -c " event $event " "$WORK/server-$SPEED.log" || true),"
+  done
+  say "$label: exit $status, seats lost (\"bad status\") $lost, commands the server refused $refused, rooms' events:${timeouts%,}"
+  busy=$(sed -n 's/^total: cpu .*, \([0-9.]*\) cores busy$/\1/p' "$WORK/$label.out")
+  [ "$MODE" = load ] && [ -n "$busy" ] && awk -v n="$clients" -v busy="$busy" -v label="$label" \
+    'BEGIN { if (busy > 0) printf "[bench] %s: %d clients on %.2f cores busy: %.0f clients per core\n", label, n, busy, n / busy }'
+  return 0
 }
 
 case "$MODE" in
   load)
     # Real time: a short match (2 turns, an auction in the first) keeps the run within minutes.
     SPEED=1 start_server 1 '{"FINAL_TURN":2,"auctionTurns":[1],'"$FAST_BOTS"'}'
-    SPEED=1 run_load "speed1-200" "${LOAD_CLIENTS_REALTIME:-200}" 1 --spread 20
+    SPEED=1 run_load "speed1-${LOAD_CLIENTS_REALTIME:-1000}" "${LOAD_CLIENTS_REALTIME:-1000}" 1 --spread 20
     SPEED=20 start_server 20 "{$FAST_BOTS}"
-    SPEED=20 run_load "speed20-200" "${LOAD_CLIENTS_SPEED20:-200}" 1 --spread 5
+    SPEED=20 run_load "speed20-${LOAD_CLIENTS_SPEED20:-200}" "${LOAD_CLIENTS_SPEED20:-200}" 1 --spread 5
     ;;
   soak)
     # Short matches (2 turns) at --speed 20: the same lobby, room and match paths, many times over.

@@ -37,6 +37,12 @@ PixelArea ClampToLayout(PixelArea area) {
     return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
+PixelArea Intersection(const PixelArea& a, const PixelArea& b) {
+    const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    const int right = std::min(a.x + a.w, b.x + b.w), bottom = std::min(a.y + a.h, b.y + b.h);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
 constexpr std::size_t MaxAreas = 8; // more than this many areas are rastered as their bounding box
 
 bool IsClip(DrawList::Kind kind) {
@@ -375,7 +381,102 @@ bool DrawList::Damage(DrawList& shown, const Measure& measure, std::vector<Pixel
     return true;
 }
 
-void DrawList::Replay(SdlRenderer& renderer, const PixelArea* area, const Measure& measure, bool everyCall) {
+void DrawList::IncludeWholeGeometry(std::vector<PixelArea>& areas, const Measure& measure) {
+    for (PixelArea& area : areas) {
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (std::size_t i = 0; i < _size; ++i) {
+                if (_commands[i].kind != Kind::Geometry) {
+                    continue;
+                }
+                const PixelArea bounds = ClampToLayout(Bounds(_commands[i], measure));
+                if (bounds.Intersects(area) && !area.Contains(bounds)) {
+                    area.Include(bounds);
+                    grown = true;
+                }
+            }
+        }
+    }
+}
+
+void DrawList::FindCovered(const SdlRenderer& renderer, const Measure& measure) {
+    _coverFound = true;
+    for (std::size_t i = 0; i < _size; ++i) {
+        _commands[i].covered = false;
+    }
+    // What each command may draw: its bounds within the clip it is drawn under, in layout pixels. The
+    // renderer cuts every clip to the area a partial raster is made within, and what lies within a fill's
+    // paint lies within it inside that area too: what is covered in the whole frame is in any part of it.
+    _drawn.resize(_size);
+    _opaque.assign(_size, false);
+    _clipStack.clear();
+    _clipStack.push_back(Whole);
+    for (std::size_t i = 0; i < _size; ++i) {
+        Command& command = _commands[i];
+        const PixelArea clip = _clipStack.back();
+        if (command.kind == Kind::PushClip) {
+            const std::optional<PixelArea> kept = renderer.ClipArea(command.rect);
+            if (!kept) {
+                return; // the renderer does not say where its clips and fills lie: nothing is skipped
+            }
+            _clipStack.push_back(Intersection(*kept, clip));
+            continue;
+        }
+        if (command.kind == Kind::PopClip) {
+            if (_clipStack.size() > 1) {
+                _clipStack.pop_back();
+            }
+            continue;
+        }
+        const bool fill =
+            command.kind == Kind::Fill || (command.kind == Kind::Texture && command.texture == 0);
+        if (fill) {
+            // Where the renderer tells, exactly where it paints; else nowhere known (never covered).
+            const std::optional<PixelArea> painted =
+                command.color.a > 0 ? renderer.FillArea(command.rect) : std::nullopt;
+            _drawn[i] = painted ? Intersection(*painted, clip) : PixelArea{};
+            _opaque[i] = painted.has_value() && command.color.a == 255;
+        } else {
+            _drawn[i] = Intersection(Bounds(command, measure), clip);
+        }
+    }
+    // From the last command back: the areas later opaque fills paint (the largest few), and whether one
+    // of them holds all that a command may draw.
+    constexpr std::size_t MaxPainted = 8;
+    _painted.clear();
+    for (std::size_t i = _size; i-- > 0;) {
+        Command& command = _commands[i];
+        if (IsClip(command.kind)) {
+            continue;
+        }
+        const bool opaqueFill = _opaque[i];
+        const PixelArea& drawn = _drawn[i];
+        command.covered =
+            !drawn.Empty() && std::any_of(_painted.begin(), _painted.end(),
+                                          [&](const PixelArea& p) { return p.Contains(drawn); });
+        if (opaqueFill && !command.covered && !drawn.Empty()) {
+            if (_painted.size() < MaxPainted) {
+                _painted.push_back(drawn);
+            } else {
+                auto smallest = std::min_element(
+                    _painted.begin(), _painted.end(), [](const PixelArea& a, const PixelArea& b) {
+                        return static_cast<long>(a.w) * a.h < static_cast<long>(b.w) * b.h;
+                    });
+                if (static_cast<long>(smallest->w) * smallest->h < static_cast<long>(drawn.w) * drawn.h) {
+                    *smallest = drawn;
+                }
+            }
+        }
+    }
+}
+
+std::size_t DrawList::Replay(SdlRenderer& renderer, const PixelArea* area, const Measure& measure,
+                             bool everyCall, const PixelArea* layoutArea) {
+    const bool skipCovered = _skipCovered && !everyCall;
+    if (skipCovered && !_coverFound) {
+        FindCovered(renderer, measure);
+    }
+    std::size_t skipped = 0;
     if (area != nullptr) {
         renderer.BeginFrameWithin(_clear, area->x, area->y, area->w, area->h);
     } else {
@@ -383,8 +484,16 @@ void DrawList::Replay(SdlRenderer& renderer, const PixelArea* area, const Measur
     }
     for (std::size_t i = 0; i < _size; ++i) {
         Command& command = _commands[i];
+        if (!IsClip(command.kind) && skipCovered && command.covered) {
+            ++skipped;
+            continue;
+        }
         if (area != nullptr && !everyCall && !IsClip(command.kind) &&
             !Bounds(command, measure).Intersects(*area)) {
+            continue;
+        }
+        if (layoutArea != nullptr && !IsClip(command.kind) &&
+            !Bounds(command, measure).Intersects(*layoutArea)) {
             continue;
         }
         switch (command.kind) {
@@ -408,6 +517,7 @@ void DrawList::Replay(SdlRenderer& renderer, const PixelArea* area, const Measur
             break;
         }
     }
+    return skipped;
 }
 
 } // namespace platform

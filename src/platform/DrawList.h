@@ -40,12 +40,17 @@ public:
         // The pixels the command may touch (texts: measured when first needed).
         PixelArea bounds;
         bool measured = false;
+        // A later opaque fill paints over every pixel this one draws: it is not rastered.
+        bool covered = false;
     };
     // Measures a text as the renderer would lay it out (logical units).
     using Measure = std::function<Vec2(std::string_view text, const TextStyle& style, float wrapWidth)>;
 
     // Starts a new frame (the slots are reused with their buffers).
-    void Clear() { _size = 0; }
+    void Clear() {
+        _size = 0;
+        _coverFound = false;
+    }
     void SetClearColor(Color clear) { _clear = clear; }
 
     void FillRect(const Rect& dst, Color color);
@@ -65,9 +70,21 @@ public:
     bool Damage(DrawList& shown, const Measure& measure, std::vector<PixelArea>& areas,
                 const Difference& difference = {});
 
+    // Grows each area to hold every triangle command that lies partly in it (for a renderer whose
+    // triangles come out otherwise when a clip cuts them: SDL's own).
+    void IncludeWholeGeometry(std::vector<PixelArea>& areas, const Measure& measure);
+
     // Rasters the frame: everything, or only within `area` (every clip command is replayed; the draw
     // calls entirely outside the area are skipped unless `everyCall`, which leaves them to SDL's clip).
-    void Replay(SdlRenderer& renderer, const PixelArea* area, const Measure& measure, bool everyCall = false);
+    // A draw call whose every pixel a later opaque fill paints over is skipped too (where the renderer
+    // tells where its fills paint), unless `everyCall`: the same pixels, with less work. `layoutArea`,
+    // when the target's pixels are not the layout's: the calls outside it (in layout pixels, holding
+    // all that `area` holds) are skipped, `everyCall` or not. Returns how many calls were skipped as
+    // covered.
+    std::size_t Replay(SdlRenderer& renderer, const PixelArea* area, const Measure& measure,
+                       bool everyCall = false, const PixelArea* layoutArea = nullptr);
+    // Off: covered draw calls are rastered too (for tests and benchmarks to compare with).
+    void SetSkipCovered(bool skip) { _skipCovered = skip; }
 
     std::size_t Size() const { return _size; }
 
@@ -75,6 +92,8 @@ private:
     Command& Add(Kind kind);
     const PixelArea& Bounds(Command& command, const Measure& measure);
     static bool Same(const Command& a, const Command& b);
+    // Marks the commands a later opaque fill paints over (Command::covered), once a frame.
+    void FindCovered(const SdlRenderer& renderer, const Measure& measure);
     static bool SpriteSwapped(const Command& a, const Command& b);
     static bool TakeChangedTriangles(const Command& now, const Command& before,
                                      std::vector<PixelArea>& areas);
@@ -82,6 +101,12 @@ private:
     std::vector<Command> _commands; // only the first _size are this frame's
     std::size_t _size = 0;
     Color _clear;
+    bool _coverFound = false;
+    bool _skipCovered = true;
+    std::vector<PixelArea> _drawn; // per command: the pixels it may draw, within its clip (FindCovered)
+    std::vector<bool> _opaque;     // per command: an opaque fill whose paint the renderer tells
+    std::vector<PixelArea> _clipStack;
+    std::vector<PixelArea> _painted;
 };
 
 } // namespace platform

@@ -116,14 +116,14 @@ void HeadlessBackend::BeginFrame(Color clear) {
 void HeadlessBackend::EndFrame() {
     if (_raster) {
         if (!_shownValid || !_frame.Damage(_shown, _measure, _areas, _difference)) {
-            _frame.Replay(*_renderer, nullptr, _measure);
+            _rasterCounts.coveredCalls += _frame.Replay(*_renderer, nullptr, _measure);
             _renderer->Flush();
             ++_rasterCounts.whole;
         } else if (_areas.empty()) {
             ++_rasterCounts.unchanged; // the surface holds this frame already
         } else {
             for (const PixelArea& area : _areas) {
-                _frame.Replay(*_renderer, &area, _measure);
+                _rasterCounts.coveredCalls += _frame.Replay(*_renderer, &area, _measure);
                 _rasterCounts.partialPixels +=
                     static_cast<std::uint64_t>(area.w) * static_cast<std::uint64_t>(area.h);
             }

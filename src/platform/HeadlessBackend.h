@@ -125,8 +125,14 @@ public:
         std::uint64_t partial = 0;
         std::uint64_t unchanged = 0;
         std::uint64_t partialPixels = 0; // the pixels of the frames rastered in part
+        std::uint64_t coveredCalls = 0;  // draw calls not rastered: a later opaque fill paints over them
     };
     const RasterCounts& rasterCounts() const { return _rasterCounts; }
+    // Off: draw calls that a later opaque fill paints over are rastered all the same (to compare with).
+    void SetSkipCovered(bool skip) {
+        _frame.SetSkipCovered(skip);
+        _shown.SetSkipCovered(skip);
+    }
     // Every sound started, stopped or changed in volume, in order.
     SoundRecord& soundRecord() { return _sounds; }
     const SoundRecord& soundRecord() const { return _sounds; }

@@ -8,9 +8,11 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 namespace platform {
 
@@ -68,6 +70,32 @@ bool HasGpu() {
     return false;
 }
 
+// An OpenGL renderer that the system runs on the CPU (Mesa's llvmpipe or softpipe: a machine without a
+// GPU, a virtual display) takes several times the CPU of SDL's own software renderer for the same frame,
+// with its threads and compiled shaders. Asked right after the renderer is made, its context current.
+bool RunsOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+        std::string_view(info.name).substr(0, 6) != "opengl") {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int GlRenderer = 0x1F01;
+    const unsigned char* name = getString != nullptr ? getString(GlRenderer) : nullptr;
+    if (name == nullptr) {
+        return false;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(name));
+    return text.find("llvmpipe") != std::string_view::npos ||
+           text.find("softpipe") != std::string_view::npos ||
+           text.find("Software Rasterizer") != std::string_view::npos;
+}
+
+bool SameColor(Color a, Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
 } // namespace
 
 SdlBackend::SdlBackend(const std::string& title, const FontFiles& fonts)
@@ -105,6 +133,13 @@ SdlBackend::SdlBackend(const std::string& title, const FontFiles& fonts)
     SDL_SetWindowMinimumSize(_window, MinWindowWidth, MinWindowHeight);
     SDL_Renderer* renderer = SDL_CreateRenderer(
         _window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    // Rendering on the CPU either way: SDL's own, on a window surface shown through shared memory (not
+    // through OpenGL again). A renderer asked for by name (SDL_RENDER_DRIVER) is kept.
+    if (renderer != nullptr && SDL_getenv("SDL_RENDER_DRIVER") == nullptr && RunsOnTheCpu(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = nullptr;
+    }
     if (renderer == nullptr) {
         renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
     }
@@ -114,7 +149,13 @@ SdlBackend::SdlBackend(const std::string& title, const FontFiles& fonts)
         throw std::runtime_error("cannot create a renderer: " + reason);
     }
     auto report = [this](const std::string& message) { Report(message); };
+    SDL_RendererInfo info;
+    _keepsWindowPixels =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     _renderer = std::make_unique<SdlRenderer>(renderer, fonts, report);
+    _measure = [this](std::string_view text, const TextStyle& style, float wrapWidth) {
+        return _renderer->MeasureText(text, style, wrapWidth);
+    };
     _audio = std::make_unique<SdlAudio>(SdlAudio::Mode::Device, report);
     SDL_StopTextInput(); // some platforms start with text input on
     FitToWindow();
@@ -168,6 +209,9 @@ void SdlBackend::FitToWindow() {
                    SDL_GetError());
         }
     }
+    // On the canvas, a frame can be drawn again in part: sprites at another size than their own are drawn
+    // from copies stretched once to it, which a clip leaves as they are.
+    _renderer->SetStretchedCopies(_canvas != nullptr);
     if (_canvas != nullptr) {
         Letterbox onCanvas;
         onCanvas.scale = _box.scale;
@@ -312,134 +356,61 @@ void SdlBackend::Translate(const SDL_Event& event, std::vector<InputEvent>& out)
 }
 
 void SdlBackend::BeginFrame(Color clear) {
+    _frame.Clear();
+    _frame.SetClearColor(clear);
     _clear = clear;
-    _frameSize = 0;
     _inFrame = true;
 }
 
-namespace {
-bool SameRect(const Rect& a, const Rect& b) {
-    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-bool SameColor(Color a, Color b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
-} // namespace
-
-bool SdlBackend::Same(const DrawCommand& a, const DrawCommand& b) {
-    if (a.kind != b.kind || a.texture != b.texture || !SameRect(a.rect, b.rect) || !SameRect(a.uv, b.uv) ||
-        !SameColor(a.color, b.color) || a.text != b.text || a.indices != b.indices ||
-        a.vertices.size() != b.vertices.size()) {
-        return false;
-    }
-    if (a.kind == DrawCommand::Kind::Text &&
-        (a.style.size != b.style.size || a.style.bold != b.style.bold ||
-         !SameColor(a.style.color, b.style.color) || a.style.align != b.style.align ||
-         a.style.wrap != b.style.wrap)) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.vertices.size(); ++i) {
-        const Vertex& u = a.vertices[i];
-        const Vertex& v = b.vertices[i];
-        if (u.position.x != v.position.x || u.position.y != v.position.y || u.uv.x != v.uv.x ||
-            u.uv.y != v.uv.y || !SameColor(u.color, v.color)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-SdlBackend::DrawCommand& SdlBackend::Record(DrawCommand::Kind kind) {
-    if (_frameSize == _frame.size()) {
-        _frame.emplace_back(); // the slots are reused frame after frame, with their buffers
-    }
-    DrawCommand& command = _frame[_frameSize++];
-    command.kind = kind;
-    command.texture = 0;
-    command.text.clear();
-    command.vertices.clear();
-    command.indices.clear();
-    return command;
-}
-
 void SdlBackend::FillRect(const Rect& dst, Color color) {
-    DrawCommand& command = Record(DrawCommand::Kind::Fill);
-    command.rect = dst;
-    command.color = color;
+    _frame.FillRect(dst, color);
 }
 
 void SdlBackend::DrawTexture(TextureId texture, const Rect& srcUv, const Rect& dst, Color tint) {
-    DrawCommand& command = Record(DrawCommand::Kind::Texture);
-    command.texture = texture;
-    command.uv = srcUv;
-    command.rect = dst;
-    command.color = tint;
+    _frame.DrawTexture(texture, srcUv, dst, tint);
 }
 
 void SdlBackend::DrawGeometry(TextureId texture, std::span<const Vertex> vertices,
                               std::span<const int> indices) {
-    DrawCommand& command = Record(DrawCommand::Kind::Geometry);
-    command.texture = texture;
-    command.vertices.assign(vertices.begin(), vertices.end());
-    command.indices.assign(indices.begin(), indices.end());
+    _frame.DrawGeometry(texture, vertices, indices);
 }
 
 void SdlBackend::PushClip(const Rect& clip) {
-    Record(DrawCommand::Kind::PushClip).rect = clip;
+    _frame.PushClip(clip);
 }
 
 void SdlBackend::PopClip() {
-    Record(DrawCommand::Kind::PopClip);
+    _frame.PopClip();
 }
 
 void SdlBackend::DrawText(std::string_view text, const TextStyle& style, const Rect& dst) {
-    DrawCommand& command = Record(DrawCommand::Kind::Text);
-    command.text.assign(text);
-    command.style = style;
-    command.rect = dst;
+    _frame.DrawText(text, style, dst);
 }
 
-void SdlBackend::Replay(const DrawCommand& command) {
-    switch (command.kind) {
-    case DrawCommand::Kind::Fill:
-        _renderer->FillRect(command.rect, command.color);
-        break;
-    case DrawCommand::Kind::Texture:
-        _renderer->DrawTexture(command.texture, command.uv, command.rect, command.color);
-        break;
-    case DrawCommand::Kind::Geometry:
-        _renderer->DrawGeometry(command.texture, command.vertices, command.indices);
-        break;
-    case DrawCommand::Kind::PushClip:
-        _renderer->PushClip(command.rect);
-        break;
-    case DrawCommand::Kind::PopClip:
-        _renderer->PopClip();
-        break;
-    case DrawCommand::Kind::Text:
-        _renderer->DrawText(command.text, command.style, command.rect);
-        break;
-    }
+PixelArea SdlBackend::OnCanvas(const PixelArea& area) const {
+    // Layout units to the canvas's pixels, with a pixel more on every side for the sampling of scaled
+    // sprites, cut to the canvas.
+    const float scale = _box.scale;
+    const int left = std::max(0, static_cast<int>(std::floor(static_cast<float>(area.x) * scale)) - 1);
+    const int top = std::max(0, static_cast<int>(std::floor(static_cast<float>(area.y) * scale)) - 1);
+    const int right = std::min(_box.PixelWidth(),
+                               static_cast<int>(std::ceil(static_cast<float>(area.x + area.w) * scale)) + 1);
+    const int bottom = std::min(_box.PixelHeight(),
+                                static_cast<int>(std::ceil(static_cast<float>(area.y + area.h) * scale)) + 1);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
 void SdlBackend::EndFrame() {
     SDL_Renderer* renderer = _renderer->Handle();
     ++_framesPresented;
-    bool changed = _redraw || !_presented || _canvas == nullptr || _frameSize != _shownSize ||
-                   !SameColor(_clear, _shownClear);
-    for (std::size_t i = 0; !changed && i < _frameSize; ++i) {
-        changed = !Same(_frame[i], _shown[i]);
-    }
-    if (!changed) {
-        // The same picture: nothing to raster or present; the frame cap below still holds the pace.
+    _areas.clear();
+    // The frame is drawn again only where it differs from the one shown (the canvas keeps that one).
+    const bool whole = _redraw || !_presented || _canvas == nullptr || !_shownValid ||
+                       !SameColor(_clear, _shownClear) || !_frame.Damage(_shown, _measure, _areas);
+    if (!whole && _areas.empty()) {
+        // The same picture: nothing to raster or present.
         _inFrame = false;
-        std::uint64_t frequency = SDL_GetPerformanceFrequency();
-        double elapsed =
-            static_cast<double>(SDL_GetPerformanceCounter() - _lastPresent) / static_cast<double>(frequency);
-        if (elapsed < FrameCap) {
-            SDL_Delay(static_cast<Uint32>((FrameCap - elapsed) * 1000.0));
-        }
-        _lastPresent = SDL_GetPerformanceCounter();
+        Pace();
         return;
     }
     ++_framesDrawn;
@@ -447,32 +418,64 @@ void SdlBackend::EndFrame() {
     if (_canvas != nullptr) {
         SDL_SetRenderTarget(renderer, _canvas);
     }
-    _renderer->BeginFrame(_clear);
-    for (std::size_t i = 0; i < _frameSize; ++i) {
-        Replay(_frame[i]);
+    if (whole) {
+        _frame.Replay(*_renderer, nullptr, _measure);
+    } else {
+        ++_framesDrawnInPart;
+        _frame.IncludeWholeGeometry(_areas, _measure);
+        // What the canvas area holds, in layout pixels: the area with its canvas pixel of margin.
+        const int margin = static_cast<int>(std::ceil(1.0f / _box.scale)) + 1;
+        for (PixelArea& area : _areas) {
+            const PixelArea layoutArea{area.x - margin, area.y - margin, area.w + 2 * margin,
+                                       area.h + 2 * margin};
+            area = OnCanvas(area);
+            if (!area.Empty()) {
+                // Every call, cut by the renderer's clip to the area (which no triangle crosses, and
+                // which holds stretched sprites as they are): the layout's pixels are not the canvas's
+                // here, so the list's own test of what lies outside the area does not hold.
+                _frame.Replay(*_renderer, &area, _measure, true, &layoutArea);
+            }
+        }
     }
     _renderer->EndFrame();
     std::swap(_frame, _shown);
-    _shownSize = _frameSize;
+    _shownValid = true;
     _shownClear = _clear;
     if (_canvas != nullptr) {
         SDL_SetRenderTarget(renderer, nullptr);
         SDL_RenderSetClipRect(renderer, nullptr);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_Rect dst{static_cast<int>(_box.offsetX), static_cast<int>(_box.offsetY), _box.PixelWidth(),
-                     _box.PixelHeight()};
-        SDL_RenderCopy(renderer, _canvas, nullptr, &dst);
+        const int offsetX = static_cast<int>(_box.offsetX), offsetY = static_cast<int>(_box.offsetY);
+        if (whole || !_keepsWindowPixels) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+            SDL_Rect dst{offsetX, offsetY, _box.PixelWidth(), _box.PixelHeight()};
+            SDL_RenderCopy(renderer, _canvas, nullptr, &dst);
+        } else {
+            // The window surface keeps what was shown: only the areas drawn again go onto it.
+            for (const PixelArea& area : _areas) {
+                const SDL_Rect src{area.x, area.y, area.w, area.h};
+                const SDL_Rect dst{offsetX + area.x, offsetY + area.y, area.w, area.h};
+                SDL_RenderCopy(renderer, _canvas, &src, &dst);
+            }
+        }
     }
     SDL_RenderPresent(renderer);
     _inFrame = false;
     _presented = true;
+    Pace();
+}
 
-    std::uint64_t frequency = SDL_GetPerformanceFrequency();
-    double elapsed =
+void SdlBackend::Pace() {
+    // Waits out the rest of the frame (when vsync has not), waking at once for an event: input is
+    // handled in the next frame, not after the wait.
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    const double elapsed =
         static_cast<double>(SDL_GetPerformanceCounter() - _lastPresent) / static_cast<double>(frequency);
     if (elapsed < FrameCap) {
-        SDL_Delay(static_cast<Uint32>((FrameCap - elapsed) * 1000.0));
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil((FrameCap - elapsed) * 1000.0)));
+        // The wait marks where its look at the queue ended; the next poll must not stop there and leave
+        // what arrives meanwhile for the frame after it.
+        SDL_FlushEvent(SDL_POLLSENTINEL);
     }
     _lastPresent = SDL_GetPerformanceCounter();
 }

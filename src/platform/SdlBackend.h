@@ -81,26 +81,17 @@ public:
     // Frames presented so far, and how many of them were drawn (the others repeated the one shown).
     std::uint64_t PresentedFrames() const { return _framesPresented; }
     std::uint64_t DrawnFrames() const { return _framesDrawn; }
+    // Of the frames drawn, those drawn again only where they differed from the one shown.
+    std::uint64_t FramesDrawnInPart() const { return _framesDrawnInPart; }
     // A texture's own pixels: an SVG is rasterised again, sharper, when the window outgrows it.
     Vec2 TexturePixelSize(TextureId texture) const { return _renderer->TexturePixelSize(texture); }
     bool AudioIsSilent() const { return _audio->IsSilent(); }
     bool IsPlaying(ChannelId channel) const { return _audio->IsPlaying(channel); }
 
 private:
-    struct DrawCommand {
-        enum class Kind { Fill, Texture, Geometry, PushClip, PopClip, Text } kind = Kind::Fill;
-        Rect rect;
-        Rect uv;
-        Color color;
-        TextureId texture = 0;
-        TextStyle style;
-        std::string text;
-        std::vector<Vertex> vertices;
-        std::vector<int> indices;
-    };
-    static bool Same(const DrawCommand& a, const DrawCommand& b);
-    DrawCommand& Record(DrawCommand::Kind kind);
-    void Replay(const DrawCommand& command);
+    // The layout's area in the canvas's pixels, a pixel wider on every side.
+    PixelArea OnCanvas(const PixelArea& area) const;
+    void Pace();
 
     void Report(const std::string& message);
     void FitToWindow();
@@ -119,13 +110,17 @@ private:
     int _outputWidth = 1, _outputHeight = 1; // renderer pixels
     bool _inFrame = false;
     bool _presented = false;
-    std::vector<DrawCommand> _frame; // being recorded (only the first _frameSize are this frame's)
-    std::size_t _frameSize = 0;
-    std::vector<DrawCommand> _shown; // the frame on the screen
-    std::size_t _shownSize = 0;
+    DrawList _frame; // being recorded
+    DrawList _shown; // the frame on the canvas, when `_shownValid`
+    bool _shownValid = false;
+    std::vector<PixelArea> _areas; // where the frame differs from the one shown
+    DrawList::Measure _measure;
+    // The renderer draws on the window's own surface, which keeps its pixels from present to present
+    // (SDL's software renderer): a frame drawn in part is put on it in part.
+    bool _keepsWindowPixels = false;
     Color _clear, _shownClear;
     bool _redraw = true; // the window changed: draw the next frame even if it is the same
-    std::uint64_t _framesPresented = 0, _framesDrawn = 0;
+    std::uint64_t _framesPresented = 0, _framesDrawn = 0, _framesDrawnInPart = 0;
     std::uint64_t _start = 0, _lastPresent = 0; // performance counter ticks
     std::string _lastLoadError;
     std::unique_ptr<WebViewHost> _webViews;     // made with the first web view

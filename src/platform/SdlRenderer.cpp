@@ -1,6 +1,8 @@
 // Shapes, sprites and text drawn through SDL_Renderer, in logical units mapped by a Letterbox.
 #include "platform/SdlRenderer.h"
 
+#include "platform/SharedImage.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -51,30 +53,6 @@ SDL_Color ToSdl(Color c) {
 // Whole steps, so a window a little larger than the layout does not rasterise everything again.
 float SvgFactor(float scale) {
     return std::clamp(std::ceil(scale - 0.01f), 1.0f, MaxSvgScale);
-}
-
-// The SVG at `factor` times its own size, which goes to `width` x `height`; nullptr when unreadable.
-SDL_Surface* RasterizeSvg(const std::string& path, float factor, int& width, int& height) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (rw == nullptr) {
-        return nullptr;
-    }
-    SDL_Surface* surface = IMG_LoadSVG_RW(rw);
-    if (surface != nullptr) {
-        width = surface->w;
-        height = surface->h;
-    }
-    if (surface != nullptr && factor > 1.0f && SDL_RWseek(rw, 0, RW_SEEK_SET) == 0) {
-        SDL_Surface* sharp =
-            IMG_LoadSizedSVG_RW(rw, static_cast<int>(std::lround(static_cast<float>(width) * factor)),
-                                static_cast<int>(std::lround(static_cast<float>(height) * factor)));
-        if (sharp != nullptr) {
-            SDL_FreeSurface(surface);
-            surface = sharp;
-        }
-    }
-    SDL_RWclose(rw);
-    return surface;
 }
 
 } // namespace
@@ -339,6 +317,35 @@ void SdlRenderer::FillRect(const Rect& dst, Color color) {
     SDL_RenderFillRectF(_renderer, &rect);
 }
 
+bool SdlRenderer::LayoutIsSurface() const {
+    return _surface != nullptr && SDL_GetRenderTarget(_renderer) == nullptr && _box.scale == 1.0f &&
+           _box.offsetX == 0.0f && _box.offsetY == 0.0f;
+}
+
+std::optional<PixelArea> SdlRenderer::FillArea(const Rect& dst) const {
+    if (!LayoutIsSurface() || dst.w <= 0 || dst.h <= 0) {
+        return std::nullopt;
+    }
+    // As FillRect and BlendFillOnSurface put it on the surface.
+    const Vec2 p = _box.ToPixel({dst.x, dst.y});
+    const SDL_Rect area = FillPixels(p.x, p.y, dst.w * _box.scale, dst.h * _box.scale);
+    return PixelArea{area.x, area.y, area.w, area.h};
+}
+
+std::optional<PixelArea> SdlRenderer::ClipArea(const Rect& clip) const {
+    if (!LayoutIsSurface()) {
+        return std::nullopt;
+    }
+    const Clip c = ClipPixels(clip);
+    return PixelArea{c.x, c.y, std::max(0, c.w), std::max(0, c.h)};
+}
+
+SDL_Rect SdlRenderer::FillPixels(float x0, float y0, float w, float h) {
+    // The pixels SDL's software renderer fills for the rectangle: its corner and size cut to whole pixels.
+    return {static_cast<int>(x0), static_cast<int>(y0), std::max(1, static_cast<int>(w)),
+            std::max(1, static_cast<int>(h))};
+}
+
 bool SdlRenderer::SurfaceClip(SDL_Rect& kept) const {
     kept = {0, 0, _surface->w, _surface->h};
     if (SDL_RenderIsClipEnabled(_renderer) != SDL_TRUE) {
@@ -350,9 +357,7 @@ bool SdlRenderer::SurfaceClip(SDL_Rect& kept) const {
 }
 
 void SdlRenderer::BlendFillOnSurface(float x0, float y0, float w, float h, Color color) {
-    // The pixels SDL's software renderer fills for the rectangle: its corner and size cut to whole pixels.
-    SDL_Rect area{static_cast<int>(x0), static_cast<int>(y0), std::max(1, static_cast<int>(w)),
-                  std::max(1, static_cast<int>(h))};
+    SDL_Rect area = FillPixels(x0, y0, w, h);
     SDL_Rect target;
     if (!SurfaceClip(target)) {
         return;
@@ -361,17 +366,36 @@ void SdlRenderer::BlendFillOnSurface(float x0, float y0, float w, float h, Color
         return;
     }
     SDL_RenderFlush(_renderer); // what SDL still holds is drawn under this
+    auto rowAt = [this, &area](int y) {
+        return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_surface->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * _surface->pitch) +
+               area.x;
+    };
+    if (color.a == 255) {
+        // What the blend below gives when nothing shows through, without reading the pixels under it.
+        const std::uint32_t opaque = 0xFF000000u | static_cast<std::uint32_t>(color.r) << 16 |
+                                     static_cast<std::uint32_t>(color.g) << 8 | color.b;
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            std::fill_n(rowAt(y), area.w, opaque);
+        }
+        return;
+    }
+    // Each channel c becomes Div255(source c * a + c * (255 - a)), two channels at a time: red and blue,
+    // alpha and green, each in 16 bits of a word (no sum exceeds 255 * 255 + 383, so none carries into
+    // the next), and Div255 done on both halves at once.
     const std::uint32_t a = color.a, keep = 255 - a;
-    const std::uint32_t r = color.r * a, g = color.g * a, b = color.b * a, alpha = 255 * a;
+    constexpr std::uint32_t Low = 0x00FF00FFu, Half = 0x00800080u;
+    const std::uint32_t sourceRb = (color.r * a) << 16 | color.b * a;
+    const std::uint32_t sourceAg = (255 * a) << 16 | color.g * a;
     for (int y = area.y; y < area.y + area.h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(_surface->pixels) +
-                                                     static_cast<std::ptrdiff_t>(y) * _surface->pitch) +
-                    area.x;
+        std::uint32_t* row = rowAt(y);
         for (int x = 0; x < area.w; ++x) {
             const std::uint32_t d = row[x];
-            const std::uint32_t da = d >> 24, dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-            row[x] = Div255(alpha + da * keep) << 24 | Div255(r + dr * keep) << 16 |
-                     Div255(g + dg * keep) << 8 | Div255(b + db * keep);
+            std::uint32_t rb = (d & Low) * keep + sourceRb + Half;
+            std::uint32_t ag = ((d >> 8) & Low) * keep + sourceAg + Half;
+            rb = ((rb + ((rb >> 8) & Low)) >> 8) & Low;
+            ag = ((ag + ((ag >> 8) & Low)) >> 8) & Low;
+            row[x] = ag << 8 | rb;
         }
     }
 }
@@ -599,12 +623,17 @@ const std::vector<std::uint32_t>* SdlRenderer::TexelsOf(TextureId texture, int& 
     return &known->second.pixels;
 }
 
-void SdlRenderer::PushClip(const Rect& clip) {
+SdlRenderer::Clip SdlRenderer::ClipPixels(const Rect& clip) const {
     Vec2 p0 = _box.ToPixel({clip.x, clip.y});
     Vec2 p1 = _box.ToPixel({clip.x + clip.w, clip.y + clip.h});
     Clip c{static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), 0, 0};
     c.w = static_cast<int>(std::ceil(p1.x)) - c.x;
     c.h = static_cast<int>(std::ceil(p1.y)) - c.y;
+    return c;
+}
+
+void SdlRenderer::PushClip(const Rect& clip) {
+    Clip c = ClipPixels(clip);
     if (!_clips.empty() || _drawWithin) {
         const Clip& outer = _clips.empty() ? _within : _clips.back();
         int left = std::max(c.x, outer.x), top = std::max(c.y, outer.y);
@@ -652,44 +681,22 @@ TextureId SdlRenderer::LoadTexture(const std::string& filePath) {
     if (auto it = _texturesByPath.find(filePath); it != _texturesByPath.end()) {
         return it->second;
     }
-    SDL_RWops* rw = SDL_RWFromFile(filePath.c_str(), "rb");
-    if (rw == nullptr) {
-        _lastLoadError = "cannot open image \"" + filePath + "\": " + SDL_GetError();
-        return 0;
-    }
     Texture t;
     t.path = filePath;
-    t.svg = IMG_isSVG(rw) != 0;
-    SDL_Surface* surface = nullptr;
-    if (t.svg) {
-        SDL_RWclose(rw);
-        surface = RasterizeSvg(filePath, _svgFactor, t.width, t.height);
-        t.rasterFactor = _svgFactor;
-    } else {
-        surface = IMG_Load_RW(rw, 1);
-        if (surface != nullptr) {
-            t.width = surface->w;
-            t.height = surface->h;
-        }
-    }
-    if (surface == nullptr) {
-        _lastLoadError = "cannot load image \"" + filePath + "\": " + IMG_GetError();
-        return 0;
-    }
-    t.pixelWidth = surface->w;
-    t.pixelHeight = surface->h;
+    SharedImage::Facts facts;
     if (_deferUploads) {
-        SDL_FreeSurface(surface);
-        TextureId id = _nextTexture++;
-        _textures.emplace(id, std::move(t));
-        _texturesByPath.emplace(filePath, id);
-        return id;
-    }
-    t.texture = Upload(surface);
-    SDL_FreeSurface(surface);
-    if (t.texture == nullptr) {
-        _lastLoadError = "cannot upload image \"" + filePath + "\": " + SDL_GetError();
+        if (!SharedImage::Measure(filePath, facts, _lastLoadError)) {
+            return 0;
+        }
+    } else if (!Materialize(t, _lastLoadError, &facts)) {
         return 0;
+    }
+    t.svg = facts.svg;
+    t.width = facts.width;
+    t.height = facts.height;
+    if (t.texture == nullptr) {
+        t.pixelWidth = facts.width; // until its first draw gives it pixels
+        t.pixelHeight = facts.height;
     }
     TextureId id = _nextTexture++;
     _textures.emplace(id, std::move(t));
@@ -698,26 +705,36 @@ TextureId SdlRenderer::LoadTexture(const std::string& filePath) {
 }
 
 bool SdlRenderer::Materialize(Texture& t) {
-    SDL_Surface* surface = nullptr;
-    if (t.svg) {
-        int width = 0, height = 0;
-        surface = RasterizeSvg(t.path, _svgFactor, width, height);
-        t.rasterFactor = _svgFactor;
-    } else {
-        surface = IMG_Load(t.path.c_str());
-    }
-    if (surface == nullptr) {
-        ReportOnce("cannot load image \"" + t.path + "\" at its first draw: " + IMG_GetError());
+    std::string error;
+    if (!Materialize(t, error)) {
+        ReportOnce(error);
         return false;
     }
-    t.texture = Upload(surface);
-    t.pixelWidth = surface->w;
-    t.pixelHeight = surface->h;
-    SDL_FreeSurface(surface);
-    if (t.texture == nullptr) {
-        ReportOnce("cannot upload image \"" + t.path + "\": " + SDL_GetError());
+    return true;
+}
+
+bool SdlRenderer::Materialize(Texture& t, std::string& error, SharedImage::Facts* facts) {
+    std::shared_ptr<const SharedImage> image = SharedImage::Load(t.path, _svgFactor, error, facts);
+    if (image == nullptr) {
         return false;
     }
+    SDL_Texture* texture = nullptr;
+    {
+        auto use = image->Lock();
+        texture = Upload(image->surface());
+    }
+    if (texture == nullptr) {
+        error = "cannot upload image \"" + t.path + "\": " + SDL_GetError();
+        return false;
+    }
+    if (t.texture != nullptr) {
+        SDL_DestroyTexture(t.texture);
+    }
+    t.texture = texture;
+    t.image = std::move(image);
+    t.pixelWidth = t.image->width();
+    t.pixelHeight = t.image->height();
+    t.rasterFactor = _svgFactor;
     return true;
 }
 
@@ -737,20 +754,11 @@ void SdlRenderer::SetLetterbox(const Letterbox& box) {
         if (!t.svg || t.rasterFactor >= factor) {
             continue;
         }
-        int width = 0, height = 0;
-        SDL_Surface* surface = RasterizeSvg(t.path, factor, width, height);
-        SDL_Texture* sharper = surface != nullptr ? Upload(surface) : nullptr;
-        if (sharper == nullptr) {
-            ReportOnce("cannot rasterise \"" + t.path + "\" again for the larger window (kept as it was)");
-            SDL_FreeSurface(surface);
-            continue;
+        std::string error;
+        if (!Materialize(t, error)) {
+            ReportOnce("cannot rasterise \"" + t.path +
+                       "\" again for the larger window (kept as it was): " + error);
         }
-        SDL_DestroyTexture(t.texture);
-        t.texture = sharper;
-        t.pixelWidth = surface->w;
-        t.pixelHeight = surface->h;
-        t.rasterFactor = factor;
-        SDL_FreeSurface(surface);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/DrawList.h"
 #include "platform/Letterbox.h"
 #include "platform/SdlText.h"
+#include "platform/SharedImage.h"
 
 #include <cstdint>
 #include <functional>
@@ -102,6 +103,13 @@ public:
     std::optional<PixelArea> SpriteDifference(TextureId a, const Rect& uvA, TextureId b, const Rect& uvB,
                                               const Rect& dst);
 
+    // Where FillRect(dst, colour) paints, before any clip, in layout pixels: known when fills are rastered
+    // here on a software surface that is the layout itself (the headless backend's); nullopt otherwise,
+    // or when it paints nothing. An opaque fill leaves nothing of what lay under it.
+    std::optional<PixelArea> FillArea(const Rect& dst) const;
+    // The layout pixels PushClip(clip) keeps, before it is cut to the clips around it (known as above).
+    std::optional<PixelArea> ClipArea(const Rect& clip) const;
+
     // How many rendered texts are cached (for tests of the cache).
     std::size_t CachedTextCount() const { return _text->CachedCount(); }
 
@@ -112,13 +120,23 @@ private:
         int pixelWidth = 0, pixelHeight = 0; // the texture's (larger for SVGs rasterised at scale)
         std::string path;
         bool svg = false;
-        float rasterFactor = 1.0f; // SVGs: pixels per unit of the image's own size
+        float rasterFactor = 1.0f;                // SVGs: pixels per unit of the image's own size
+        std::shared_ptr<const SharedImage> image; // the pixels uploaded, shared with the process's renderers
     };
-    // A texture loaded while uploads were deferred: decoded again and uploaded at its first draw.
+    // Uploads the texture's pixels at the current raster factor (a texture loaded while uploads were
+    // deferred gets them at its first draw); false with the reason reported, or in `error`.
     bool Materialize(Texture& t);
+    bool Materialize(Texture& t, std::string& error, SharedImage::Facts* facts = nullptr);
     struct Clip {
         int x = 0, y = 0, w = 0, h = 0; // target pixels; an empty intersection draws nothing
     };
+
+    // The target pixels a clip keeps, before it is cut to the clips around it.
+    Clip ClipPixels(const Rect& clip) const;
+    // The pixels a fill of the rectangle (target pixels) covers on the software surface, before the clip.
+    static SDL_Rect FillPixels(float x0, float y0, float w, float h);
+    // Fills and triangles are rastered here on _surface, and layout pixels are its pixels.
+    bool LayoutIsSurface() const;
 
     void ReportOnce(const std::string& message);
     bool ClipIsEmpty() const { return !_clips.empty() && (_clips.back().w <= 0 || _clips.back().h <= 0); }

@@ -521,6 +521,130 @@ TEST_F(HeadlessBackendTest, FramesRasteredOnlyWhereTheyChangedEqualWholeRasters)
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+// A draw call whose every pixel a later opaque fill paints over is not rastered; the frame comes out
+// pixel for pixel as when every call is rastered, whole or in part, and a call that shows through by a
+// single pixel or a little alpha is rastered.
+TEST_F(HeadlessBackendTest, CallsUnderALaterOpaqueFillAreSkippedWithoutChangingAPixel) {
+    const std::string sprite = Path("sprite.svg");
+    WriteFile("sprite.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+                            "<rect width='20' height='20' fill='#3060f0'/><circle cx='10' cy='10' r='7' "
+                            "fill='#f0f030' fill-opacity='0.6'/></svg>");
+    const Color red{200, 30, 30, 255}, glass{40, 200, 90, 128};
+    using Draw = std::function<void(HeadlessBackend&)>;
+    struct Case {
+        const char* name;
+        Draw draw;
+        std::uint64_t skipped;
+    };
+    const Rect all{0, 0, 1, 1};
+    const Vertex triangle[] = {{{110, 110}, {}, {250, 20, 20, 255}},
+                               {{190, 120}, {}, {20, 250, 20, 255}},
+                               {{130, 190}, {}, {20, 20, 250, 200}}};
+    const std::vector<Case> cases = {
+        {"a sprite, a translucent fill, a text and triangles under the cover",
+         [&](HeadlessBackend& to) {
+             to.DrawTexture(1, all, {50, 50, 100, 100}, {255, 255, 255, 255});
+             to.FillRect({60, 60, 80, 80}, glass);
+             to.DrawText("hidden", TextStyle{}, {40, 200, 200, 40});
+             to.DrawGeometry(0, triangle, {});
+             to.FillRect({0, 0, 300, 300}, red);
+         },
+         4},
+        {"a sprite one pixel past the cover",
+         [&](HeadlessBackend& to) {
+             to.DrawTexture(1, all, {10, 10, 100, 100}, {255, 255, 255, 255});
+             to.FillRect({12, 12, 200, 200}, red);
+         },
+         0},
+        {"a fill one column past the cover, each cut to whole pixels",
+         [&](HeadlessBackend& to) {
+             to.FillRect({100, 100, 50, 50}, glass);
+             to.FillRect({100.9f, 100, 49.2f, 50}, red);
+         },
+         0},
+        {"a fill at fractions within the whole pixels of the cover",
+         [&](HeadlessBackend& to) {
+             to.FillRect({100.5f, 100.5f, 50, 50}, glass);
+             to.FillRect({100.7f, 100.2f, 50.2f, 50.9f}, red);
+         },
+         1},
+        {"a cover cut by its clip",
+         [&](HeadlessBackend& to) {
+             to.FillRect({50, 50, 100, 100}, glass);
+             to.PushClip({0, 0, 120, 960});
+             to.FillRect({0, 0, 300, 300}, red);
+             to.PopClip();
+         },
+         0},
+        {"a large sprite clipped to within the cover",
+         [&](HeadlessBackend& to) {
+             to.PushClip({20, 20, 50, 50});
+             to.DrawTexture(1, all, {0, 0, 300, 300}, {255, 255, 255, 255});
+             to.PopClip();
+             to.FillRect({10, 10, 100, 100}, red);
+         },
+         1},
+        {"a cover that lets a little through",
+         [&](HeadlessBackend& to) {
+             to.DrawTexture(1, all, {50, 50, 100, 100}, {255, 255, 255, 255});
+             to.FillRect({0, 0, 300, 300}, {200, 30, 30, 254});
+         },
+         0},
+        {"an opaque fill under another, a sprite over both, and an image without a sprite as the cover",
+         [&](HeadlessBackend& to) {
+             to.FillRect({30, 30, 40, 40}, {10, 10, 10, 255});
+             to.FillRect({20, 20, 60, 60}, red);
+             to.DrawTexture(1, all, {50, 50, 100, 100}, {255, 255, 255, 200});
+             to.DrawTexture(1, all, {300, 300, 50, 50}, {255, 255, 255, 255});
+             to.DrawTexture(0, all, {290, 290, 70, 70}, {0, 90, 200, 255});
+         },
+         2},
+    };
+    auto frame = [](HeadlessBackend& to, const Draw& draw, bool marked) {
+        to.BeginFrame(Background);
+        to.FillRect({0, 0, 540, 960}, {70, 60, 50, 255}); // a screen's background: covers the clear
+        to.DrawTexture(1, {0, 0, 1, 1}, {0, 400, 540, 300}, {255, 255, 255, 255});
+        draw(to);
+        if (marked) {
+            to.FillRect({5, 5, 400, 400}, {255, 255, 255, 90}); // over the case: rastered again in part
+        }
+        to.EndFrame();
+    };
+    auto pixels = [&](HeadlessBackend& of) {
+        std::string error;
+        EXPECT_TRUE(of.SaveScreenshot(Path("shot.png"), error)) << error;
+        return PngImage::Read(Path("shot.png")).pixels;
+    };
+    ASSERT_EQ(backend.LoadTexture(sprite), 1) << backend.LastLoadError();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessBackend every(0.25), skipping(0.25);
+        every.SetSkipCovered(false);
+        for (HeadlessBackend* fresh : {&every, &skipping}) {
+            ASSERT_EQ(fresh->LoadTexture(sprite), 1) << fresh->LastLoadError();
+            frame(*fresh, c.draw, false);
+        }
+        frame(backend, c.draw, true);
+        const std::uint64_t before = backend.rasterCounts().partial;
+        frame(backend, c.draw, false);
+        EXPECT_EQ(backend.rasterCounts().partial, before + 1); // the mark's area only
+        EXPECT_EQ(every.rasterCounts().coveredCalls, 0u);
+        EXPECT_EQ(skipping.rasterCounts().coveredCalls, c.skipped);
+        const auto expected = pixels(every), whole = pixels(skipping), partial = pixels(backend);
+        ASSERT_EQ(whole.size(), expected.size());
+        ASSERT_EQ(partial.size(), expected.size());
+        int wholeDiffers = 0, partialDiffers = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const Color e = expected[i], w = whole[i], p = partial[i];
+            wholeDiffers += (e.r != w.r || e.g != w.g || e.b != w.b) ? 1 : 0;
+            partialDiffers += (e.r != p.r || e.g != p.g || e.b != p.b) ? 1 : 0;
+        }
+        EXPECT_EQ(wholeDiffers, 0);
+        EXPECT_EQ(partialDiffers, 0);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 // A figure changing pose draws another sprite over the same rectangle: only the pixels where the two
 // poses differ are rastered again, and the frame still comes out as a whole raster of it does.
 TEST_F(HeadlessBackendTest, ASpriteSwappedForAnotherRastersOnlyWhereTheyDiffer) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 using namespace platform;
 using platformtest::PngImage;
@@ -216,6 +218,59 @@ TEST_F(SdlBackendTest, NoAudioDeviceFallsBackToSilence) {
 
 // A still screen costs nothing: a frame the same as the one shown is neither rastered nor presented,
 // and the screenshot still shows it; a changed frame, or a resized window, is drawn again.
+// A frame that differs in a few places is drawn again only there, on the canvas that kept the one before,
+// and comes out as a whole drawing of it does, in windows of any scale.
+TEST_F(SdlBackendTest, AFrameDrawnAgainWhereItChangedEqualsTheWholeFrame) {
+    const std::string sprite = dir + "/sprite.svg";
+    std::ofstream(sprite) << "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+                             "<rect width='20' height='20' fill='#3060f0'/><circle cx='10' cy='10' r='7' "
+                             "fill='#f0f030' fill-opacity='0.6'/></svg>";
+    auto frame = [&](SdlBackend& to, TextureId texture, int t) {
+        to.BeginFrame({10, 10, 10, 255});
+        to.DrawTexture(texture, {0, 0, 1, 1}, {0, 0, 540, 960}, {255, 255, 255, 255});
+        to.DrawTexture(texture, {0, 0, 1, 1}, {40.3f + 7.7f * static_cast<float>(t), 300.6f, 97, 61},
+                       {255, 200, 200, 230});
+        TextStyle style;
+        style.align = TextAlign::Center;
+        to.DrawText(t == 0 ? "Turn 1" : "Turn 22", style, {100, 600, 80, 30});
+        to.FillRect({280, 90 + 0.5f * static_cast<float>(t), 200, 120}, {10, 200, 30, 160});
+        const float end = 120 + 15 * static_cast<float>(t);
+        const Vertex fan[] = {{{150, 700}, {0.5f, 0.5f}, {255, 255, 255, 210}},
+                              {{30, 650}, {0, 0}, {255, 255, 255, 210}},
+                              {{250, 655}, {1, 0}, {200, 255, 255, 210}},
+                              {{end, 760}, {0.6f, 1}, {255, 255, 200, 210}}};
+        const int indices[] = {0, 1, 2, 0, 2, 3};
+        to.DrawGeometry(texture, fan, indices);
+        to.EndFrame();
+    };
+    auto shot = [&](SdlBackend& of, const std::string& name) {
+        std::string error, path = dir + "/" + name;
+        EXPECT_TRUE(of.SaveScreenshot(path, error)) << error;
+        return PngImage::Read(path).pixels;
+    };
+    for (const auto& [width, height] : {std::pair{540, 960}, std::pair{531, 944}, std::pair{1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        SdlBackend changing("test"), fresh("test");
+        changing.ResizeWindow(width, height);
+        fresh.ResizeWindow(width, height);
+        const TextureId a = changing.LoadTexture(sprite), b = fresh.LoadTexture(sprite);
+        ASSERT_NE(a, 0) << changing.LastLoadError();
+        frame(changing, a, 0);
+        frame(changing, a, 1);
+        frame(fresh, b, 1);
+        EXPECT_EQ(changing.FramesDrawnInPart(), 1u);
+        EXPECT_EQ(fresh.FramesDrawnInPart(), 0u);
+        const auto partial = shot(changing, "partial.png"), whole = shot(fresh, "whole.png");
+        ASSERT_EQ(partial.size(), whole.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            const Color p = partial[i], w = whole[i];
+            differing += (p.r != w.r || p.g != w.g || p.b != w.b) ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(SdlBackendTest, OnlyAFrameThatDiffersFromTheOneShownIsDrawn) {
     SdlBackend backend("test");
     backend.ResizeWindow(540, 960);
@@ -244,4 +299,19 @@ TEST_F(SdlBackendTest, OnlyAFrameThatDiffersFromTheOneShownIsDrawn) {
     backend.ResizeWindow(1080, 1920);
     frame({20, 230, 20, 255});
     EXPECT_EQ(backend.DrawnFrames(), 3u);
+
+    // A text drawn where each of the two frames kept before held a fill of another colour: still the
+    // same text frame after frame, drawn once.
+    auto only = [&](const std::function<void()>& draw) {
+        backend.BeginFrame({10, 10, 10, 255});
+        draw();
+        backend.EndFrame();
+    };
+    only([&] { backend.FillRect({0, 0, 10, 10}, {1, 2, 3, 255}); });
+    only([&] { backend.FillRect({0, 0, 10, 10}, {4, 5, 6, 255}); });
+    const std::uint64_t drawn = backend.DrawnFrames();
+    for (int i = 0; i < 3; ++i) {
+        only([&] { backend.DrawText("still", TextStyle{}, {20, 100, 500, 100}); });
+    }
+    EXPECT_EQ(backend.DrawnFrames(), drawn + 1);
 }

@@ -43,7 +43,9 @@ struct ProcessSample {
     double heapHeldMb = 0.0;
 };
 
-ProcessSample Sample() {
+// `everything` false: only what /proc/self/status tells (the open files and the allocator's counts walk
+// every descriptor and every free chunk, a cost that grows with the clients).
+ProcessSample Sample(bool everything = true) {
     ProcessSample sample;
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -57,6 +59,9 @@ ProcessSample Sample() {
         } else if (line.starts_with("Threads:")) {
             sample.threads = std::atoi(line.c_str() + 8);
         }
+    }
+    if (!everything) {
+        return sample;
     }
     std::error_code error;
     for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error);
@@ -344,11 +349,17 @@ int main(int argc, char** argv) {
     double peakHeapUsedMb = 0.0;
     std::vector<SoakRound> rounds(static_cast<std::size_t>(options.matches));
     int reported = 0;
-    while (running.load() > 0) {
+    // RSS and threads every tenth of a second; the open files and the heap (which a soak's rounds
+    // average) every second, or at each sample of a soak.
+    for (int tick = 0; running.load() > 0; ++tick) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const ProcessSample now = Sample();
+        const bool everything = options.curve || tick % 10 == 0;
+        const ProcessSample now = Sample(everything);
         peak.rssMb = std::max(peak.rssMb, now.rssMb);
         peak.threads = std::max(peak.threads, now.threads);
+        if (!everything) {
+            continue;
+        }
         peak.fds = std::max(peak.fds, now.fds);
         peakHeapUsedMb = std::max(peakHeapUsedMb, now.heapUsedMb);
         const int done = matchesDone.load();
