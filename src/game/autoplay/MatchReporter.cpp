@@ -108,9 +108,24 @@ void MatchReporter::OnState(std::string_view stateName) {
         _itemsAdded.Unsubscribe();
         _itemsChanged.Unsubscribe();
     }
+    if (stateName == "Waiting" && roomReference != nullptr && roomReference->room != nullptr && _inMatch &&
+        !_reconnecting && roomReference->room->RoomId() != _followedRoom) {
+        // Another room while the last one's match neither ended nor closed (it was left with consent, say
+        // a stalled match): that match is lost, and the new one is followed.
+        _inMatch = false;
+        if (_playing) {
+            LoseMatch(_lastFailure.empty() ? std::string("the match was left before it ended")
+                                           : _lastFailure);
+        }
+        _matchSubscription.Unsubscribe();
+        _gameSubscription.Unsubscribe();
+        _itemsAdded.Unsubscribe();
+        _itemsChanged.Unsubscribe();
+    }
     if (stateName == "Waiting" && roomReference != nullptr && roomReference->room != nullptr && !_inMatch) {
         // A new room: follow its match.
         GlobalState& state = roomReference->room->State();
+        _followedRoom = roomReference->room->RoomId();
         _inMatch = true;
         _turnsSeen = 0;
         _matchSubscription = state.matchState.OnChange.Subscribe(

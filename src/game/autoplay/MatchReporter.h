@@ -145,6 +145,7 @@ private:
     int _reconnectsGivenUp = 0;
     bool _reconnectResync = false;
     std::chrono::steady_clock::time_point _reconnectStarted;
+    std::string _followedRoom; // the id of the room whose match is followed
 };
 
 } // namespace Korvadel

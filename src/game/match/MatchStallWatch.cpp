@@ -67,6 +67,12 @@ void MatchStallWatch::Update(float dt) {
         _sinceProgress = 0.0;
         return;
     }
+    if (roomReference->reconnecting || dt > SuspendedFrameSeconds) {
+        // Taking the seat back (the connection, not the server, went away), or the first frame after this
+        // process was stopped (a phone back from the background): neither says the server stood still.
+        _sinceProgress = 0.0;
+        return;
+    }
     const double stallSeconds = StallSeconds();
     if (stallSeconds <= 0.0) {
         _sinceProgress = 0.0; // between the phases of a turn, or before the first

@@ -29,6 +29,8 @@ public:
     engine::GameObject* popup = nullptr;  // inactive until the match stalls
     engine::Label* messageText = nullptr; // what the popup says, with the seconds waited
     float marginSeconds = 5.0f;           // past the phase's own deadline
+    // A frame longer than this follows a stop of this process, not of the server: it counts as no wait.
+    static constexpr float SuspendedFrameSeconds = 2.0f;
 
     // The popup's WAIT: closes it; it opens again once the deadline and margin have passed once more.
     void Wait();

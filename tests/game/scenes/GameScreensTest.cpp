@@ -890,6 +890,39 @@ TEST_F(GameScreensTest, AStalledMatchIsToldWithAChoiceToWaitOrLeave) {
     EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
 }
 
+// Neither a client taking its seat back nor one whose process was stopped (a phone back from the
+// background, its first frame 20 s long) says the server stood still: no stalled match popup, and the
+// watch counts afresh from there.
+TEST_F(GameScreensTest, NoStalledMatchWhileReconnectingOrAfterTheClientWasStopped) {
+    auto& parameters = assets.roomReference.ServerGameConfig.gameParameters;
+    parameters.decisionTimeout = 4000;
+    room.AddPlayer({.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10});
+    room.AddPlayer(
+        {.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10, .isBot = true});
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(1.0);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    room.Patch([&] {
+        room.Set("game.gameStatus", "PLAYING");
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(1.0);
+    eng->SetTimeScale(20.0 / Step); // one frame of 20 s
+    RunSeconds(Step);
+    eng->SetTimeScale(1.0);
+    EXPECT_EQ(Active(WidgetNames::StallPopup), nullptr) << "a stopped client is no stalled server";
+    assets.roomReference.reconnecting = true;
+    RunSeconds(12.0);
+    EXPECT_EQ(Active(WidgetNames::StallPopup), nullptr) << "nothing is watched while the seat is taken back";
+    assets.roomReference.reconnecting = false;
+    RunSeconds(8.5);
+    EXPECT_EQ(Active(WidgetNames::StallPopup), nullptr);
+    RunSeconds(1.0);
+    EXPECT_NE(Active(WidgetNames::StallPopup), nullptr) << "the watch still works after both";
+}
+
 } // namespace
 } // namespace Korvadel::Testing
 
