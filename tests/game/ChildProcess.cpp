@@ -150,6 +150,10 @@ std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) 
         const pid_t done = waitpid(_pid, &status, WNOHANG);
         if (done == _pid) {
             _exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            // What it wrote last may still be in the pipe: Lines() holds all of it once this returns
+            // (a program of its own still holding the pipe open is waited for ten seconds at most).
+            std::unique_lock lock(_mutex);
+            _changed.wait_for(lock, std::chrono::seconds(10), [this] { return _outputEnded; });
             return _exitCode;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

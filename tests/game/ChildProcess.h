@@ -32,8 +32,8 @@ public:
     // that line.
     std::optional<OutputLine> WaitForLine(const std::function<bool(const std::string&)>& match,
                                           std::chrono::milliseconds timeout);
-    // Waits for the process to exit; its exit code, or nothing when it is still running at `timeout`
-    // (a killed process reports 128 + the signal).
+    // Waits for the process to exit, and then for the end of its output; its exit code, or nothing when
+    // it is still running at `timeout` (a killed process reports 128 + the signal).
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
     // Sends `signal` (SIGINT, SIGKILL, ...) to the process if it still runs.
     void Signal(int signal);
