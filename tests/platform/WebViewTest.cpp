@@ -14,13 +14,18 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -194,6 +199,43 @@ void RunFramesUntil(Backend& backend, Done done) {
     }
 }
 
+// Runs a command to its end; its output, and false when it failed.
+bool RunCommand(const std::string& command, std::string& out) {
+    out.clear();
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return false;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        out += buffer;
+    }
+    const int status = pclose(pipe);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Where a top-level X window is on the screen and how big: xdotool's "X=", "Y=", "WIDTH=", "HEIGHT=".
+struct Geometry {
+    int x = -1, y = -1, width = -1, height = -1;
+    bool operator==(const Geometry&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+    return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+Geometry WindowGeometry(const std::string& window) {
+    std::string out;
+    Geometry g;
+    if (!RunCommand("xdotool getwindowgeometry --shell " + window, out)) {
+        return g;
+    }
+    auto number = [&](const std::string& key) {
+        const std::size_t at = out.find("\n" + key + "=");
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + key.size() + 2);
+    };
+    g = {number("X"), number("Y"), number("WIDTH"), number("HEIGHT")};
+    return g;
+}
+
 bool WebKitIsMapped() {
     void* webkit = dlopen("libwebkit2gtk-4.1.so.0", RTLD_NOW | RTLD_NOLOAD);
     if (webkit != nullptr) {
@@ -309,4 +351,58 @@ TEST(UnavailableWebViewTest, AWindowWithoutX11SaysSoAndKeepsDrawing) {
     EXPECT_NE(problems[0].find("web pages cannot be shown"), std::string::npos) << problems[0];
     std::string error;
     EXPECT_TRUE(backend.SaveScreenshot("/dev/null", error)) << error;
+}
+
+TEST_F(WebKitViewTest, ThePageStaysBelowTheHeaderOverTheWindowAsItMovesAndResizes) {
+    std::string out;
+    if (!RunCommand("command -v xdotool", out)) {
+        GTEST_SKIP() << "xdotool is missing (./run setup installs it)";
+    }
+    PageServer server;
+    Recorded recorded;
+    std::unique_ptr<WebView> view = backend->CreateWebView(Record(recorded), {});
+    view->SetMargins(0, 120, 0, 0);
+    view->SetVisible(true);
+    view->LoadUrl("http://127.0.0.1:" + std::to_string(server.port) + "/");
+    RunFramesUntil(*backend, [&] { return recorded.kinds.size() >= 2; });
+    ASSERT_TRUE(RunCommand("xdotool search --sync --onlyvisible --name '^web view test$' | head -1", out))
+        << out;
+    const std::string game = out.substr(0, out.find('\n'));
+    ASSERT_TRUE(RunCommand("xdotool search --sync --onlyvisible --name '^Korvadel$' | head -1", out)) << out;
+    const std::string page = out.substr(0, out.find('\n'));
+    ASSERT_FALSE(game.empty());
+    ASSERT_FALSE(page.empty());
+
+    // Where the page belongs: the game window's letterboxed 540 x 960 layout, less the header on top.
+    const auto expected = [&] {
+        const Geometry window = WindowGeometry(game);
+        const float scale =
+            std::min(static_cast<float>(window.width) / 540.0f, static_cast<float>(window.height) / 960.0f);
+        const int left = window.x + static_cast<int>((static_cast<float>(window.width) - 540.0f * scale) / 2);
+        const int top = window.y + static_cast<int>((static_cast<float>(window.height) - 960.0f * scale) / 2);
+        return Geometry{left, top + static_cast<int>(std::lround(120 * scale)),
+                        static_cast<int>(std::lround(540 * scale)),
+                        static_cast<int>(std::lround(840 * scale))};
+    };
+    // The X server answers a move or resize at once; the page follows within a few frames.
+    const auto settle = [&] {
+        RunFramesUntil(*backend,
+                       [&, n = 0]() mutable { return ++n > 20 && WindowGeometry(page) == expected(); });
+    };
+    struct Step {
+        const char* what;
+        std::string command; // xdotool's arguments
+    };
+    for (const Step& step : {Step{"where it opened", ""}, Step{"moved", "windowmove " + game + " 20 10"},
+                             Step{"moved again", "windowmove " + game + " 150 30"},
+                             Step{"resized wider than the layout", "windowsize " + game + " 700 960"},
+                             Step{"resized smaller", "windowsize " + game + " 405 720"}}) {
+        if (!step.command.empty()) {
+            ASSERT_TRUE(RunCommand("xdotool " + step.command, out)) << out;
+        }
+        settle();
+        EXPECT_EQ(WindowGeometry(page), expected())
+            << step.what << " (window " << WindowGeometry(game) << ")";
+    }
+    EXPECT_TRUE(problems.empty()) << problems.front();
 }
