@@ -15,6 +15,7 @@
 #include "game/destinations/BuyerMapIndicator.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
+#include "game/match/PhaseClock.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/profile/SoundReference.h"
 #include "game/protocol/AuctionState.h"
@@ -273,8 +274,14 @@ void AuctionScreenController::SetupBidScreen() {
             maxBidValue->text = fmt::format("${0}", static_cast<std::int32_t>(bidSlider->maxValue()));
         }
     }
-    if (countdownTimer != nullptr) {
-        countdownTimer->SetTimer(static_cast<float>(auction->duration) / 1000.0f);
+    StartRoundCountdown();
+}
+
+void AuctionScreenController::StartRoundCountdown() {
+    const AuctionState* auction = Auction();
+    if (countdownTimer != nullptr && auction != nullptr) {
+        countdownTimer->SetTimer(PhaseClock::SecondsLeftOr(&PhaseClock::AuctionRound,
+                                                           static_cast<float>(auction->duration) / 1000.0f));
     }
 }
 
@@ -427,6 +434,8 @@ void AuctionScreenController::AuctionOnChange(net::schema::ChangeList changes) {
                 const std::int32_t own = auction->publicBids.Get(local->id);
                 _inRound = own > 0 && own == top;
             }
+            // The next round's time runs from now, on the server as here, while the bids show.
+            StartRoundCountdown();
             _draw = StartCoroutine(WaitAndChangeToDraw());
         } else if (change.field == "winner") {
             OnWinner(std::string(change.value.AsText()));
@@ -442,6 +451,9 @@ void AuctionScreenController::OnWinner(const std::string& winner) {
     // A draw's next round is over before it began.
     StopCoroutine(_draw);
     CheckBidTaken();
+    if (countdownTimer != nullptr) {
+        countdownTimer->Stop(winner == NoWinner ? "END" : "SOLD");
+    }
     Guarded("the auction's end could not be reported", [this] {
         if (analyticsController != nullptr) {
             analyticsController->OnAuctionFinished();
@@ -488,9 +500,7 @@ engine::Coroutine AuctionScreenController::WaitAndChangeToDraw() {
     } else {
         // Out of the draw: the others bid again; the result is still to come.
         _inRound = false;
-        if (const AuctionState* auction = Auction(); auction != nullptr && countdownTimer != nullptr) {
-            countdownTimer->SetTimer(static_cast<float>(auction->duration) / 1000.0f);
-        }
+        StartRoundCountdown();
         if (waitingForBidsText != nullptr) {
             waitingForBidsText->gameObject()->SetActive(true);
         }

@@ -115,6 +115,8 @@ protected:
     void OnDisable() override;
 
 private:
+    // The countdown of the round under way, from when this client saw it begin.
+    void StartRoundCountdown();
     engine::Coroutine WaitAndChangeToDraw();
     engine::Coroutine WaitAndChangeToWinScreen();
     engine::Coroutine ChangeToWinScreen();

@@ -6,9 +6,11 @@
 #include "engine/GameObject.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
+#include "game/auction/CountdownTimer.h"
 #include "game/destinations/BuyerGroupMapIndicator.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
+#include "game/match/PhaseClock.h"
 #include "game/protocol/CommandMessage.h"
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/ItemListArgs.h"
@@ -108,6 +110,13 @@ void DiscardInterface::FillCells(std::vector<std::string> newItems) {
     _verdictSubscription.Unsubscribe();
     WatchPhase();
     _expectedLeft.clear();
+    if (timer != nullptr) {
+        timer->SetTimer(PhaseClock::SecondsLeftOr(
+            &PhaseClock::Action,
+            static_cast<float>(
+                roomReference != nullptr ? roomReference->ServerGameConfig.gameParameters.actionTimeout : 0) /
+                1000.0f));
+    }
     if (confirmDiscardButton != nullptr) {
         confirmDiscardButton->onClick.RemoveAllListeners();
         confirmDiscardButton->onClick.AddListener([this] { onConfirmDiscard(); });

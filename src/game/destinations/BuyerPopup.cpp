@@ -14,6 +14,7 @@
 #include "game/destinations/BuyerUIButton.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
+#include "game/match/PhaseClock.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/profile/SoundReference.h"
 #include "game/protocol/CommandMessage.h"
@@ -60,8 +61,9 @@ void BuyerPopup::OnEnable() {
         _matchSubscription = roomReference->room->State().matchState.OnChange.Subscribe(
             [this](net::schema::ChangeList changes) { MatchStateOnOnChange(changes); });
         if (timer != nullptr) {
-            timer->SetTimer(static_cast<float>(roomReference->ServerGameConfig.gameParameters.actionTimeout) /
-                            1000.0f);
+            timer->SetTimer(PhaseClock::SecondsLeftOr(
+                &PhaseClock::Action,
+                static_cast<float>(roomReference->ServerGameConfig.gameParameters.actionTimeout) / 1000.0f));
         }
     }
 }

@@ -8,11 +8,11 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Resources.h"
-#include "game/auction/CountdownTimer.h"
 #include "game/auction/DiscardInterface.h"
 #include "game/destinations/DumpsterPopup.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
+#include "game/scenes/CountdownRing.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/ItemCellTemplate.h"
 #include "game/scenes/Ui.h"
@@ -69,14 +69,7 @@ engine::Template DumpsterPopupTemplate(GameAssets& assets) {
         popup->newItem = Cell(panel, "NewItem", {250, 268}, 1.3f, assets);
 
         // The action's time left, beside the find.
-        engine::GameObject* countdown =
-            Ui::Picture(panel, "Countdown", "UI/timer_ring_back", {410, 268}, {72, 72})->gameObject();
-        Ui::Picture(countdown, "Clock", "Icons/clock", {36, 20}, {22, 22});
-        engine::Label* seconds = Ui::Text(countdown, "Text", "", {36, 44}, {56, 30}, 24, true);
-        seconds->color = InkColour;
-        auto* timer = countdown->AddComponent<CountdownTimer>();
-        timer->timerText = seconds;
-        popup->timer = timer;
+        popup->timer = BuildCountdownRing(panel, {410, 268}, 72);
 
         engine::Button* confirm = Ui::ArtButton(panel, WidgetNames::DumpsterConfirmButton, "green", "COLLECT",
                                                 {250, 420}, {240, 80});
@@ -128,6 +121,7 @@ void BuildDiscardInterface(engine::GameObject* canvas, GameAssets& assets, Buyer
     engine::Label* left = Ui::Text(panel, "Left", "", {118, 232}, {120, 60}, 52, true);
     left->color = engine::Color{229, 83, 75, 255};
     discard->expectedDiscardAmount = left;
+    discard->timer = BuildCountdownRing(panel, {118, 312}, 64); // the action's time left
 
     engine::Label* newCaption = Ui::Text(panel, "NewCaption", "NEW", {330, 180}, {200, 24}, 20, true);
     newCaption->color = InkColour;

@@ -13,10 +13,10 @@
 #include "engine/Slider.h"
 #include "game/auction/AuctionScreenController.h"
 #include "game/auction/AuctionSliderGroup.h"
-#include "game/auction/CountdownTimer.h"
 #include "game/auction/PlayerBidFeedback.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/players/LocalPlayerController.h"
+#include "game/scenes/CountdownRing.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/ItemCellTemplate.h"
 #include "game/scenes/Ui.h"
@@ -153,13 +153,7 @@ engine::Template AuctionPopupTemplate(GameAssets& assets) {
         Ui::Picture(money, "Icon", "Icons/money", {22, 22}, {36, 36});
         Ink(money, "Caption", "YOUR MONEY", {112, 10}, {130, 18}, 14)->color = {120, 112, 132, 255};
         screen->moneyIndicator = Ink(money, "Text", "", {112, 32}, {130, 26}, 24);
-        engine::GameObject* countdown =
-            Ui::Picture(panel, "Countdown", "UI/timer_ring_back", {452, 118}, {64, 64})->gameObject();
-        Ui::Picture(countdown, "Clock", "Icons/clock", {32, 18}, {20, 20});
-        engine::Label* seconds = Ink(countdown, "Text", "", {32, 40}, {48, 26}, 22);
-        auto* timer = countdown->AddComponent<CountdownTimer>();
-        timer->timerText = seconds;
-        screen->countdownTimer = timer;
+        screen->countdownTimer = BuildCountdownRing(panel, {452, 118}, 64);
 
         // The lot, five cells in a row; which of them hold the hidden items changes every auction.
         const int hidden = assets.roomReference.ServerGameConfig.gameParameters.auctionHiddenItemsAmount;

@@ -9,6 +9,7 @@
 #include "engine/Label.h"
 #include "engine/LabelPulse.h"
 #include "engine/Resources.h"
+#include "game/auction/CountdownTimer.h"
 #include "game/destinations/ActionPopupsController.h"
 #include "game/destinations/ActionSelectionButton.h"
 #include "game/destinations/BuyerGroupMapIndicator.h"
@@ -17,6 +18,7 @@
 #include "game/destinations/LocationButton.h"
 #include "game/match/GameController.h"
 #include "game/match/LobbyLoader.h"
+#include "game/match/PhaseClock.h"
 #include "game/match/TurnDecisionTimer.h"
 #include "game/match/TurnIndicator.h"
 #include "game/players/LocalPlayerController.h"
@@ -174,10 +176,17 @@ void BuildTurnDisplay(engine::GameObject* canvas, GameAssets& assets) {
     fill->fillMethod = engine::FillMethod::Radial360;
     fill->fillOrigin = 2; // from the top, clockwise
     fill->fillAmount = 0.0f;
-    Ui::Picture(timer, "Clock", "Icons/clock", {28, 28}, {26, 26});
+    // The seconds left in the ring, red and pulsing in the last three.
+    engine::Label* seconds = Ui::Text(timer, "Seconds", "", {28, 29}, {44, 32}, 24, true);
+    seconds->shrinkToFit = true;
+    auto* countdown = seconds->gameObject()->AddComponent<CountdownTimer>();
+    countdown->timerText = seconds;
+    countdown->lastSecondsColour = Ui::LockColour;
+    seconds->gameObject()->SetActive(false);
     auto* decisionTimer = timer->AddComponent<TurnDecisionTimer>();
     decisionTimer->roomRef = &assets.roomReference;
     decisionTimer->timerImage = fill;
+    decisionTimer->countdown = countdown;
 
     engine::GameObject* hint = BuildDestinationHint(canvas);
     auto* selection = turnPanel->gameObject()->AddComponent<ActionSelectionButton>();
@@ -252,6 +261,7 @@ void BuildGameScene(GameAssets& assets) {
     background->raycastTarget = false;
     auto* animator = canvas->AddComponent<engine::Animator>();
     canvas->AddComponent<LobbyLoader>();
+    canvas->AddComponent<PhaseClock>()->roomReference = &assets.roomReference;
 
     auto* controller = canvas->AddComponent<GameController>();
     controller->roomRef = &assets.roomReference;

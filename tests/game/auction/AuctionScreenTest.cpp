@@ -215,7 +215,8 @@ TEST_F(AuctionTest, TheStartingBidAndTheSliderFollowTheMinimumTheStepAndTheMoney
             EXPECT_EQ(sliders->MaxBidText->text, c.maxText);
         }
         EXPECT_TRUE(engine::FindObjectOfType<LocalPlayerController>()->isInventoryLocked);
-        EXPECT_NEAR(screen->countdownTimer->RemainingTime(), 10.0f - 0.1f, 0.11f);
+        // The round began with the action phase, 1.1 s before the screen opened.
+        EXPECT_NEAR(screen->countdownTimer->RemainingTime(), 10.0f - 1.1f, 0.11f);
         sliders->PassButton->onClick.Invoke(); // pass works whatever the money
         EXPECT_EQ(room.SentNames().front(), "pass_auction");
         SceneManager::LoadScene("LobbyScene");
@@ -344,7 +345,8 @@ TEST_F(AuctionTest, ADrawBringsTheBidsBackWithTheNewMinimumOnlyForTheTiedBidders
         RunSeconds(0.2);
         EXPECT_EQ(Sliders()->gameObject()->activeSelf(), c.biddingAgain);
         EXPECT_EQ(Triggers(*screen).back(), "DrawAuction");
-        EXPECT_NEAR(screen->countdownTimer->RemainingTime(), 5.0f, 0.15f);
+        // The new round began with the draw, 2.1 s ago, while the bids were on screen.
+        EXPECT_NEAR(screen->countdownTimer->RemainingTime(), 5.0f - 2.1f, 0.15f);
         EXPECT_EQ(
             std::vector<const ItemCellButton*>(screen->auctionItems.begin(), screen->auctionItems.end()),
             order);

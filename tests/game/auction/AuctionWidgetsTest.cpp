@@ -75,7 +75,7 @@ TEST_F(AuctionGateTest, AnOpenAuctionStillNeedsTheGas) {
 
 class CountdownTimerTest : public GameTestEngine {};
 
-TEST_F(CountdownTimerTest, ShowsTheWholeSecondsLeftAndGoesOnBelowZero) {
+TEST_F(CountdownTimerTest, ShowsTheWholeSecondsLeftAndStopsAtZero) {
     engine::GameObject* object = engine::GameObject::Create("Timer");
     auto* text = object->AddComponent<engine::Label>();
     auto* timer = object->AddComponent<CountdownTimer>();
@@ -87,12 +87,11 @@ TEST_F(CountdownTimerTest, ShowsTheWholeSecondsLeftAndGoesOnBelowZero) {
         const char* shown;
     };
     const std::vector<Step> steps = {
-        {1, "29"},   // within the first frame
-        {285, "1"},  // 1.5 s left
-        {295, "0"},  // the last second
-        {305, "0"},  // half a second past zero: truncated toward zero
-        {315, "-1"}, // nobody stopped it
-        {400, "-10"},
+        {1, "29"},  // within the first frame
+        {285, "1"}, // 1.5 s left
+        {295, "0"}, // the last second
+        {305, "0"}, // past zero: it stays there
+        {400, "0"},
     };
     int run = 0;
     for (const Step& step : steps) {

@@ -218,10 +218,10 @@ TEST_F(ActionPhaseTest, TheDumpsterPopupOpensOneSecondIntoTheActionPhase) {
     EXPECT_EQ(popup->newItem->itemId, "robot");
     EXPECT_TRUE(popup->confirmButton->gameObject()->activeInHierarchy());
     EXPECT_TRUE(Local()->isInventoryLocked);
-    // 20000 ms of action time: 20 s, shown as whole seconds counting down.
-    EXPECT_NEAR(popup->timer->RemainingTime(), 20.0f - 0.1f, 0.11f);
+    // 20000 ms of action time from the phase's start, 1.1 s before the popup opened.
+    EXPECT_NEAR(popup->timer->RemainingTime(), 20.0f - 1.1f, 0.11f);
     RunSeconds(1.0);
-    EXPECT_EQ(popup->timer->timerText->text, "18");
+    EXPECT_EQ(popup->timer->timerText->text, "17");
     EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
 }
 
