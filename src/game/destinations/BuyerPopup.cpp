@@ -16,6 +16,7 @@
 #include "game/inventory/ItemCellsGroup.h"
 #include "game/match/PhaseClock.h"
 #include "game/players/LocalPlayerController.h"
+#include "game/profile/MoneyText.h"
 #include "game/profile/SoundReference.h"
 #include "game/protocol/CommandMessage.h"
 #include "game/protocol/GameRoom.h"
@@ -353,7 +354,7 @@ void BuyerPopup::UpdateSellButtonAndValue() {
         analyticsController->buyerTotalValueNoBoost = offer.PlainSum(items);
     }
     if (totalValueText != nullptr) {
-        totalValueText->text = fmt::format("${0}", _total);
+        totalValueText->text = MoneyText::Format(_total);
     }
     if (sellButton != nullptr) {
         sellButton->interactable = complete;

@@ -188,7 +188,7 @@ TEST_F(HudInventoryTest, CellsFilledUnderTheClosedDrawerKeepTheirOwnLook) {
     engine->RunFrames(1);
     ItemCellButton* cell = Local()->GetInventory()->Items[0];
     ASSERT_EQ(cell->itemId, "robot");
-    EXPECT_EQ(cell->valueIndicator->text, "$7.5");
+    EXPECT_EQ(cell->valueIndicator->text, "$7.50");
     EXPECT_EQ(Rgba(cell->valueIndicator->color), "45,42,62,255");
     EXPECT_LE(cell->itemNameIndicator->fontSize, 13.0f);
 }
