@@ -157,8 +157,9 @@ engine::Template AuctionPopupTemplate(GameAssets& assets) {
 
         // The lot, five cells in a row; which of them hold the hidden items changes every auction.
         const int hidden = assets.roomReference.ServerGameConfig.gameParameters.auctionHiddenItemsAmount;
-        Ink(panel, "LotCaption", hidden > 0 ? fmt::format("THE LOT  -  {0} ITEMS HIDDEN", hidden) : "THE LOT",
-            {260, 162}, {400, 24}, 17);
+        screen->lotCaption = Ink(panel, "LotCaption",
+                                 hidden > 0 ? fmt::format("THE LOT  -  {0} ITEMS HIDDEN", hidden) : "THE LOT",
+                                 {260, 162}, {400, 24}, 17);
         engine::GameObject* lot = Ui::Box(panel, "Lot", {260, 244}, {500, 124});
         for (int k = 0; k < LotCells; ++k) {
             screen->auctionItems.push_back(Cell(lot, fmt::format("Item{0}", k),
@@ -244,6 +245,13 @@ AuctionSliderGroup* BuildAuctionSliderGroup(engine::GameObject* canvas, LocalPla
     slider->targetGraphic = handle->GetComponent<engine::Image>();
     slider->SetWholeNumbers(true);
     group->BidSlider = slider;
+    // A lone bidder has no one to outbid: the minimum takes the lot, and the sheet says so.
+    engine::Label* alone =
+        Ink(object, "AloneText", "You are the only bidder: bid the minimum and the lot is yours", {270, 58},
+            {480, 56}, 20);
+    alone->wrap = true;
+    alone->gameObject()->SetActive(false);
+    group->AloneText = alone;
 
     engine::Button* pass = ArtButton(object, WidgetNames::AuctionPassButton, "red", {142, 130}, {200, 72});
     Ui::Text(pass->gameObject(), "Caption", "PASS", {100, 32}, {160, 48}, 28, true);
