@@ -158,6 +158,9 @@ void DiscardInterface::FillCells(std::vector<std::string> newItems) {
         engine::Log::Error("DiscardInterface: {0} older items and only {1} cells", olderItems.size(),
                            inventory->Items.size());
     }
+    // Every view opens in the marking state: the instruction shown, the confirm button not yet, whatever
+    // the last view was left as.
+    SetConfirmButtonState(false);
 }
 
 void DiscardInterface::SetupItemForDiscard(ItemCellButton* cell, const std::string& itemId) {
@@ -201,8 +204,8 @@ void DiscardInterface::SetConfirmButtonState(bool buttonEnabled) {
         confirmDiscardButton->gameObject()->SetActive(buttonEnabled);
     }
     for (ItemCellButton* cell : _allItemCells) {
-        if (buttonEnabled) {
-            cell->DeactivateDumpItemState();
+        if (buttonEnabled || !cell->active) {
+            cell->DeactivateDumpItemState(); // an empty place has nothing to throw away
         } else if (!cell->selected) {
             cell->ActivateDumpItemState();
         }
