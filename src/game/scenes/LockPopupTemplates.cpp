@@ -173,7 +173,7 @@ engine::Template BlockedPopupTemplate(GameAssets& assets) {
         InkText(panel, "Text", "A player who got here first locked this place. You lose this turn's action.",
                 {250, 298}, {440, 52}, 20, true);
         Ui::Picture(panel, "Chain", "Lock/chain", {250, 348}, {240, 40})->raycastTarget = false;
-        InkText(panel, "LockedCaption", "LOCKED THIS TURN", {250, 384}, {440, 26}, 18);
+        popup->lockedCaption = InkText(panel, "LockedCaption", "LOCKED THIS TURN", {250, 384}, {440, 26}, 18);
         for (int k = 0; k < 2; ++k) {
             popup->lockedPlayerCells.push_back(PlayerCard(
                 panel, fmt::format("Locked{0}", k), {250, 442.0f + 94.0f * static_cast<float>(k)}, assets));
