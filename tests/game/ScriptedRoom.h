@@ -129,6 +129,7 @@ public:
     void ClearSent() { _sent.clear(); }
     // One entry per Leave call: its consented flag.
     const std::vector<bool>& Leaves() const { return _leaves; }
+    void ClearLeaves() { _leaves.clear(); }
 
 private:
     // Runs `changes` as part of the current patch and sends it when no outer Patch is open.

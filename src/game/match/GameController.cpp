@@ -13,6 +13,7 @@
 #include "game/destinations/ActionPopupsController.h"
 #include "game/destinations/BuyerGroupMapIndicator.h"
 #include "game/destinations/SpecialistIndicator.h"
+#include "game/match/LobbyNotice.h"
 #include "game/players/EndGamePopup.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/profile/SoundReference.h"
@@ -262,6 +263,9 @@ engine::Coroutine GameController::FinishGame() {
     if (popup) {
         if (auto* endGame = popup->GetComponent<EndGamePopup>()) {
             co_await endGame->SetupWinner();
+            if (endGame->PlayAgain() && lobbyNotice != nullptr) {
+                lobbyNotice->playAgain = true;
+            }
         }
     }
     engine::Destroy(popup.Get());

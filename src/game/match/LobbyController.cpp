@@ -128,6 +128,15 @@ void LobbyController::TryAgain() {
 }
 
 void LobbyController::Update(float) {
+    if (notice != nullptr && notice->playAgain && _connected && !_connectionFailed &&
+        (networkHandler == nullptr || !networkHandler->InRoom()) &&
+        (nicknamePopup == nullptr || !nicknamePopup->activeSelf())) {
+        notice->playAgain = false;
+        engine::Log::Info("Lobby: another match, as the player asked");
+        SetActive(loadingPopup, false);
+        JoinRoom();
+        return;
+    }
     if (notice == nullptr || notice->message.empty() || !_connected || _connectionFailed ||
         (networkHandler != nullptr && networkHandler->InRoom())) {
         return;

@@ -18,6 +18,7 @@
 #include "game/destinations/LocationButton.h"
 #include "game/match/GameController.h"
 #include "game/match/LobbyLoader.h"
+#include "game/match/MatchRecap.h"
 #include "game/match/PhaseClock.h"
 #include "game/match/TurnDecisionTimer.h"
 #include "game/match/TurnIndicator.h"
@@ -262,6 +263,7 @@ void BuildGameScene(GameAssets& assets) {
     auto* animator = canvas->AddComponent<engine::Animator>();
     canvas->AddComponent<LobbyLoader>();
     canvas->AddComponent<PhaseClock>()->roomReference = &assets.roomReference;
+    canvas->AddComponent<MatchRecap>()->roomReference = &assets.roomReference;
 
     auto* controller = canvas->AddComponent<GameController>();
     controller->roomRef = &assets.roomReference;
@@ -271,6 +273,7 @@ void BuildGameScene(GameAssets& assets) {
     controller->matchmakingPopupTemplate = MatchmakingPopupTemplate(assets);
     controller->turnEndPopupTemplate = TurnEndPopupTemplate(assets);
     controller->endGamePopupTemplate = EndGamePopupTemplate(assets);
+    controller->lobbyNotice = &assets.lobbyNotice;
 
     canvas->AddComponent<GameEventListener>(&assets.enterLoadingState)->Response.AddListener([controller] {
         controller->onGameStateLoading();

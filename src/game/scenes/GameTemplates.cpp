@@ -1,6 +1,7 @@
 // GameTemplates: the matchmaking, turn end and end-of-match popups of the game scene, and the waiting
 // overlay over the map.
 #include "engine/Animator.h"
+#include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
@@ -10,6 +11,7 @@
 #include "game/match/WaitPlayersScreen.h"
 #include "game/match/WaitingPlayersStatus.h"
 #include "game/players/CarTurnRankingIndicator.h"
+#include "game/players/ConfettiRain.h"
 #include "game/players/EndGamePopup.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/players/PlayerInfoUIElement.h"
@@ -234,20 +236,42 @@ engine::Template EndGamePopupTemplate(GameAssets& assets) {
         engine::Label* hint = Ui::Text(&root, "Hint", "Touch the screen to go on", {270, 880}, {500, 40}, 22);
         hint->color = Ui::MutedTextColour;
 
-        // The winner's result screen, shown by the "Result" trigger: a screen of its own over the
+        // Every player's result screen, shown by the "Result" trigger: a screen of its own over the
         // ranking, which it replaces whole.
         engine::GameObject* result = Ui::Fill(&root, "ResultScreen");
         result->AddComponent<engine::Image>(Ui::BackdropColour)->raycastTarget = false;
         result->AddComponent<engine::CanvasGroup>();
-        // The confetti falls behind the trophy and the words.
-        Ui::Picture(result, "Rays", "Winner/rays", {270, 360}, {540, 540});
-        Ui::Picture(result, "Confetti", "Winner/confetti", {270, 480}, {540, 960});
-        Ui::Picture(result, "Trophy", "Winner/trophy", {270, 360}, {256, 256});
-        engine::Label* win = Ui::Text(result, "Text", "YOU WIN!", {270, 712}, {500, 90}, 64, true);
-        win->color = Ui::AccentColour;
-        engine::Label* resultHint =
-            Ui::Text(result, "Hint", "Touch the screen to go on", {270, 880}, {500, 40}, 22);
-        resultHint->color = Ui::MutedTextColour;
+        // The sole winner's celebration: confetti falling behind the trophy and the words.
+        engine::GameObject* celebration = Ui::Fill(result, "Celebration");
+        Ui::Picture(celebration, "Rays", "Winner/rays", {270, 330}, {540, 540});
+        auto* rain = celebration->AddComponent<ConfettiRain>();
+        rain->sheets = {
+            Ui::Picture(celebration, "Confetti", "Winner/confetti", {270, 480}, {540, 960})->gameObject(),
+            Ui::Picture(celebration, "ConfettiAbove", "Winner/confetti", {270, -480}, {540, 960})
+                ->gameObject()};
+        Ui::Picture(celebration, "Trophy", "Winner/trophy", {270, 330}, {256, 256});
+        popup->celebration = celebration;
+        // Everyone else: the place in a medal.
+        engine::Image* medal =
+            Ui::Picture(result, "PlaceBadge", "UI/timer_ring_back", {270, 330}, {220, 220});
+        Ui::Text(medal->gameObject(), "Text", "", {110, 114}, {170, 110}, 80, true)->color = {45, 42, 62,
+                                                                                              255};
+        popup->placeBadge = medal->gameObject();
+        engine::Label* title = Ui::Text(result, "Text", "", {270, 560}, {500, 80}, 56, true);
+        title->color = Ui::AccentColour;
+        title->shrinkToFit = true;
+        popup->resultTitle = title;
+        engine::Label* place = Ui::Text(result, "Place", "", {270, 628}, {500, 40}, 28, true);
+        place->shrinkToFit = true;
+        popup->resultPlace = place;
+        engine::Label* recap = Ui::Text(result, "Recap", "", {270, 676}, {500, 36}, 22);
+        recap->color = Ui::MutedTextColour;
+        recap->shrinkToFit = true;
+        popup->resultRecap = recap;
+        popup->playAgainButton =
+            Ui::ArtButton(result, WidgetNames::PlayAgainButton, "green", "PLAY AGAIN", {160, 800}, {250, 84});
+        popup->lobbyButton =
+            Ui::ArtButton(result, WidgetNames::ResultLobbyButton, "blue", "LOBBY", {400, 800}, {200, 84});
         result->SetActive(false);
     });
 }

@@ -5,6 +5,7 @@
 #include "GameTestEngine.h"
 #include "ScriptedRoom.h"
 #include "engine/Animator.h"
+#include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -338,53 +339,96 @@ protected:
     EndGamePopup* popup = nullptr;
 };
 
-TEST_F(EndOfMatchTest, TheWinnerSeesTheResultAfterTheFirstTouchAndLeavesAfterTheSecond) {
-    End(room.ClientId());
-    EXPECT_EQ(Rows(),
-              (std::vector<std::string>{"#1 B $1200 gas 10", "#2 C $1200 gas 10", "#3 A $800 gas 10"}));
-    RunSeconds(1.0);
-    engine::Input::InjectClick({270, 480});
-    RunSeconds(0.4);
-    EXPECT_FALSE(ResultShown());
-    RunSeconds(0.5);
-    EXPECT_TRUE(ResultShown());
-    RunSeconds(3.0); // the result screen waits for a touch
-    EXPECT_TRUE(room.Leaves().empty());
-    engine::Input::InjectClick({270, 480});
-    RunSeconds(0.3);
-    EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
-    EXPECT_EQ(lobbyLoads, 1);
+// Every player gets the result screen after the first touch on the ranking: the place (shared by
+// equal money, whatever `winner` the server named), the money, the celebration for a sole winner only,
+// and Play again beside Lobby.
+TEST_F(EndOfMatchTest, EveryPlayerSeesHowTheyPlacedAndChoosesTheNextStep) {
+    struct Case {
+        const char* what;
+        std::int32_t localMoney; // A has 800, C 1200
+        std::vector<std::string> rows;
+        const char* title;
+        const char* place;
+        bool celebration;
+        bool playAgain; // pressed; else Lobby
+    };
+    const std::vector<Case> cases = {
+        {"a tie at the top",
+         1200,
+         {"#1 B $1200 gas 10", "#1 C $1200 gas 10", "#3 A $800 gas 10"},
+         "IT'S A TIE!",
+         "1st (tied) of 3  -  $1200",
+         false,
+         false},
+        {"the sole winner",
+         1300,
+         {"#1 B $1300 gas 10", "#2 C $1200 gas 10", "#3 A $800 gas 10"},
+         "YOU WIN!",
+         "1st of 3  -  $1300",
+         true,
+         true},
+        {"second",
+         900,
+         {"#1 C $1200 gas 10", "#2 B $900 gas 10", "#3 A $800 gas 10"},
+         "2ND PLACE",
+         "2nd of 3  -  $900",
+         false,
+         false},
+    };
+    int lobbies = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (lobbies > 0) {
+            SetUp();
+        }
+        room.SetPlayerField("local", "money", c.localMoney);
+        End(room.ClientId()); // the server's `winner` does not decide a tie
+        EXPECT_EQ(Rows(), c.rows);
+        RunSeconds(1.0);
+        engine::Input::InjectClick({270, 480});
+        RunSeconds(0.4);
+        EXPECT_FALSE(ResultShown());
+        RunSeconds(0.5);
+        ASSERT_TRUE(ResultShown());
+        EXPECT_EQ(popup->resultTitle->text, c.title);
+        EXPECT_EQ(popup->resultPlace->text, c.place);
+        EXPECT_EQ(popup->celebration->activeSelf(), c.celebration);
+        EXPECT_EQ(popup->placeBadge->activeSelf(), !c.celebration);
+        engine::Input::InjectClick({270, 480}); // a touch beside the buttons chooses nothing
+        RunSeconds(3.0);
+        EXPECT_TRUE(room.Leaves().empty());
+        (c.playAgain ? popup->playAgainButton : popup->lobbyButton)->onClick.Invoke();
+        RunSeconds(0.3);
+        EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
+        EXPECT_EQ(lobbyLoads, ++lobbies);
+        EXPECT_EQ(assets.lobbyNotice.playAgain, c.playAgain);
+        assets.lobbyNotice.playAgain = false;
+        room.ClearLeaves();
+        room.Patch([&] {
+            for (const char* id : {"a", "local", "c"}) {
+                room.RemovePlayer(id);
+            }
+            room.Set("game.gameStatus", "PLAYING");
+        });
+    }
 }
 
-TEST_F(EndOfMatchTest, APlayerWhoDidNotWinLeavesHalfASecondAfterTheTouchWithNoResult) {
-    End("client-c"); // C ties with the local player for money; only `winner` decides
-    EXPECT_EQ(Rows(),
-              (std::vector<std::string>{"#1 B $1200 gas 10", "#2 C $1200 gas 10", "#3 A $800 gas 10"}));
-    RunSeconds(2.0);
-    EXPECT_TRUE(room.Leaves().empty());
-    engine::Input::InjectClick({270, 480});
-    RunSeconds(0.4);
-    EXPECT_TRUE(room.Leaves().empty());
-    EXPECT_FALSE(ResultShown());
-    EXPECT_EQ(popup->gameObject()->GetComponent<engine::Animator>()->triggerHistory(),
-              std::vector<std::string>{"Show"});
-    RunSeconds(0.3);
-    EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
-    EXPECT_EQ(lobbyLoads, 1);
-}
-
-TEST_F(EndOfMatchTest, AFingerHeldFromBeforePassesBothTouchWaitsOfTheWinner) {
+TEST_F(EndOfMatchTest, AFingerHeldFromBeforeReachesTheResultAtOnceWhichWaitsForAButton) {
     Touch(true);
     End(room.ClientId());
     RunSeconds(1.3);
-    EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
+    EXPECT_TRUE(ResultShown());
+    EXPECT_TRUE(room.Leaves().empty());
     Touch(false);
+    popup->lobbyButton->onClick.Invoke();
+    RunSeconds(0.2);
+    EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
 }
 
 TEST_F(EndOfMatchTest, RowsPastThePlayersStayHidden) {
     room.RemovePlayer("a");
     End("client-c");
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"#1 B $1200 gas 10", "#2 C $1200 gas 10", "hidden"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"#1 B $1200 gas 10", "#1 C $1200 gas 10", "hidden"}));
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 // ranking and the winner's screen. Each is checked for text that overlaps other text, and saved as a
 // PNG (540 x 960) into KORVADEL_SCREENS_DIR, or the build's screens/ folder, for a person to look at.
 #include "ScriptedRoom.h"
+#include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Label.h"
 #include "engine/SceneManager.h"
 #include "game/match/GameController.h"
+#include "game/players/EndGamePopup.h"
 #include "game/protocol/ListenerErrorLog.h"
 #include "game/protocol/SceneController.h"
 #include "game/scenes/GameAssets.h"
@@ -220,6 +222,80 @@ TEST_F(GameScreensTest, EveryScreenOfTheMatchDrawsWithNoTextOverText) {
     EXPECT_EQ(screen.h, 960.0f);
     EXPECT_EQ(OverlappingTexts(*result), std::vector<std::string>{});
     Save("winner");
+}
+
+// Every player's result screen at the end: the sole winner's with its confetti falling (two frames
+// apart it has moved), a loss and a three-way tie, each with the place, the money and the recap.
+TEST_F(GameScreensTest, TheResultScreenDrawsForAWinALossAndATie) {
+    struct Case {
+        const char* name;
+        std::int32_t money[3]; // p1 (the local player), p2, p3
+        const char* title;
+        const char* recap;
+    };
+    const std::vector<Case> cases = {
+        {"result_win", {1400, 1250, 1000}, "YOU WIN!", "Best sale $210  -  no lot won"},
+        {"result_loss", {1000, 1400, 1250}, "3RD PLACE", "Best sale $210  -  no lot won"},
+        {"result_tie", {1000, 1000, 1000}, "IT'S A TIE!", "Best sale $210  -  no lot won"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 790, .gas = 10, .avatar = 2});
+        room.AddPlayer(
+            {.id = "p2", .name = "Bo", .clientId = "client-2", .money = c.money[1], .gas = 10, .avatar = 4});
+        room.AddPlayer({.id = "p3",
+                        .name = "Cy",
+                        .clientId = "client-3",
+                        .money = c.money[2],
+                        .gas = 10,
+                        .avatar = 1,
+                        .isBot = true});
+        SceneManager::LoadScene("GameScene");
+        RunSeconds(0.5);
+        assets.enterLoadingState.Raise();
+        assets.enterPlayingState.Raise();
+        RunSeconds(1.5);
+        // One sale at the buyers in the match: 790 to 1000.
+        room.Patch([&] {
+            room.Set("matchState.turnNumber", 10);
+            room.Set("matchState.turnState", "ACTION");
+            room.SetPlayerField("p1", "action", "BUYER");
+        });
+        room.SetPlayerField("p1", "money", 1000);
+        room.Set("matchState.turnState", "TURN_END");
+        room.SetPlayerField("p1", "money", c.money[0]); // not at the buyers: no sale
+        room.Patch([&] {
+            room.Set("game.winner", room.ClientId());
+            room.Set("game.gameStatus", "ENDED");
+        });
+        RunSeconds(0.8);
+        eng->RunFrames(1);
+        engine::Input::InjectClick({270, 200});
+        RunSeconds(1.2);
+        engine::GameObject* result = Active("ResultScreen");
+        ASSERT_NE(result, nullptr);
+        auto* popup = engine::FindObjectOfType<EndGamePopup>();
+        EXPECT_EQ(popup->resultTitle->text, c.title);
+        EXPECT_EQ(popup->resultRecap->text, c.recap);
+        EXPECT_EQ(OverlappingTexts(*result), std::vector<std::string>{});
+        Save(c.name);
+        if (std::string(c.name) == "result_win") {
+            engine::GameObject* confetti = result->Find("Celebration/Confetti");
+            ASSERT_NE(confetti, nullptr);
+            const engine::Vec2 before = confetti->transform.anchoredPosition;
+            eng->RunFrames(1);
+            EXPECT_NE(confetti->transform.anchoredPosition.y, before.y);
+        }
+        popup->lobbyButton->onClick.Invoke();
+        RunSeconds(0.5);
+        room.Patch([&] {
+            for (const char* id : {"p1", "p2", "p3"}) {
+                room.RemovePlayer(id);
+            }
+            room.Set("game.gameStatus", "PLAYING");
+        });
+    }
 }
 
 // The dumpster popup and the discard view it hands over to, played with clicks at the widgets' centres
