@@ -64,10 +64,11 @@ engine::Label* LeftText(engine::GameObject* parent, const std::string& name, eng
 }
 
 // A screen title on the ribbon art.
-void Title(engine::GameObject* parent, const std::string& text, float y) {
+engine::Label* Title(engine::GameObject* parent, const std::string& text, float y) {
     Ui::Picture(parent, "Ribbon", "UI/ribbon", {270, y}, {420, 90});
     engine::Label* title = Ui::Text(parent, "Title", text, {270, y - 6}, {300, 56}, 30, true);
     title->shrinkToFit = true;
+    return title;
 }
 
 // The lock-token badge of a row, hidden until a player with a token fills it.
@@ -152,8 +153,9 @@ CarTurnRankingIndicator* RankingCell(engine::GameObject* parent, const std::stri
 engine::Template MatchmakingPopupTemplate(GameAssets& assets) {
     return engine::Template(WidgetNames::MatchmakingPopup, [&assets](engine::GameObject& root) {
         PopupRoot(root);
-        Title(&root, "Waiting for players", 170);
+        engine::Label* title = Title(&root, "Waiting for players", 170);
         auto* popup = root.AddComponent<Networking::MatchmakingPopup>();
+        popup->titleText = title;
         popup->roomReference = &assets.roomReference;
         popup->enterPlayingEvent = &assets.enterPlayingState;
         popup->soundReference = &assets.soundReference;
@@ -163,6 +165,7 @@ engine::Template MatchmakingPopupTemplate(GameAssets& assets) {
         engine::Label* hint =
             Ui::Text(&root, "Hint", "The match starts once every seat is taken", {270, 650}, {480, 40}, 20);
         hint->color = Ui::MutedTextColour;
+        popup->hintText = hint;
     });
 }
 
@@ -289,9 +292,11 @@ void BuildWaitPlayersScreen(engine::GameObject* canvas, GameAssets& assets) {
     engine::GameObject* card =
         Ui::Panel(overlay, "Card", {270, 470}, {440, 250}, Ui::PanelColour)->gameObject();
     card->GetComponent<engine::Image>()->raycastTarget = false;
-    Ui::Text(card, "Title", "Waiting for the other players", {220, 36}, {400, 40}, 24, true)->shrinkToFit =
-        true;
+    engine::Label* title =
+        Ui::Text(card, "Title", "Waiting for the other players", {220, 36}, {400, 40}, 24, true);
+    title->shrinkToFit = true;
     auto* status = overlay->AddComponent<WaitingPlayersStatus>();
+    status->title = title;
     status->roomReference = &assets.roomReference;
     status->actingColour = Ui::AccentColour;
     status->doneColour = Ui::MutedTextColour;

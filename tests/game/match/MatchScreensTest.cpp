@@ -68,7 +68,8 @@ protected:
         if (row->filledSeat != nullptr && !row->filledSeat->activeSelf()) {
             return "hidden";
         }
-        return fmt::format("{0} {1} ${2} gas {3}{4}", row->positionIndicator->text, row->text->text,
+        const std::string& place = row->positionIndicator->text; // none in the matchmaking popup
+        return fmt::format("{0}{1} ${2} gas {3}{4}", place.empty() ? "" : place + " ", row->text->text,
                            row->playerMoney->text, row->fuelText->text,
                            row->lockTokenIndicator->activeSelf() ? " LOCK" : "");
     }
@@ -108,22 +109,28 @@ TEST_F(MatchScreensTest, MatchmakingRowsFillAsPlayersArriveOneByOne) {
     Player("local", "Ana");
     LoadScene();
     ASSERT_NE(Matchmaking(), nullptr);
-    EXPECT_EQ(MatchmakingRows(), (std::vector<std::string>{"#1 Ana $1000 gas 10", "waiting", "waiting"}));
+    EXPECT_EQ(MatchmakingRows(), (std::vector<std::string>{"Ana $1000 gas 10", "waiting", "waiting"}));
     EXPECT_EQ(MatchmakingTriggers(), std::vector<std::string>{"Show"});
 
+    EXPECT_EQ(Matchmaking()->titleText->text, "Waiting for players");
+    EXPECT_EQ(Matchmaking()->hintText->text, "2 more seats to fill, then the match starts");
     Player("b", "Bo", 1000, 1);
+    EXPECT_EQ(Matchmaking()->hintText->text, "One more seat to fill, then the match starts");
     EXPECT_EQ(MatchmakingRows(),
-              (std::vector<std::string>{"#1 Ana $1000 gas 10", "#1 Bo $1000 gas 10 LOCK", "waiting"}));
+              (std::vector<std::string>{"Ana $1000 gas 10", "Bo $1000 gas 10 LOCK", "waiting"}));
     EXPECT_TRUE(log.Contains("Connected Players: %2"));
     Player("c", "Cy");
-    EXPECT_EQ(MatchmakingRows(), (std::vector<std::string>{"#1 Ana $1000 gas 10", "#1 Bo $1000 gas 10 LOCK",
-                                                           "#1 Cy $1000 gas 10"}));
+    EXPECT_EQ(MatchmakingRows(),
+              (std::vector<std::string>{"Ana $1000 gas 10", "Bo $1000 gas 10 LOCK", "Cy $1000 gas 10"}));
     EXPECT_EQ(MatchmakingTriggers(), (std::vector<std::string>{"Show", "SecondPlayer", "ThirdPlayer"}));
+    // Full: the popup no longer says it waits for the seats to fill.
+    EXPECT_EQ(Matchmaking()->titleText->text, "Every seat is taken");
+    EXPECT_EQ(Matchmaking()->hintText->text, "The match is about to start");
 
     // A fourth player has no row: only the log tells.
     Player("d", "Di");
     EXPECT_TRUE(log.Contains("Connected Players: %4"));
-    EXPECT_EQ(MatchmakingRows()[2], "#1 Cy $1000 gas 10");
+    EXPECT_EQ(MatchmakingRows()[2], "Cy $1000 gas 10");
     EXPECT_EQ(MatchmakingTriggers().size(), 3u);
 
     // Playing: "Exit", and the popup is gone destroyDelay later.
@@ -140,7 +147,7 @@ TEST_F(MatchScreensTest, MatchmakingRowsForTwoArrivingInOnePatchAndForTheThirdTo
         std::function<void()> after;  // what arrives then
         std::vector<std::string> rows;
     };
-    const std::vector<std::string> full{"#1 Ana $1000 gas 10", "#1 Bo $1000 gas 10", "#1 Cy $1000 gas 10"};
+    const std::vector<std::string> full{"Ana $1000 gas 10", "Bo $1000 gas 10", "Cy $1000 gas 10"};
     const std::vector<Case> cases = {
         {"two in one patch", [&] { Player("local", "Ana"); },
          [&] {
@@ -186,10 +193,10 @@ TEST_F(MatchScreensTest, APlayerLeavingTheMatchmakingFreesTheLastSeat) {
     LoadScene();
     room.RemovePlayer("b");
     EXPECT_EQ(MatchmakingRows(),
-              (std::vector<std::string>{"#1 Ana $1000 gas 10", "#1 Cy $1000 gas 10", "waiting"}));
+              (std::vector<std::string>{"Ana $1000 gas 10", "Cy $1000 gas 10", "waiting"}));
     Player("d", "Di");
     EXPECT_EQ(MatchmakingRows(),
-              (std::vector<std::string>{"#1 Ana $1000 gas 10", "#1 Cy $1000 gas 10", "#1 Di $1000 gas 10"}));
+              (std::vector<std::string>{"Ana $1000 gas 10", "Cy $1000 gas 10", "Di $1000 gas 10"}));
 }
 
 class WaitingScreenTest : public MatchScreensTest {
@@ -217,7 +224,8 @@ protected:
             all += (all.empty() ? "" : ", ") + row->Find("Name")->GetComponent<engine::Label>()->text + " " +
                    row->Find("Status")->GetComponent<engine::Label>()->text;
         }
-        return all;
+        return screen->waitForPlayersScreen->Find("Card/Title")->GetComponent<engine::Label>()->text + ": " +
+               all;
     }
 
     GameController* controller = nullptr;
@@ -247,14 +255,17 @@ TEST_F(WaitingScreenTest, FollowsTheFourTurnEventsAndShowsWhoIsStillActing) {
              controller->GoToAction("DUMPSTER");
              room.SetPlayerField("local", "action", "DUMPSTER");
          },
-         true, "Bo CHOOSING, Ana (you) READY, Cy CHOOSING"},
+         true, "Waiting for the other players: Bo CHOOSING, Ana (you) READY, Cy CHOOSING"},
         {"another chose", [&] { room.SetPlayerField("c", "action", "BUYER"); }, true,
-         "Bo CHOOSING, Ana (you) READY, Cy READY"},
+         "Waiting for the other players: Bo CHOOSING, Ana (you) READY, Cy READY"},
+        // Nobody left to wait for until the server moves the turn on.
+        {"all chose", [&] { room.SetPlayerField("b", "action", "BUYER"); }, true,
+         "Everyone is ready: Bo READY, Ana (you) READY, Cy READY"},
         {"go to action", [&] { room.Set("matchState.turnState", "ACTION"); }, false, ""},
         {"finished", [&] { room.SetPlayerField("local", "actionEnded", true); }, true,
-         "Bo ACTING, Ana (you) DONE, Cy ACTING"},
+         "Waiting for the other players: Bo ACTING, Ana (you) DONE, Cy ACTING"},
         {"another finished", [&] { room.SetPlayerField("b", "actionEnded", true); }, true,
-         "Bo DONE, Ana (you) DONE, Cy ACTING"},
+         "Waiting for the other players: Bo DONE, Ana (you) DONE, Cy ACTING"},
         {"next decision", [&] { room.Set("matchState.turnState", "DECISION"); }, false, ""},
     };
     for (const Step& step : steps) {
