@@ -23,6 +23,7 @@
 #include "game/match/TurnDecisionTimer.h"
 #include "game/match/TurnIndicator.h"
 #include "game/players/LocalPlayerController.h"
+#include "game/players/TurnDoings.h"
 #include "game/protocol/GameEventListener.h"
 #include "game/scenes/ActionPopupTemplates.h"
 #include "game/scenes/AuctionGate.h"
@@ -264,6 +265,7 @@ void BuildGameScene(GameAssets& assets) {
     canvas->AddComponent<LobbyLoader>();
     canvas->AddComponent<PhaseClock>()->roomReference = &assets.roomReference;
     canvas->AddComponent<MatchRecap>()->roomReference = &assets.roomReference;
+    canvas->AddComponent<TurnDoings>()->roomReference = &assets.roomReference;
 
     auto* controller = canvas->AddComponent<GameController>();
     controller->roomRef = &assets.roomReference;

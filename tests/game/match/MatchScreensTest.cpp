@@ -315,8 +315,72 @@ TEST_F(MatchScreensTest, TheTurnEndSummaryRanksThePlayersWithTiesInMapOrder) {
                                     cell->lastLocalization->text, cell->playerMoney->text,
                                     cell->playerHasBlock->activeSelf() ? " LOCK" : ""));
     }
-    EXPECT_EQ(cells, (std::vector<std::string>{"#1 B DUMPSTER $900 LOCK", "#2 C  $900", "#3 A EXPERT $500"}));
+    EXPECT_EQ(cells,
+              (std::vector<std::string>{"#1 B DUMPSTER $900 LOCK", "#2 C  $900", "#3 A SPECIALIST $500"}));
     EXPECT_EQ(ranking->gameObject()->GetComponent<engine::Animator>(), nullptr);
+}
+
+// The summary says what each player did in the turn that ended, not the last place it went to: a sale
+// with its amount, a visit to the buyers that sold nothing, a locked player, an idle one.
+TEST_F(MatchScreensTest, TheTurnEndSummarySaysWhatEachPlayerDidInTheTurn) {
+    struct Case {
+        const char* what;
+        bool localLocked; // at the buyers
+        std::vector<std::string> cells;
+    };
+    const std::vector<Case> cases = {
+        {"a sale, no sale, idle", false, {"B NO SALE", "A SOLD $210", "C STAYED OUT"}},
+        {"a sale, locked out, idle", true, {"B LOCKED OUT", "A SOLD $210", "C STAYED OUT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player("a", "A", 500);
+        Player("local", "B", 900, 2);
+        Player("c", "C", 700);
+        LoadScene();
+        assets.enterLoadingState.Raise();
+        room.Patch([&] {
+            for (const char* id : {"a", "local", "c"}) {
+                room.SetPlayerField(id, "lastPlace", "SPECIALIST"); // from an earlier turn
+            }
+            room.Set("matchState.turnNumber", 1);
+            room.Set("matchState.turnState", "DECISION");
+        });
+        RunSeconds(0.5);
+        room.Patch([&] {
+            room.SetPlayerField("a", "action", "BUYER");
+            room.SetPlayerField("local", "action", "BUYER");
+            room.SetPlayerField("local", "locked", c.localLocked);
+        });
+        room.Set("matchState.turnState", "ACTION");
+        RunSeconds(0.5);
+        // The next turn's first frame clears the actions and still carries A's sale.
+        room.Patch([&] {
+            room.SetPlayerField("a", "money", 710);
+            for (const char* id : {"a", "local"}) {
+                room.SetPlayerField(id, "action", "");
+                room.SetPlayerField(id, "lastPlace", "BUYER");
+            }
+            room.SetPlayerField("local", "locked", false);
+            room.Set("matchState.turnNumber", 2);
+            room.Set("matchState.turnState", "DECISION");
+        });
+        RunSeconds(0.5);
+        auto* ranking = engine::FindObjectOfType<TurnRankingController>();
+        ASSERT_NE(ranking, nullptr);
+        std::vector<std::string> cells;
+        for (const CarTurnRankingIndicator* cell : ranking->ListCarTurnRankingIndicator) {
+            cells.push_back(cell->playerName->text + " " + cell->lastLocalization->text);
+        }
+        EXPECT_EQ(cells, c.cells);
+        SceneManager::LoadScene("LobbyScene");
+        engine->RunFrames(2);
+        room.Patch([&] {
+            for (const char* id : {"a", "local", "c"}) {
+                room.RemovePlayer(id);
+            }
+        });
+    }
 }
 
 class EndOfMatchTest : public MatchScreensTest {
