@@ -116,7 +116,7 @@ void LobbyController::ConnectionFailed(const Scripts::NotificationSystem::Networ
     engine::Log::Error("Connection to {0} failed: {1}", endPoint, detail);
     if (connectionErrorText != nullptr) {
         connectionErrorText->text =
-            ConnectionProblem::Describe(ConnectionProblem::AddressOf(endPoint), detail, wasConnected);
+            ConnectionProblem::Describe(detail, wasConnected); // the address and detail: logged above
     }
     SetActive(loadingPopup, false);
     SetActive(lobbyUi, false);

@@ -47,7 +47,7 @@ void PopupRoot(engine::GameObject& root) {
                                    .Show("ResultScreen")
                                    .Fade("ResultScreen", 1.0f, 0.3f, 0.0f)
                                    .Join()
-                                   .ScalePop("ResultScreen/Trophy", 1.15f, 0.5f))
+                                   .ScalePop("ResultScreen/Title", 1.15f, 0.5f))
             .Trigger("SecondPlayer", engine::AnimationClip().ScalePop("FirstOpponentRow", 1.06f, 0.3f))
             .Trigger("ThirdPlayer", engine::AnimationClip().ScalePop("SecondOpponentRow", 1.06f, 0.3f));
         return c;
@@ -260,7 +260,7 @@ engine::Template EndGamePopupTemplate(GameAssets& assets) {
         Ui::Text(medal->gameObject(), "Text", "", {110, 114}, {170, 110}, 80, true)->color = {45, 42, 62,
                                                                                               255};
         popup->placeBadge = medal->gameObject();
-        engine::Label* title = Ui::Text(result, "Text", "", {270, 560}, {500, 80}, 56, true);
+        engine::Label* title = Ui::Text(result, "Title", "", {270, 560}, {500, 80}, 56, true);
         title->color = Ui::AccentColour;
         title->shrinkToFit = true;
         popup->resultTitle = title;

@@ -477,6 +477,7 @@ TEST_F(EndOfMatchTest, EveryPlayerSeesHowTheyPlacedAndChoosesTheNextStep) {
         EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
         EXPECT_EQ(lobbyLoads, ++lobbies);
         EXPECT_EQ(assets.lobbyNotice.playAgain, c.playAgain);
+        EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
         assets.lobbyNotice.playAgain = false;
         room.ClearLeaves();
         room.Patch([&] {
