@@ -137,6 +137,10 @@ bool AutoplayDriver::Act() {
         ClickAt(*join->gameObject());
         return true;
     }
+    // A hint reads like any bubble: GOT IT, as a person would, before the screen under it.
+    if (Press(WidgetNames::HintGotItButton)) {
+        return true;
+    }
     if (ChooseDestination()) {
         return true;
     }

@@ -17,6 +17,7 @@
 #include "game/destinations/BuyerMapIndicatorCategoryBadge.h"
 #include "game/destinations/LocationButton.h"
 #include "game/match/GameController.h"
+#include "game/match/HintBook.h"
 #include "game/match/LobbyLoader.h"
 #include "game/match/MatchRecap.h"
 #include "game/match/PhaseClock.h"
@@ -248,6 +249,28 @@ void BuildFigures(engine::GameObject* canvas, GameAssets& assets, GameController
     BuildInventoryDrawer(controller->localPlayer, assets);
 }
 
+// The first match's hints: a frame around the widget concerned and a bubble beside it.
+void BuildHints(engine::GameObject* canvas, GameAssets& assets) {
+    engine::GameObject* layer = Ui::Fill(canvas, "HintLayer");
+    auto* book = layer->AddComponent<HintBook>();
+    book->roomReference = &assets.roomReference;
+    engine::Image* frame = Ui::Picture(layer, "HintFrame", "Cells/cell_markable", {270, 480}, {120, 150});
+    frame->raycastTarget = false;
+    book->frame = frame->gameObject();
+    engine::Image* bubble =
+        Ui::Panel(layer, WidgetNames::HintBubble, {270, 480}, {500, 156}, Ui::PopupCardColour);
+    bubble->raycastTarget = true; // what lies under the bubble is not pressed through it
+    engine::Label* text = Ui::Text(bubble->gameObject(), "Text", "", {250, 48}, {460, 76}, 21, true);
+    text->wrap = true;
+    text->shrinkToFit = true;
+    book->text = text;
+    book->bubble = bubble->gameObject();
+    book->skipButton = Ui::ArtButton(bubble->gameObject(), WidgetNames::HintSkipButton, "blue", "SKIP HINTS",
+                                     {130, 118}, {200, 56});
+    book->gotItButton = Ui::ArtButton(bubble->gameObject(), WidgetNames::HintGotItButton, "green", "GOT IT",
+                                      {370, 118}, {200, 56});
+}
+
 // The gear in the top right corner, under `buttonLayer` (over the map, under the action popups, whose
 // backdrop dims it and takes its presses), and the settings popup it opens, over everything.
 void BuildMapSettings(engine::GameObject* canvas, engine::GameObject* buttonLayer, GameAssets& assets) {
@@ -312,6 +335,7 @@ void BuildGameScene(GameAssets& assets) {
     controller->blockGroup = blockGroup;
     BuildLockRound(blockGroup, assets);
 
+    BuildHints(canvas, assets); // over the popups, under the settings
     BuildMapSettings(canvas, settingsButtonLayer, assets);
     BuildReplayOverlay(assets); // after the canvas: over the scene and every popup created under it
 }

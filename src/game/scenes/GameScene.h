@@ -33,6 +33,7 @@ struct GameAssets;
 //     DiscardInterface/DiscardView        the discard view (ActionPopupTemplates.h)
 //     BlockGroup                          inactive until the match is loaded; LockPopupsController,
 //                                         the lock offers are made under it (LockPopupTemplates.h)
+//     HintLayer                           HintBook: the first match's hints, a frame and a bubble
 void BuildGameScene(GameAssets& assets);
 
 // The popup templates the game controller instantiates under the canvas.

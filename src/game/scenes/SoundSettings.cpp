@@ -9,6 +9,7 @@
 #include "engine/Popup.h"
 #include "engine/Resources.h"
 #include "engine/Toggle.h"
+#include "game/match/HintBook.h"
 #include "game/profile/PopupSettings.h"
 #include "game/profile/SoundPlayer.h"
 #include "game/scenes/GameAssets.h"
@@ -56,7 +57,7 @@ engine::Toggle* ToggleRow(engine::GameObject* panel, const std::string& toggleNa
 engine::GameObject* BuildSettingsPopup(engine::GameObject* canvas, GameAssets& assets) {
     engine::GameObject* root = Ui::PopupRoot(canvas, WidgetNames::SettingsPopup);
     engine::GameObject* panel =
-        Ui::Panel(root, "Panel", {270, 480}, {460, 440}, Ui::PopupCardColour)->gameObject();
+        Ui::Panel(root, "Panel", {270, 480}, {460, 520}, Ui::PopupCardColour)->gameObject();
     Ui::Text(panel, "Title", "Settings", {230, 52}, {300, 50}, 32, true);
     engine::Image* close =
         Ui::Picture(panel, WidgetNames::SettingsCloseButton, "UI/button_round_close", {412, 48}, {56, 56});
@@ -74,8 +75,13 @@ engine::GameObject* BuildSettingsPopup(engine::GameObject* canvas, GameAssets& a
     popup->soundToggle->onValueChanged.AddListener([popup](bool state) { popup->OnSoundToggle(state); });
     popup->musicToggle->onValueChanged.AddListener([popup](bool state) { popup->OnMusicToggle(state); });
 
+    // The first match's hints, once more from the next screen that has one.
+    engine::Button* hints = Ui::MakeButton(
+        panel, WidgetNames::ShowHintsButton, "SHOW HINTS AGAIN", {230, 374}, {320, 56},
+        [] { HintBook::ShowAgain(); }, 22);
+    hints->onClick.AddListener([fade] { fade->Close(); });
     engine::Button* ok =
-        Ui::MakeButton(panel, "SettingsOkButton", "OK", {230, 375}, {200, 64}, [fade] { fade->Close(); });
+        Ui::MakeButton(panel, "SettingsOkButton", "OK", {230, 458}, {200, 64}, [fade] { fade->Close(); });
     Ui::PopupKeys(*root, ok, closeButton);
     root->SetActive(false);
     return root;

@@ -46,6 +46,8 @@ TEST_F(AuctionGateTest, TheAuctionOpensOnlyOnAuctionTurnsAndWithMoney) {
         Decide(c.turn);
         EXPECT_EQ(place->additionalCondition, c.open);
         EXPECT_EQ(place->notEnoighGasFeedback->text, c.feedback);
+        // The map marks the auction turns, money or not.
+        EXPECT_EQ(place->gameObject()->Find("AuctionToday")->activeSelf(), c.turn == 3 || c.turn == 6);
         place->actionButton->onClick.Invoke();
         if (c.open) {
             EXPECT_EQ(room.SentNames(), std::vector<std::string>{"AUCTION"});

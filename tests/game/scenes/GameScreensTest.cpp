@@ -9,8 +9,11 @@
 #include "engine/Input.h"
 #include "engine/Label.h"
 #include "engine/SceneManager.h"
+#include "engine/StoredSettings.h"
 #include "game/match/GameController.h"
+#include "game/match/HintBook.h"
 #include "game/players/EndGamePopup.h"
+#include "game/profile/SettingsKeys.h"
 #include "game/protocol/ListenerErrorLog.h"
 #include "game/protocol/SceneController.h"
 #include "game/scenes/GameAssets.h"
@@ -51,6 +54,8 @@ protected:
         config.settingsDir = settingsDir.string();
         config.seed = 1;
         eng = std::make_unique<engine::Engine>(config);
+        // The first match's hints come up over these screens only where a test asks for them.
+        engine::StoredSettings::SetInt(SettingsKeys::HintsOff, 1);
         Scripts::Networking::ListenerErrorLog::Install();
         assets.roomReference.room = &room;
         assets.roomReference.ServerGameConfig.gameParameters.finalTurn = 10;
@@ -296,6 +301,64 @@ TEST_F(GameScreensTest, TheResultScreenDrawsForAWinALossAndATie) {
             room.Set("game.gameStatus", "PLAYING");
         });
     }
+}
+
+// The first match's hints: the map's on the first decision, the dumpster's once its popup is up, each
+// beside its widget and not over it, GOT IT and SKIP HINTS remembered in the settings, and shown again
+// after the settings' SHOW HINTS AGAIN.
+TEST_F(GameScreensTest, HintsPointAtTheirWidgetAndAreRemembered) {
+    engine::StoredSettings::SetInt(SettingsKeys::HintsOff, 0);
+    room.AddPlayer({.id = "p1",
+                    .name = "Ana",
+                    .clientId = room.ClientId(),
+                    .money = 1000,
+                    .gas = 10,
+                    .items = {{"vase", 1}},
+                    .avatar = 2});
+    room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10, .avatar = 4});
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(1.0);
+    auto* book = engine::FindObjectOfType<HintBook>();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->Showing(), "MAP");
+    engine::GameObject* bubble = Active(WidgetNames::HintBubble);
+    ASSERT_NE(bubble, nullptr);
+    const engine::Rect place = Active("Place_DUMPSTER")->WorldRect();
+    EXPECT_FALSE(Overlap(bubble->WorldRect(), place)); // the place can still be pressed
+    EXPECT_EQ(OverlappingTexts(*bubble), std::vector<std::string>{});
+    Save("hint_map");
+    const engine::Rect got = Active(WidgetNames::HintGotItButton)->WorldRect();
+    engine::Input::InjectClick({got.x + got.w / 2, got.y + got.h / 2});
+    RunSeconds(0.5);
+    EXPECT_EQ(book->Showing(), "");
+    EXPECT_TRUE(HintBook::Seen("MAP"));
+
+    // The dumpster's popup: its own hint, pointing at COLLECT.
+    room.Patch([&] {
+        room.SetPlayerField("p1", "action", "DUMPSTER");
+        room.SetMapEntry("players.p1.items", "robot", 1);
+        room.SetPlayerField("p1", "lastDumpsterItem", "robot");
+    });
+    room.Set("matchState.turnState", "ACTION");
+    RunSeconds(1.6);
+    EXPECT_EQ(book->Showing(), "DUMPSTER");
+    EXPECT_FALSE(Overlap(Active(WidgetNames::HintBubble)->WorldRect(),
+                         Active(WidgetNames::DumpsterConfirmButton)->WorldRect()));
+    Save("hint_dumpster");
+    book->Skip();
+    EXPECT_TRUE(HintBook::Seen("LOCK")); // skipped with the rest
+    HintBook::ShowAgain();
+    EXPECT_FALSE(HintBook::Seen("MAP"));
+    RunSeconds(0.5);
+    EXPECT_EQ(book->Showing(), "DUMPSTER"); // again, from the screen on show
 }
 
 // The dumpster popup and the discard view it hands over to, played with clicks at the widgets' centres
