@@ -56,11 +56,9 @@ engine::Toggle* ToggleRow(engine::GameObject* panel, const std::string& toggleNa
 
 engine::GameObject* BuildSettingsPopup(engine::GameObject* canvas, GameAssets& assets) {
     engine::GameObject* root = Ui::PopupRoot(canvas, WidgetNames::SettingsPopup);
-    engine::GameObject* panel =
-        Ui::Panel(root, "Panel", {270, 480}, {460, 520}, Ui::PopupCardColour)->gameObject();
-    Ui::Text(panel, "Title", "Settings", {230, 52}, {300, 50}, 32, true);
+    engine::GameObject* panel = Ui::CardPanel(root, "Panel", {270, 480}, {460, 540}, "SETTINGS");
     engine::Image* close =
-        Ui::Picture(panel, WidgetNames::SettingsCloseButton, "UI/button_round_close", {412, 48}, {56, 56});
+        Ui::Picture(panel, WidgetNames::SettingsCloseButton, "UI/button_round_close", {420, 36}, {56, 56});
     close->raycastTarget = true;
     auto* closeButton = close->gameObject()->AddComponent<engine::Button>();
     auto* fade = root->GetComponent<engine::Popup>();
@@ -69,19 +67,19 @@ engine::GameObject* BuildSettingsPopup(engine::GameObject* canvas, GameAssets& a
     auto* popup = panel->AddComponent<PopupSettings>();
     popup->soundReference = &assets.soundReference;
     popup->soundToggle =
-        ToggleRow(panel, WidgetNames::SoundToggle, "Mute sounds", "Icons/sound_on", "Icons/sound_off", 160);
+        ToggleRow(panel, WidgetNames::SoundToggle, "Mute sounds", "Icons/sound_on", "Icons/sound_off", 164);
     popup->musicToggle =
-        ToggleRow(panel, WidgetNames::MusicToggle, "Mute music", "Icons/music_on", "Icons/music_off", 272);
+        ToggleRow(panel, WidgetNames::MusicToggle, "Mute music", "Icons/music_on", "Icons/music_off", 274);
     popup->soundToggle->onValueChanged.AddListener([popup](bool state) { popup->OnSoundToggle(state); });
     popup->musicToggle->onValueChanged.AddListener([popup](bool state) { popup->OnMusicToggle(state); });
 
     // The first match's hints, once more from the next screen that has one.
     engine::Button* hints = Ui::MakeButton(
-        panel, WidgetNames::ShowHintsButton, "SHOW HINTS AGAIN", {230, 374}, {320, 56},
-        [] { HintBook::ShowAgain(); }, 22);
+        panel, WidgetNames::ShowHintsButton, "SHOW HINTS AGAIN", {230, 382}, {320, 60},
+        [] { HintBook::ShowAgain(); }, 22, "blue");
     hints->onClick.AddListener([fade] { fade->Close(); });
     engine::Button* ok =
-        Ui::MakeButton(panel, "SettingsOkButton", "OK", {230, 458}, {200, 64}, [fade] { fade->Close(); });
+        Ui::MakeButton(panel, "SettingsOkButton", "OK", {230, 468}, {200, 64}, [fade] { fade->Close(); });
     Ui::PopupKeys(*root, ok, closeButton);
     root->SetActive(false);
     return root;
