@@ -756,6 +756,51 @@ namespace {
 // The auction screen and the HUD's bid controls while bidding, the bids once the round ended, the win
 // screen, and the discard view with a won lot, played with clicks at the widgets (the slider pressed
 // where a bid of $600 lies).
+// A lone bidder has no slider: the sheet says why, in the slider's place, and the bid is the minimum.
+TEST_F(GameScreensTest, TheLoneBiddersSheetSaysWhyThereIsNoSlider) {
+    assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({
+      "configs": {"ITEM_LIMIT": 8, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10, "AUCTION_HIDDEN_ITEMS_AMOUNT": 2},
+      "auctionTurns": [3],
+      "items": {
+        "vase": {"id": "vase", "price": 95, "category": "antiques", "name": "Porcelain Vase", "archive": "item_vase"},
+        "robot": {"id": "robot", "price": 35, "category": "toys", "name": "Tin Robot", "archive": "item_robot"}
+      },
+      "categories": {"antiques": {"id": "antiques"}, "toys": {"id": "toys"}}
+    })");
+    room.Patch([&] {
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1050, .gas = 10, .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .avatar = 4});
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 3);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(4.0);
+    room.Patch([&] {
+        room.SetPlayerField("p1", "action", "AUCTION");
+        const char* lot[] = {"vase", "robot", "vase", "robot", "vase"};
+        for (int k = 0; k < 5; ++k) {
+            room.SetMapEntry("matchState.auction.items", std::to_string(k), lot[k]);
+        }
+        room.Set("matchState.auction.minimumBid", 250);
+        room.Set("matchState.auction.duration", 10000);
+    });
+    room.Set("matchState.turnState", "ACTION");
+    RunSeconds(1.6);
+    engine::GameObject* sliders = Active(WidgetNames::AuctionSliderGroup);
+    ASSERT_NE(sliders, nullptr);
+    EXPECT_EQ(Active(WidgetNames::AuctionBidSlider), nullptr);
+    ASSERT_NE(Active("AloneText"), nullptr);
+    EXPECT_EQ(OverlappingTexts(*sliders), std::vector<std::string>{});
+    Save("auction_lone_bidder");
+}
+
 TEST_F(GameScreensTest, TheAuctionScreenDrawsItsBiddingAndItsResults) {
     assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({
       "configs": {"ITEM_LIMIT": 8, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10, "AUCTION_HIDDEN_ITEMS_AMOUNT": 2},
