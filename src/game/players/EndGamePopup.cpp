@@ -86,6 +86,7 @@ void EndGamePopup::Start() {
     const auto& players = roomReference->room->State().players;
     std::vector<PlayerState*> ranking = Ranking::ByMoneyHighestFirst(players);
     std::vector<std::int32_t> money;
+    money.reserve(ranking.size());
     for (const PlayerState* player : ranking) {
         money.push_back(player->money);
     }
@@ -105,6 +106,7 @@ void EndGamePopup::FillResult() {
     }
     const auto& players = roomReference->room->State().players;
     std::vector<std::int32_t> money;
+    money.reserve(players.Count());
     std::size_t self = 0;
     for (std::size_t i = 0; i < players.Count(); ++i) {
         if (players.At(i) == local) {

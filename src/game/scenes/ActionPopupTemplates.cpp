@@ -159,7 +159,8 @@ void BuildDiscardInterface(engine::GameObject* canvas, GameAssets& assets, Buyer
     const float scale = rows > 2 ? 0.62f : 0.95f;
     for (int k = 0; k < places; ++k) {
         const float x = 70.0f + 126.0f * static_cast<float>(k % perRow);
-        const float y = 74.0f + 150.0f * scale / 0.95f * static_cast<float>(k / perRow);
+        const int row = k / perRow;
+        const float y = 74.0f + 150.0f * scale / 0.95f * static_cast<float>(row);
         ItemCellButton* cell = Cell(cells, fmt::format("Cell{0}", k), {x, y}, scale, assets);
         group->Items.push_back(cell);
     }

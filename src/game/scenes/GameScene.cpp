@@ -182,6 +182,7 @@ void BuildTurnDisplay(engine::GameObject* canvas, GameAssets& assets) {
     // The seconds left in the ring, red and pulsing in the last three.
     engine::Label* seconds = Ui::Text(timer, "Seconds", "", {28, 29}, {44, 32}, 24, true);
     seconds->shrinkToFit = true;
+    seconds->color = InkColour; // on the ring's cream face
     auto* countdown = seconds->gameObject()->AddComponent<CountdownTimer>();
     countdown->timerText = seconds;
     countdown->lastSecondsColour = Ui::LockColour;

@@ -35,6 +35,18 @@ engine::Template WebViewPopupTemplate() {
                     Ui::MakeButton(header, "CloseButton", "X", {480, 60}, {76, 72}, {}, 34, "red");
                 wrapper->webViewHeader = header;
                 wrapper->webViewHolderObject = &root;
+                // What shows instead of a page that cannot load.
+                engine::GameObject* failed =
+                    Ui::CardPanel(&root, "LoadFailed", {270, 480}, {460, 330}, "NO SURVEY");
+                Ui::InkText(failed, "Text",
+                            "The survey could not be loaded. Check your connection, then try again later.",
+                            {230, 170}, {400, 110}, 22, true)
+                    ->wrap = true;
+                Ui::MakeButton(
+                    failed, "LoadFailedCloseButton", "CLOSE", {230, 270}, {200, 64},
+                    [wrapper] { wrapper->OnCloseButtonClicked(); }, 28, "blue");
+                failed->SetActive(false);
+                wrapper->loadFailedMessage = failed;
             }};
 }
 
