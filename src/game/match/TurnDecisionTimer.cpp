@@ -35,6 +35,7 @@ void TurnDecisionTimer::OnEnable() {
 }
 
 void TurnDecisionTimer::Start() {
+    _clock = PhaseClock::Find();
     if (!Joined()) {
         return;
     }
@@ -65,7 +66,7 @@ void TurnDecisionTimer::SetTarget() {
 
 void TurnDecisionTimer::Update(float dt) {
     currentTime += dt;
-    if (PhaseClock* clock = PhaseClock::Find()) {
+    if (PhaseClock* clock = _clock.Get()) {
         const PhaseClock::Countdown phase = clock->Phase();
         if (phase.duration > 0.0f) {
             currentTarget = phase.duration;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "net/schema/Record.h"
 #include "net/schema/Signal.h"
 
@@ -17,6 +18,7 @@ class Image;
 namespace Korvadel {
 
 class CountdownTimer;
+class PhaseClock;
 
 // With a PhaseClock in the scene the ring and its digits follow it: the phase's time from when this
 // client saw it begin, and in the lock phase the current lock offer's. Without one (the ring on its
@@ -43,6 +45,7 @@ private:
     bool Joined() const;
 
     net::schema::Subscription _matchSubscription;
+    engine::Ref<PhaseClock> _clock; // the scene's, found once before the first frame
 };
 
 } // namespace Korvadel
