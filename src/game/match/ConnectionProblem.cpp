@@ -46,6 +46,13 @@ std::string ConnectionProblem::DescribeRoom(std::string_view detail) {
     if (Mentions(detail, "full")) {
         return "The match was full. Press PLAY to join another one.";
     }
+    // A seat the client tried to take back after a lost connection.
+    if (Mentions(detail, "did not come back")) {
+        return "The connection did not come back in time. Press PLAY to join another one.";
+    }
+    if (Mentions(detail, "no longer holds your seat")) {
+        return "The game server no longer kept your seat. Press PLAY to join another one.";
+    }
     // Whatever else went wrong is in the log; the player only needs the way on.
     return "The match was lost. Press PLAY to join another one.";
 }
