@@ -57,14 +57,6 @@ void PhaseClock::Sight(Window window, std::int32_t turn, const std::string& key,
     }
     stored = Sighting{turn, key, step, PhaseDeadline(engine::Time::time(), seconds)};
     if (window == Window::Decision) {
-        // A decision phase begins the next lock round, action phase and auction afresh, even under a
-        // turn number seen before (a state rewound, a room joined again): their deadlines stay until then.
-        for (Window later : {Window::Lock, Window::Action, Window::AuctionRound}) {
-            Sighting& next = _windows[static_cast<std::size_t>(later)];
-            next.turn = -1;
-            next.key.clear();
-            next.step = -1;
-        }
         engine::Log::Info("Decision phase of turn {0} seen; round trip {1:.0f} ms", turn,
                           RoundTrip() * 1000.0);
     }
@@ -76,6 +68,23 @@ void PhaseClock::SightAll() const {
     }
     const MatchState& match = roomReference->room->State().matchState;
     const auto& parameters = roomReference->ServerGameConfig.gameParameters;
+    if (match.turnState != _turnState) {
+        // The turn state changed: its windows begin afresh, even under a turn number seen before (a
+        // state rewound, a room joined again). A decision phase begins the whole turn anew; their
+        // deadlines stay until the new sightings.
+        _turnState = match.turnState;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const auto window = static_cast<Window>(i);
+            const bool begins =
+                match.turnState == "DECISION" || (match.turnState == "LOCK" && window == Window::Lock) ||
+                (match.turnState == "ACTION" && (window == Window::Action || window == Window::AuctionRound));
+            if (begins) {
+                _windows[i].turn = -1;
+                _windows[i].key.clear();
+                _windows[i].step = -1;
+            }
+        }
+    }
     if (match.turnState == "DECISION") {
         Sight(Window::Decision, match.turnNumber, {}, -1, Seconds(parameters.decisionTimeout));
     } else if (match.turnState == "ACTION") {

@@ -106,6 +106,7 @@ private:
 
     // Seen on first reading too, hence mutable: the one record of when each window began.
     mutable Sighting _windows[4];
+    mutable std::string _turnState; // the one the sightings were last made under
     net::schema::Subscription _frames;
 };
 

@@ -312,6 +312,23 @@ TEST_F(PhaseClockTest, EveryCountdownCountsFromWhenItsPhaseWasSeen) {
     }
 }
 
+// A decision phase begins the next action phase afresh, even under a turn number already seen (a state
+// rewound): the action's countdown does not carry on from the earlier one.
+TEST_F(PhaseClockTest, AnActionPhaseAfterADecisionPhaseCountsAfreshUnderTheSameTurnNumber) {
+    Load({.name = "Ana", .money = 1000, .gas = 10, .lockTokens = 1});
+    Decide(1);
+    Act("DUMPSTER");
+    RunSeconds(5.0);
+    room.Set("matchState.turnState", "DECISION");
+    RunSeconds(1.0);
+    room.Set("matchState.turnState", "ACTION");
+    RunSeconds(0.5);
+    PhaseClock* clock = PhaseClock::Find();
+    ASSERT_NE(clock, nullptr);
+    EXPECT_NEAR(clock->Action().secondsLeft, 20.0 - 0.5 - PhaseDeadline::SendMargin, 0.05);
+    EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
+}
+
 // What the screens show: the seconds a press has left, so 0 exactly when a press stops counting.
 TEST(PhaseClockCountdownTest, SecondsLeftCountToTheLastPressAndStayWithinTheDuration) {
     struct Row {
