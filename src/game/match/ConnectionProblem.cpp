@@ -48,10 +48,12 @@ std::string ConnectionProblem::DescribeRoom(std::string_view detail) {
     }
     // A seat the client tried to take back after a lost connection.
     if (Mentions(detail, "did not come back")) {
-        return "The connection did not come back in time. Press PLAY to join another one.";
+        return "The match was lost: the connection did not come back in time. Press PLAY to join another "
+               "one.";
     }
     if (Mentions(detail, "no longer holds your seat")) {
-        return "The game server no longer kept your seat. Press PLAY to join another one.";
+        return "The match was lost: the game server no longer kept your seat. Press PLAY to join another "
+               "one.";
     }
     // Whatever else went wrong is in the log; the player only needs the way on.
     return "The match was lost. Press PLAY to join another one.";

@@ -53,7 +53,8 @@ TEST(ConnectionProblem, ALostMatchSaysSoWithoutTheCloseCode) {
     // A seat not taken back says why, without the seconds the client waited.
     EXPECT_EQ(
         ConnectionProblem::DescribeRoom("the connection to the game server did not come back within 24 s"),
-        "The connection did not come back in time. Press PLAY to join another one.");
-    EXPECT_EQ(ConnectionProblem::DescribeRoom("the game server no longer holds your seat"),
-              "The game server no longer kept your seat. Press PLAY to join another one.");
+        "The match was lost: the connection did not come back in time. Press PLAY to join another one.");
+    EXPECT_EQ(
+        ConnectionProblem::DescribeRoom("the game server no longer holds your seat"),
+        "The match was lost: the game server no longer kept your seat. Press PLAY to join another one.");
 }
