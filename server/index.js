@@ -4,7 +4,7 @@
 // Usage: node server/index.js [--host H] [--port P] [--speed N] [--seed S]
 //                             [--bot-fill-ms MS] [--config JSON] [--bot-match]
 //                             [--command-log FILE] [--presence redis://HOST:PORT]
-//                             [--analytics-file FILE] [--print-rules] [--help]
+//                             [--analytics-file FILE] [--survey-file FILE] [--print-rules] [--help]
 //
 // Log format (stdout, one line each, stable; fields separated by one space):
 //   server listening <host>:<port> seed <seed>
@@ -52,6 +52,7 @@ Options:
   --config JSON     JSON object merged over server/config.js, e.g.
                     '{"FINAL_TURN":2,"auctionTurns":[1]}'
   --analytics-file FILE  also append every collected analytics event to FILE (JSON lines)
+  --survey-file FILE     also append every survey answer to FILE (JSON lines)
   --bot-match       play one match of bots only, log it, then exit (0 when it ended)
   --command-log FILE  also write every command's verdict (the "cmd", "frame" and
                     "join" log lines) to FILE, one line each
@@ -126,6 +127,9 @@ function parseArgs(argv) {
         break;
       case "--analytics-file":
         options.analyticsFile = take();
+        break;
+      case "--survey-file":
+        options.surveyFile = take();
         break;
       case "--config": {
         const text = take();

@@ -11,6 +11,7 @@ const defaults = require("../config");
 const catalogue = require("../catalogue.json");
 const { createRoomClass } = require("./BidRoom");
 const { createCollector } = require("./collector");
+const { createSurvey } = require("./survey");
 
 const SCALED_KEYS = [
   "BOT_FILL_MS",
@@ -169,7 +170,7 @@ function closePresence(presence) {
 
 // options: { host, port (0 for any free port), config (overrides), speed, seed,
 // log (line => void), commandLog (file path), presence ("redis://HOST:PORT"),
-// analyticsFile (JSONL path for the collector) }.
+// analyticsFile (JSONL path for the collector), surveyFile (JSONL path for the survey's answers) }.
 // Resolves to { host, port, seed, config, processId, httpServer, addHttpRoute(),
 // close(), runBotMatch(), collector }.
 async function startServer(options = {}) {
@@ -237,6 +238,8 @@ async function startServer(options = {}) {
   const addHttpRoute = (route) => routes.push(route);
   const collector = createCollector({ file: options.analyticsFile, log });
   addHttpRoute((req, res) => collector.handle(req, res));
+  const survey = createSurvey({ file: options.surveyFile, log });
+  addHttpRoute((req, res) => survey.handle(req, res));
   const serverOptions = {
     server: httpServer,
     gracefullyShutdown: false,
@@ -286,6 +289,7 @@ async function startServer(options = {}) {
     await new Promise((resolve) => gameServer.server.close(() => resolve()));
     await new Promise((resolve) => httpServer.close(() => resolve()));
     await collector.close();
+    await survey.close();
     await closePresence(presence);
     if (commandLog) commandLog.close();
   }

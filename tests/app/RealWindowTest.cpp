@@ -222,8 +222,8 @@ TEST_F(RealWindowTest, APersonPlaysThroughTheWindowAndItLooksAsTheHeadlessRender
     Click(435, 405);
     // The settings: both toggles on (muted), then Escape closes the popup.
     Click(44, 50);
-    Click(408, 420);
-    Click(408, 532);
+    Click(408, 374);
+    Click(408, 484);
     Key("Escape");
     Xdo("mousemove --window " + window + " " + std::to_string(static_cast<int>(offsetX + 270 * scale)) + " " +
         std::to_string(static_cast<int>(offsetY + 610 * scale))); // on the lobby's art: nothing hovers

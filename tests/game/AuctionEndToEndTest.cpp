@@ -93,7 +93,8 @@ TEST(AuctionEndToEnd, TheClientBidsAtEveryAuctionAndTheServerTakesEveryCommand) 
         if (name == "bid") {
             const auto args = nlohmann::json::parse(command->args, nullptr, false);
             ASSERT_TRUE(args.is_object() && args["value"].is_number_integer()) << line;
-            EXPECT_EQ(args["value"].get<int>() % 100, 0) << "a bid on the slider's steps: " << line;
+            // The round's minimum (250, or 100 over a tied top bid) or a step of 100 above it.
+            EXPECT_EQ(args["value"].get<int>() % 50, 0) << "a bid on the slider's steps: " << line;
             EXPECT_GE(args["value"].get<int>(), 250) << line;
         }
         if (name == "AUCTION") {

@@ -104,7 +104,9 @@ void CheckRun(FaultRun& run, ChildProcess& server, int& started, int& finished) 
         ++started;
         const OutputLine* notice = Find(lines, "Lobby notice: ");
         ASSERT_NE(notice, nullptr) << Dump(lines);
-        EXPECT_TRUE(Contains(notice->text, "did not come back within")) << notice->text;
+        // The lobby says it in plain words; the seconds waited are in the log.
+        EXPECT_TRUE(Contains(notice->text, "did not come back in time")) << notice->text;
+        EXPECT_NE(Find(lines, "did not come back within"), nullptr) << Dump(lines);
         EXPECT_EQ(connections, 2) << "the lobby did not connect again\n" << Dump(lines);
         std::filesystem::remove_all(run.settings);
         return;

@@ -132,6 +132,7 @@ public:
     void ClearSent() { _sent.clear(); }
     // One entry per Leave call: its consented flag.
     const std::vector<bool>& Leaves() const { return _leaves; }
+    void ClearLeaves() { _leaves.clear(); }
 
 private:
     double _roundTrip = 0.0;

@@ -31,7 +31,11 @@ bool AuctionButton::IsAuctionTurn() const {
 void AuctionButton::AfterUpdate() {
     bool open = false;
     std::string feedback = ClosedText;
-    if (IsAuctionTurn()) {
+    const bool today = IsAuctionTurn();
+    if (todayBadge != nullptr) {
+        todayBadge->SetActive(today);
+    }
+    if (today) {
         // Without a local record there is nothing to bid with: the same as no money.
         const PlayerState* local = roomReference->GetLocalPlayer();
         open = local != nullptr && local->money != 0;

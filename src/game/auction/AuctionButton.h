@@ -10,6 +10,10 @@ namespace Korvadel::Scripts::Networking {
 struct RoomReference;
 } // namespace Korvadel::Scripts::Networking
 
+namespace engine {
+class GameObject;
+} // namespace engine
+
 namespace Korvadel {
 
 class LocationButton;
@@ -25,6 +29,7 @@ public:
     LocationButton* locationButton = nullptr; // whose additionalCondition this sets
     std::string defaultNoGasString;           // the refusal text the button had when this was created
     LocationButton* button = nullptr;         // the LocationButton on this object; gets the texts
+    engine::GameObject* todayBadge = nullptr; // optional: "AUCTION TODAY", shown in auction turns
 
     void AfterUpdate();
     // The configuration's auctionTurns holds this turn's number.

@@ -18,6 +18,7 @@
 #include "game/inventory/ItemCellsGroup.h"
 #include "game/match/PhaseClock.h"
 #include "game/players/LocalPlayerController.h"
+#include "game/profile/MoneyText.h"
 #include "game/profile/SoundReference.h"
 #include "game/protocol/AuctionState.h"
 #include "game/protocol/BidAmountArgs.h"
@@ -123,10 +124,16 @@ void AuctionScreenController::OnEnable() {
             bidSlider->onValueChanged.AddListener([this](float value) { OnChangeSlider(value); });
         _borrowedSlider = bidSlider;
     }
-    // 10.
-    const PlayerState* local = LocalPlayer();
-    if (moneyIndicator != nullptr && local != nullptr) {
-        moneyIndicator->text = fmt::format("{0}", local->money);
+    // 10. The money, kept up to date: a won lot is paid while the screen is still open.
+    ShowMoney();
+    if (PlayerState* local = LocalPlayer()) {
+        _moneySubscription = local->OnChange.Subscribe([this](net::schema::ChangeList changes) {
+            for (const net::schema::Change& change : changes) {
+                if (change.field == "money") {
+                    ShowMoney();
+                }
+            }
+        });
     }
     // The auction may have closed before the screen opened (a very short bidding time): the result
     // the server already published is shown at once, so the action still ends.
@@ -136,7 +143,31 @@ void AuctionScreenController::OnEnable() {
     }
 }
 
+void AuctionScreenController::ShowMoney() {
+    const PlayerState* local = LocalPlayer();
+    if (moneyIndicator != nullptr && local != nullptr) {
+        moneyIndicator->text = MoneyText::Plain(local->money);
+    }
+}
+
+void AuctionScreenController::ShowLotCaption(bool revealed) {
+    if (lotCaption == nullptr || roomReference == nullptr) {
+        return;
+    }
+    const std::int32_t hidden = roomReference->ServerGameConfig.gameParameters.auctionHiddenItemsAmount;
+    lotCaption->text = revealed || hidden <= 0 ? "THE LOT"
+                       : hidden == 1           ? "THE LOT  -  1 ITEM HIDDEN"
+                                               : fmt::format("THE LOT  -  {0} ITEMS HIDDEN", hidden);
+}
+
+void AuctionScreenController::PutAwayBidControls() {
+    if (playerController != nullptr) {
+        playerController->ShowCurrentActionState();
+    }
+}
+
 void AuctionScreenController::OnDisable() {
+    _moneySubscription.Unsubscribe();
     _auctionSubscription.Unsubscribe();
     _matchSubscription.Unsubscribe();
     ReturnSliderGroup();
@@ -155,6 +186,7 @@ void AuctionScreenController::BorrowSliderGroup() {
     minBidValue = group->MinBidText;
     maxBidValue = group->MaxBidText;
     passButton = group->PassButton;
+    aloneText = group->AloneText;
     if (bidButton != nullptr) {
         _bidListener = bidButton->onClick.AddListener([this] { OnClickBid(); });
         _borrowedBid = bidButton;
@@ -234,18 +266,15 @@ void AuctionScreenController::SetupBidScreen() {
         bidButton->interactable = canBid;
     }
     const auto step = static_cast<float>(std::max(1, bidIncrement));
-    _currentBidValue =
-        static_cast<std::int32_t>(std::ceil(static_cast<float>(auction->minimumBid) / step) * step);
-    if (canBid && _currentBidValue > money) {
-        // Rounded up past the money the bid would be refused; the minimum itself is a bid the player
-        // can pay.
-        _currentBidValue = auction->minimumBid;
-    }
+    // The first bid is the minimum the popup names; the slider's steps above it are whole multiples of
+    // the step.
+    _currentBidValue = auction->minimumBid;
     if (bidButtonText != nullptr) {
-        bidButtonText->text = fmt::format("${0}", _currentBidValue);
+        bidButtonText->text = MoneyText::Format(_currentBidValue);
     }
+    ShowLotCaption(false);
     if (minimumBidText != nullptr) {
-        minimumBidText->text = fmt::format("${0}", auction->minimumBid);
+        minimumBidText->text = MoneyText::Format(auction->minimumBid);
     }
     const bool alone = GetPlayersInAuction().size() == 1;
     engine::GameObject* sliderObject = bidSlider != nullptr ? bidSlider->gameObject() : nullptr;
@@ -255,6 +284,9 @@ void AuctionScreenController::SetupBidScreen() {
         if (object != nullptr) {
             object->SetActive(!alone);
         }
+    }
+    if (aloneText != nullptr) {
+        aloneText->gameObject()->SetActive(alone);
     }
     if (!alone && bidSlider != nullptr) {
         const auto top = static_cast<std::int32_t>(std::floor(static_cast<float>(money) / step) * step);
@@ -269,14 +301,20 @@ void AuctionScreenController::SetupBidScreen() {
         _settingUp = false;
         bidSlider->interactable = canBid && maximum > _currentBidValue;
         if (minBidValue != nullptr) {
-            minBidValue->text = fmt::format("${0}", static_cast<std::int32_t>(bidSlider->minValue()));
+            minBidValue->text = MoneyText::Format(bidSlider->minValue());
         }
         if (maxBidValue != nullptr) {
-            maxBidValue->text = fmt::format("${0}", static_cast<std::int32_t>(bidSlider->maxValue()));
+            maxBidValue->text = MoneyText::Format(bidSlider->maxValue());
         }
     }
-    if (countdownTimer != nullptr) {
-        countdownTimer->SetTimer(static_cast<float>(auction->duration) / 1000.0f);
+    StartRoundCountdown();
+}
+
+void AuctionScreenController::StartRoundCountdown() {
+    const AuctionState* auction = Auction();
+    if (countdownTimer != nullptr && auction != nullptr) {
+        countdownTimer->SetTimer(PhaseClock::SecondsLeftOr(&PhaseClock::AuctionRound,
+                                                           static_cast<float>(auction->duration) / 1000.0f));
     }
 }
 
@@ -285,9 +323,19 @@ void AuctionScreenController::OnChangeSlider(float bidValue) {
         return;
     }
     const auto step = static_cast<float>(std::max(1, bidIncrement));
+    const AuctionState* auction = Auction();
+    const std::int32_t minimum = auction != nullptr ? auction->minimumBid : 0;
+    // The minimum, or a whole multiple of the step above it, never past the slider's top.
     _currentBidValue = static_cast<std::int32_t>(std::ceil(bidValue / step) * step);
+    if (bidSlider != nullptr) {
+        _currentBidValue = std::min(_currentBidValue, static_cast<std::int32_t>(bidSlider->maxValue()));
+    }
+    if (bidValue <= static_cast<float>(minimum)) {
+        _currentBidValue = minimum;
+    }
+    _currentBidValue = std::max(_currentBidValue, minimum);
     if (bidButtonText != nullptr) {
-        bidButtonText->text = fmt::format("${0}", _currentBidValue);
+        bidButtonText->text = MoneyText::Format(_currentBidValue);
     }
 }
 
@@ -422,6 +470,7 @@ void AuctionScreenController::AuctionOnChange(net::schema::ChangeList changes) {
         }
         if (change.field == "round") {
             CheckBidTaken();
+            PutAwayBidControls();
             SetupResultScreen(true);
             // Only the bidders tied at the top bid again (the server takes no bid from the others).
             const AuctionState* auction = Auction();
@@ -435,6 +484,8 @@ void AuctionScreenController::AuctionOnChange(net::schema::ChangeList changes) {
                 const std::int32_t own = auction->publicBids.Get(local->id);
                 _inRound = own > 0 && own == top;
             }
+            // The next round's time runs from now, on the server as here, while the bids show.
+            StartRoundCountdown();
             _draw = StartCoroutine(WaitAndChangeToDraw());
         } else if (change.field == "winner") {
             OnWinner(std::string(change.value.AsText()));
@@ -450,17 +501,22 @@ void AuctionScreenController::OnWinner(const std::string& winner) {
     // A draw's next round is over before it began.
     StopCoroutine(_draw);
     CheckBidTaken();
+    if (countdownTimer != nullptr) {
+        countdownTimer->Stop(winner == NoWinner ? "END" : "SOLD");
+    }
     Guarded("the auction's end could not be reported", [this] {
         if (analyticsController != nullptr) {
             analyticsController->OnAuctionFinished();
         }
     });
+    PutAwayBidControls();
     for (ItemCellButton* cell : auctionItems) {
         if (cell != nullptr) {
             cell->SetHidden(false);
             cell->ShowPrice();
         }
     }
+    ShowLotCaption(true);
     if (waitingForBidsText != nullptr) {
         waitingForBidsText->gameObject()->SetActive(false);
     }
@@ -496,9 +552,7 @@ engine::Coroutine AuctionScreenController::WaitAndChangeToDraw() {
     } else {
         // Out of the draw: the others bid again; the result is still to come.
         _inRound = false;
-        if (const AuctionState* auction = Auction(); auction != nullptr && countdownTimer != nullptr) {
-            countdownTimer->SetTimer(static_cast<float>(auction->duration) / 1000.0f);
-        }
+        StartRoundCountdown();
         if (waitingForBidsText != nullptr) {
             waitingForBidsText->gameObject()->SetActive(true);
         }
@@ -515,7 +569,7 @@ engine::Coroutine AuctionScreenController::WaitAndChangeToWinScreen() {
 
 engine::Coroutine AuctionScreenController::ChangeToWinScreen() {
     if (valuePayedByWinner != nullptr) {
-        valuePayedByWinner->text = fmt::format("${0}", _currentBidValue);
+        valuePayedByWinner->text = MoneyText::Format(_currentBidValue);
     }
     if (animator != nullptr) {
         animator->SetTrigger(WinStorage);

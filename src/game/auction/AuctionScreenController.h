@@ -86,6 +86,8 @@ public:
     LocalPlayerController* playerController = nullptr;
     engine::Label* minimumBidText = nullptr; // optional: the round's minimum bid, "$250"
     engine::Label* resultText = nullptr;     // optional: who won, once the server named the winner
+    engine::Label* lotCaption = nullptr;     // optional: the lot's caption, which counts the hidden items
+    engine::Label* aloneText = nullptr;      // from the slider group, optional
 
     void ScrambleItemList();
     void SetupBidScreen();
@@ -115,6 +117,13 @@ protected:
     void OnDisable() override;
 
 private:
+    // The countdown of the round under way, from when this client saw it begin.
+    void StartRoundCountdown();
+    // The bid controls leave once a round has its results, whether or not the player answered.
+    void PutAwayBidControls();
+    void ShowMoney();
+    // The lot's caption: the number of hidden items while they are hidden.
+    void ShowLotCaption(bool revealed);
     engine::Coroutine WaitAndChangeToDraw();
     engine::Coroutine WaitAndChangeToWinScreen();
     engine::Coroutine ChangeToWinScreen();
@@ -152,6 +161,7 @@ private:
     engine::ListenerHandle _passListener = 0;
     engine::ListenerHandle _sliderListener = 0;
     net::schema::Subscription _auctionSubscription;
+    net::schema::Subscription _moneySubscription; // the local player's money, shown as it changes
     net::schema::Subscription _matchSubscription;
 };
 

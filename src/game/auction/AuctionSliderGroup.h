@@ -22,6 +22,7 @@ public:
     engine::Label* MaxBidText = nullptr;
     engine::Slider* BidSlider = nullptr;
     engine::Button* PassButton = nullptr;
+    engine::Label* AloneText = nullptr; // optional: shown in the slider's place to a lone bidder
 };
 
 } // namespace Korvadel

@@ -1,21 +1,35 @@
-// CountdownTimer: counting down and the text.
+// CountdownTimer: counting down, the text and the pulse of the last seconds.
 #include "game/auction/CountdownTimer.h"
 
 #include "engine/GameObject.h"
 #include "engine/Label.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 
 namespace Korvadel {
 
 void CountdownTimer::SetTimer(float remainingTime) {
-    _remainingTime = remainingTime;
+    _remainingTime = std::max(remainingTime, 0.0f);
+    _running = true;
     Show();
 }
 
+void CountdownTimer::Stop(std::string_view word) {
+    _running = false;
+    _tick.Kill();
+    gameObject()->transform.localScale = {1.0f, 1.0f};
+    if (timerText != nullptr && !word.empty()) {
+        timerText->text = std::string(word);
+    }
+}
+
 void CountdownTimer::Update(float dt) {
-    _remainingTime -= dt;
+    if (!_running) {
+        return;
+    }
+    _remainingTime = std::max(follow ? follow() : _remainingTime - dt, 0.0f);
     Show();
 }
 
@@ -25,9 +39,8 @@ void CountdownTimer::OnDisable() {
 }
 
 void CountdownTimer::Show() {
-    constexpr long long LastSeconds = 3;
     const auto whole = static_cast<long long>(std::trunc(static_cast<double>(_remainingTime)));
-    if (whole < _shown && whole >= 0 && whole <= LastSeconds) {
+    if (whole < _shown && whole <= LastSeconds) {
         _tick.Kill();
         gameObject()->transform.localScale = {1.22f, 1.22f};
         _tick = engine::Tween::Scale(gameObject(), 1.0f, 0.3f);
@@ -35,6 +48,10 @@ void CountdownTimer::Show() {
     _shown = whole;
     if (timerText != nullptr) {
         timerText->text = fmt::format("{0}", whole);
+        if (!_colour) {
+            _colour = timerText->color;
+        }
+        timerText->color = whole <= LastSeconds && lastSecondsColour ? *lastSecondsColour : *_colour;
     }
 }
 

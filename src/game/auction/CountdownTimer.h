@@ -1,9 +1,16 @@
-// CountdownTimer: the seconds left of a timed action (the dumpster's action time, the auction's
-// bidding time), counted down every frame and shown as a whole number.
+// CountdownTimer: the seconds left of a timed stretch of the match (the decision ring, the lock offer,
+// the dumpster's and the buyers' action time, the discard view, the auction's bidding time), counted
+// down every frame and shown as a whole number.
 #pragma once
 
+#include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/Tween.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace engine {
 class Label;
@@ -11,15 +18,23 @@ class Label;
 
 namespace Korvadel {
 
-// In the last seconds its object (the ring) ticks: a short pop at each new whole second.
-// Not clamped: past zero it goes on below zero until the screen that shows it closes; the server ends
-// the phase by itself.
+// Whole seconds, truncated: it never shows more than is left, and stops at 0. In the last seconds its
+// object pulses (a pop at each new whole second) and the digits turn `lastSecondsColour`. Stop() freezes
+// it, showing a word in place of the digits ("SOLD" once a round has a winner).
 class CountdownTimer : public engine::Component {
 public:
+    static constexpr long long LastSeconds = 3;
+
     engine::Label* timerText = nullptr;
+    std::optional<platform::Color> lastSecondsColour; // none: the digits keep their colour
+    // Where set, the seconds left are read from it every frame instead of counted down here.
+    std::function<float()> follow;
 
     void SetTimer(float remainingTime);
+    // Stops counting; `word` replaces the digits when it is not empty.
+    void Stop(std::string_view word = {});
     float RemainingTime() const { return _remainingTime; }
+    bool Running() const { return _running; }
 
 protected:
     void Update(float dt) override;
@@ -29,7 +44,9 @@ private:
     void Show();
 
     float _remainingTime = 0.0f;
-    long long _shown = 0;
+    bool _running = true;
+    long long _shown = -1;
+    std::optional<platform::Color> _colour; // the digits' own colour, taken when first shown
     engine::Tween _tick;
 };
 

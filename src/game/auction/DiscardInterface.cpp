@@ -6,9 +6,11 @@
 #include "engine/GameObject.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
+#include "game/auction/CountdownTimer.h"
 #include "game/destinations/BuyerGroupMapIndicator.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
+#include "game/match/PhaseClock.h"
 #include "game/protocol/CommandMessage.h"
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/ItemListArgs.h"
@@ -108,6 +110,13 @@ void DiscardInterface::FillCells(std::vector<std::string> newItems) {
     _verdictSubscription.Unsubscribe();
     WatchPhase();
     _expectedLeft.clear();
+    if (timer != nullptr) {
+        timer->SetTimer(PhaseClock::SecondsLeftOr(
+            &PhaseClock::Action,
+            static_cast<float>(
+                roomReference != nullptr ? roomReference->ServerGameConfig.gameParameters.actionTimeout : 0) /
+                1000.0f));
+    }
     if (confirmDiscardButton != nullptr) {
         confirmDiscardButton->onClick.RemoveAllListeners();
         confirmDiscardButton->onClick.AddListener([this] { onConfirmDiscard(); });
@@ -149,6 +158,9 @@ void DiscardInterface::FillCells(std::vector<std::string> newItems) {
         engine::Log::Error("DiscardInterface: {0} older items and only {1} cells", olderItems.size(),
                            inventory->Items.size());
     }
+    // Every view opens in the marking state: the instruction shown, the confirm button not yet, whatever
+    // the last view was left as.
+    SetConfirmButtonState(false);
 }
 
 void DiscardInterface::SetupItemForDiscard(ItemCellButton* cell, const std::string& itemId) {
@@ -192,8 +204,8 @@ void DiscardInterface::SetConfirmButtonState(bool buttonEnabled) {
         confirmDiscardButton->gameObject()->SetActive(buttonEnabled);
     }
     for (ItemCellButton* cell : _allItemCells) {
-        if (buttonEnabled) {
-            cell->DeactivateDumpItemState();
+        if (buttonEnabled || !cell->active) {
+            cell->DeactivateDumpItemState(); // an empty place has nothing to throw away
         } else if (!cell->selected) {
             cell->ActivateDumpItemState();
         }

@@ -27,6 +27,7 @@ class Label;
 namespace Korvadel {
 
 class BuyerGroupMapIndicator;
+class CountdownTimer;
 class ItemCellButton;
 class ItemCellsGroup;
 
@@ -49,6 +50,7 @@ public:
     engine::Button* confirmDiscardButton = nullptr;
     BuyerGroupMapIndicator* buyerGroupMapIndicator = nullptr; // optional
     engine::GameObject* discardMessageGroup = nullptr;        // shown while the marking is incomplete
+    CountdownTimer* timer = nullptr;                          // optional: the action's seconds left
 
     void SetupAuctionDiscard();
     void SetupDumpsterDiscard();

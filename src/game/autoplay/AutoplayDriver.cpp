@@ -147,6 +147,10 @@ bool AutoplayDriver::Act() {
         ClickAt(*join->gameObject());
         return true;
     }
+    // A hint reads like any bubble: GOT IT, as a person would, before the screen under it.
+    if (Press(WidgetNames::HintGotItButton)) {
+        return true;
+    }
     if (ChooseDestination()) {
         return true;
     }
@@ -162,8 +166,12 @@ bool AutoplayDriver::Act() {
     if (ConfirmSpecialist() || SellToBuyer() || PlayAuction()) {
         return true;
     }
-    // The end-of-match popup waits for touches (one, or two for the winner), each only from a moment
-    // on: touch it at every step while it is there.
+    // The end-of-match popup waits for a touch on the ranking, from a moment on, then for the result
+    // screen's Lobby button: touch it at every step while it is there, and press Lobby once it shows
+    // (the next match, if any, is joined from the lobby as after the first).
+    if (Press(WidgetNames::ResultLobbyButton)) {
+        return true;
+    }
     if (engine::GameObject* popup = FindActiveObject(WidgetNames::EndGamePopup)) {
         ClickAt(*popup);
         return true;

@@ -8,6 +8,7 @@
 #include "game/destinations/BuyerMapIndicator.h"
 #include "game/destinations/BuyerOffer.h"
 #include "game/destinations/BuyerPopup.h"
+#include "game/profile/MoneyText.h"
 #include "game/protocol/PlayerState.h"
 #include "game/protocol/RoomReference.h"
 
@@ -39,7 +40,7 @@ void BuyerButton::SetupBuyer(std::int32_t index, std::string_view buyerId) {
         BuyerMapIndicator->SetBuyerProfile(buyerId);
     }
     if (priceText != nullptr) {
-        priceText->text = fmt::format("{0}", GetOfferPrice(buyerId));
+        priceText->text = MoneyText::Plain(GetOfferPrice(buyerId));
     }
     IsActive = HasItemsForAllCategories(buyerId);
     if (button != nullptr) {

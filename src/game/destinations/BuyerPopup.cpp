@@ -14,7 +14,9 @@
 #include "game/destinations/BuyerUIButton.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
+#include "game/match/PhaseClock.h"
 #include "game/players/LocalPlayerController.h"
+#include "game/profile/MoneyText.h"
 #include "game/profile/SoundReference.h"
 #include "game/protocol/CommandMessage.h"
 #include "game/protocol/GameRoom.h"
@@ -60,8 +62,9 @@ void BuyerPopup::OnEnable() {
         _matchSubscription = roomReference->room->State().matchState.OnChange.Subscribe(
             [this](net::schema::ChangeList changes) { MatchStateOnOnChange(changes); });
         if (timer != nullptr) {
-            timer->SetTimer(static_cast<float>(roomReference->ServerGameConfig.gameParameters.actionTimeout) /
-                            1000.0f);
+            timer->SetTimer(PhaseClock::SecondsLeftOr(
+                &PhaseClock::Action,
+                static_cast<float>(roomReference->ServerGameConfig.gameParameters.actionTimeout) / 1000.0f));
         }
     }
 }
@@ -351,7 +354,7 @@ void BuyerPopup::UpdateSellButtonAndValue() {
         analyticsController->buyerTotalValueNoBoost = offer.PlainSum(items);
     }
     if (totalValueText != nullptr) {
-        totalValueText->text = fmt::format("${0}", _total);
+        totalValueText->text = MoneyText::Format(_total);
     }
     if (sellButton != nullptr) {
         sellButton->interactable = complete;

@@ -8,6 +8,7 @@
 #include "game/auction/DiscardInterface.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
+#include "game/match/PhaseClock.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/profile/SoundReference.h"
 #include "game/protocol/CommandMessage.h"
@@ -62,7 +63,8 @@ void DumpsterPopup::OnEnable() {
         const auto& parameters = roomReference->ServerGameConfig.gameParameters;
         _itemLimit = parameters.itemLimit;
         if (timer != nullptr) {
-            timer->SetTimer(static_cast<float>(parameters.actionTimeout) / 1000.0f);
+            timer->SetTimer(PhaseClock::SecondsLeftOr(
+                &PhaseClock::Action, static_cast<float>(parameters.actionTimeout) / 1000.0f));
         }
     }
     if (auto* localPlayer = engine::FindObjectOfType<LocalPlayerController>()) {

@@ -9,6 +9,7 @@
 #include "game/destinations/BuyerMapIndicatorCategoryBadge.h"
 #include "game/profile/ArtworkReference.h"
 #include "game/profile/LabelFit.h"
+#include "game/profile/MoneyText.h"
 #include "game/protocol/PlayerState.h"
 #include "game/protocol/RoomReference.h"
 
@@ -94,7 +95,7 @@ void ItemCellButton::SetupItem(std::string_view itemIdx) {
     }
     if (valueIndicator != nullptr) {
         valueIndicator->color = buffed ? BuffedPriceColour : _priceColour;
-        valueIndicator->text = fmt::format("${0}", price);
+        valueIndicator->text = MoneyText::Format(price);
     }
     if (itemNameIndicator != nullptr) {
         itemNameIndicator->text = item.name;

@@ -6,6 +6,7 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "game/analytics/AnalyticsController.h"
+#include "game/auction/CountdownTimer.h"
 #include "game/destinations/LocationButton.h"
 #include "game/locks/LockPlayerCell.h"
 #include "game/match/PhaseClock.h"
@@ -63,6 +64,11 @@ void BlockPopup::SetupBlockPopup(LockState& lockState) {
 void BlockPopup::OnEnable() {
     if (animator != nullptr) {
         animator->SetTrigger(Show);
+    }
+    if (timer != nullptr && roomReference != nullptr) {
+        timer->SetTimer(PhaseClock::SecondsLeftOr(
+            &PhaseClock::LockOffer,
+            static_cast<float>(roomReference->ServerGameConfig.gameParameters.lockTimeout) / 1000.0f));
     }
     if (roomReference != nullptr && roomReference->room != nullptr) {
         _matchSubscription = roomReference->room->State().matchState.OnChange.Subscribe(

@@ -29,6 +29,7 @@ class Label;
 
 namespace Korvadel {
 
+class CountdownTimer;
 class LockPlayerCell;
 
 // Created inactive by LockPopupsController, set up, then activated. It leaves (the exit animation,
@@ -49,6 +50,7 @@ public:
     engine::Label* tokenCountText = nullptr; // optional: the local player's lock tokens, "{0}"
     engine::Button* lockButton = nullptr;    // optional: made inert once answered
     engine::Button* passButton = nullptr;    // optional: made inert once answered
+    CountdownTimer* timer = nullptr;         // optional: the offer's seconds left
 
     // Raised with "lock" or "no_lock" right after it is sent.
     engine::Event<const std::string&> onAnswered;

@@ -2,6 +2,7 @@
 #include "game/locks/BlockedPopup.h"
 
 #include "engine/GameObject.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "game/analytics/AnalyticsController.h"
 #include "game/auction/CountdownTimer.h"
@@ -9,6 +10,8 @@
 #include "game/profile/SoundReference.h"
 #include "game/protocol/CommandMessage.h"
 #include "game/protocol/GameRoom.h"
+#include "game/protocol/LockState.h"
+#include "game/protocol/PlayerState.h"
 #include "game/protocol/RoomReference.h"
 
 #include <string>
@@ -42,9 +45,35 @@ void BlockedPopup::OnMatchStateChanged(net::schema::ChangeList /*changes*/) {
     }
 }
 
+std::string BlockedPopup::Locker() const {
+    const PlayerState* local = roomReference != nullptr ? roomReference->GetLocalPlayer() : nullptr;
+    if (local == nullptr) {
+        return {};
+    }
+    const auto& lockStates = roomReference->room->State().matchState.lockStates;
+    for (std::size_t i = 0; i < lockStates.Count(); ++i) {
+        const LockState* lock = lockStates.At(i);
+        if (lock == nullptr || lock->lockedBy.empty() || lock->lockedBy == local->id) {
+            continue;
+        }
+        for (std::size_t k = 0; k < lock->playerOrder.Count(); ++k) {
+            if (lock->playerOrder.At(k) == local->id) {
+                return lock->lockedBy;
+            }
+        }
+    }
+    return {};
+}
+
 void BlockedPopup::SetupPopup() {
     std::vector<std::string> locked;
-    if (roomReference != nullptr && roomReference->room != nullptr) {
+    const std::string locker = Locker();
+    if (lockedCaption != nullptr) {
+        lockedCaption->text = locker.empty() ? "LOCKED THIS TURN" : "LOCKED OUT BY";
+    }
+    if (!locker.empty()) {
+        locked.push_back(locker);
+    } else if (roomReference != nullptr && roomReference->room != nullptr) {
         const auto& players = roomReference->room->State().players;
         for (std::size_t i = 0; i < players.Count(); ++i) {
             if (players.At(i)->locked) {

@@ -38,10 +38,15 @@ public:
     SoundReference* soundReference = nullptr;
     float destroyDelay = 0.5f;
     float blockDelay = 4.0f;
-    CountdownTimer* timer = nullptr;                                // optional: counts the wait down
+    CountdownTimer* timer = nullptr;        // optional: counts the wait down
+    engine::Label* lockedCaption = nullptr; // optional: over the cells, "LOCKED OUT BY" or "LOCKED THIS TURN"
     Networking::AnalyticsController* analyticsController = nullptr; // the shared one, taken on activation
 
+    // The cells show who locked the local player out, from the lock state of its place; when no lock
+    // state names a locker (a record the client joined too late for), the players locked this turn.
     void SetupPopup();
+    // The id of the player who locked the local player out this turn; empty when none is known.
+    std::string Locker() const;
     engine::Coroutine WaitAndSetActionReady();
     void Hide();
     bool hiding() const { return _hiding; }

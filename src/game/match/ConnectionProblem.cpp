@@ -26,31 +26,37 @@ std::string_view ConnectionProblem::AddressOf(std::string_view endPoint) {
     return endPoint;
 }
 
-std::string ConnectionProblem::Describe(std::string_view address, std::string_view detail,
-                                        bool wasConnected) {
-    std::string what;
+std::string ConnectionProblem::Describe(std::string_view detail, bool wasConnected) {
+    // Plain words only: the address and the client's own error text go to the log, where the caller
+    // writes them.
     if (Mentions(detail, "refused")) {
-        what = fmt::format("The game server at {0} refused the connection. Is it running?", address);
-    } else if (Mentions(detail, "timed out") || Mentions(detail, "timeout")) {
-        what = fmt::format("The game server at {0} did not answer in time.", address);
-    } else if (Mentions(detail, "resolving") || Mentions(detail, "not found")) {
-        what = fmt::format("The address {0} of the game server could not be found.", address);
-    } else {
-        // Nothing a player would recognise: the client's own words follow, for a bug report.
-        what = wasConnected ? fmt::format("The connection to the game server at {0} was lost.", address)
-                            : fmt::format("Could not connect to the game server at {0}.", address);
-        if (!detail.empty()) {
-            what += fmt::format(" ({0})", detail);
-        }
+        return "The game server is not answering. Check that it is running, then try again.";
     }
-    return what;
+    if (Mentions(detail, "timed out") || Mentions(detail, "timeout")) {
+        return "The game server took too long to answer. Check your connection, then try again.";
+    }
+    if (Mentions(detail, "resolving") || Mentions(detail, "not found")) {
+        return "The game server could not be found. Check your network, then try again.";
+    }
+    return wasConnected ? "The connection to the game server was lost. Try again to reconnect."
+                        : "Could not reach the game server. Check your connection, then try again.";
 }
 
 std::string ConnectionProblem::DescribeRoom(std::string_view detail) {
-    if (detail.empty()) {
-        return "The match was lost. Press PLAY to join another one.";
+    if (Mentions(detail, "full")) {
+        return "The match was full. Press PLAY to join another one.";
     }
-    return fmt::format("The match was lost: {0}. Press PLAY to join another one.", detail);
+    // A seat the client tried to take back after a lost connection.
+    if (Mentions(detail, "did not come back")) {
+        return "The match was lost: the connection did not come back in time. Press PLAY to join another "
+               "one.";
+    }
+    if (Mentions(detail, "no longer holds your seat")) {
+        return "The match was lost: the game server no longer kept your seat. Press PLAY to join another "
+               "one.";
+    }
+    // Whatever else went wrong is in the log; the player only needs the way on.
+    return "The match was lost. Press PLAY to join another one.";
 }
 
 } // namespace Korvadel

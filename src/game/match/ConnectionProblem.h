@@ -7,14 +7,13 @@
 namespace Korvadel {
 
 // The room client reports failures in a developer's terms ("connecting to 127.0.0.1:9 failed:
-// Connection refused"); these turn them into a sentence for the error popup and the lobby. `address`
-// is the server's HOST:PORT.
+// Connection refused"); these turn them into a sentence for the error popup and the lobby, in plain
+// words: no address and none of the client's own text, which the callers log.
 struct ConnectionProblem {
-    // The connection to the game server failed or was lost: names the address and what happened
-    // (refused, timed out, address not found, lost); the client's own text follows only when it is none
-    // of those.
-    static std::string Describe(std::string_view address, std::string_view detail, bool wasConnected);
-    // A join refused or a room that failed or closed: the lobby's message.
+    // The connection to the game server failed or was lost: what happened (refused, timed out, address
+    // not found, lost) and what the player can do.
+    static std::string Describe(std::string_view detail, bool wasConnected);
+    // A join refused or a room that failed or closed: the lobby's message (a full room says so).
     static std::string DescribeRoom(std::string_view detail);
     // "ws://host:port" -> "host:port"; anything else unchanged.
     static std::string_view AddressOf(std::string_view endPoint);

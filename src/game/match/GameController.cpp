@@ -14,6 +14,7 @@
 #include "game/destinations/BuyerGroupMapIndicator.h"
 #include "game/destinations/LocationButton.h"
 #include "game/destinations/SpecialistIndicator.h"
+#include "game/match/LobbyNotice.h"
 #include "game/match/PhaseClock.h"
 #include "game/match/WaitPlayersScreen.h"
 #include "game/players/EndGamePopup.h"
@@ -309,6 +310,9 @@ engine::Coroutine GameController::FinishGame() {
     if (popup) {
         if (auto* endGame = popup->GetComponent<EndGamePopup>()) {
             co_await endGame->SetupWinner();
+            if (endGame->PlayAgain() && lobbyNotice != nullptr) {
+                lobbyNotice->playAgain = true;
+            }
         }
     }
     engine::Destroy(popup.Get());

@@ -33,6 +33,8 @@ class AnalyticsController;
 
 namespace Korvadel {
 
+struct LobbyNotice;
+
 class ActionPopupsController;
 class BuyerGroupMapIndicator;
 class EnemyPlayerController;
@@ -74,6 +76,7 @@ public:
     engine::Template matchmakingPopupTemplate;     // carries a MatchmakingPopup
     engine::Template turnEndPopupTemplate;         // carries a TurnEndPopup
     engine::Template endGamePopupTemplate;         // carries an EndGamePopup
+    LobbyNotice* lobbyNotice = nullptr;            // optional: told when the player asks to play again
     float turnEndPopupTime = 3.0f;                 // seconds the turn end popup stays
     Networking::AnalyticsController* analyticsController = nullptr; // the shared one, taken in Start
 

@@ -116,7 +116,7 @@ void LobbyController::ConnectionFailed(const Scripts::NotificationSystem::Networ
     engine::Log::Error("Connection to {0} failed: {1}", endPoint, detail);
     if (connectionErrorText != nullptr) {
         connectionErrorText->text =
-            ConnectionProblem::Describe(ConnectionProblem::AddressOf(endPoint), detail, wasConnected);
+            ConnectionProblem::Describe(detail, wasConnected); // the address and detail: logged above
     }
     SetActive(loadingPopup, false);
     SetActive(lobbyUi, false);
@@ -128,6 +128,15 @@ void LobbyController::TryAgain() {
 }
 
 void LobbyController::Update(float) {
+    if (notice != nullptr && notice->playAgain && _connected && !_connectionFailed &&
+        (networkHandler == nullptr || !networkHandler->InRoom()) &&
+        (nicknamePopup == nullptr || !nicknamePopup->activeSelf())) {
+        notice->playAgain = false;
+        engine::Log::Info("Lobby: another match, as the player asked");
+        SetActive(loadingPopup, false);
+        JoinRoom();
+        return;
+    }
     if (notice == nullptr || notice->message.empty() || !_connected || _connectionFailed ||
         (networkHandler != nullptr && networkHandler->InRoom())) {
         return;

@@ -7,7 +7,8 @@
 namespace Korvadel {
 
 struct LobbyNotice {
-    std::string message; // player words; empty: nothing to tell
+    std::string message;    // player words; empty: nothing to tell
+    bool playAgain = false; // the player asked for another match: the lobby joins as soon as it can
 };
 
 } // namespace Korvadel

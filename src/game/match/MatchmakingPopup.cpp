@@ -6,10 +6,14 @@
 
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "game/players/PlayerInfoUIElement.h"
 #include "game/profile/SoundReference.h"
 #include "game/protocol/GameEventListener.h"
+
+#include <algorithm>
+#include <fmt/format.h>
 
 namespace Korvadel::Networking {
 
@@ -52,11 +56,11 @@ void MatchmakingPopup::Start() {
         PlayerState* record = players.At(i);
         if (record->clientId == ownId) {
             if (localPlayerElement != nullptr) {
-                localPlayerElement->Setup(*record, 1);
+                localPlayerElement->Setup(*record, 0);
             }
         } else {
             if (opponent < remotePlayersElements.size() && remotePlayersElements[opponent] != nullptr) {
-                remotePlayersElements[opponent]->Setup(*record, 1);
+                remotePlayersElements[opponent]->Setup(*record, 0);
             }
             ++opponent;
         }
@@ -65,6 +69,25 @@ void MatchmakingPopup::Start() {
         if (animator != nullptr) {
             animator->SetTrigger(RowTriggers[row]);
         }
+    }
+    ShowSeats(players.Count());
+}
+
+void MatchmakingPopup::ShowSeats(std::size_t taken) {
+    const std::int32_t configured =
+        roomReference != nullptr ? roomReference->ServerGameConfig.gameParameters.maxPlayers : 0;
+    const std::size_t seats =
+        configured > 0 ? static_cast<std::size_t>(configured) : remotePlayersElements.size() + 1;
+    const bool full = taken >= seats;
+    if (titleText != nullptr) {
+        titleText->text = full ? "Every seat is taken" : "Waiting for players";
+    }
+    if (hintText != nullptr) {
+        const std::size_t missing = seats - std::min(taken, seats);
+        hintText->text = full ? "The match is about to start"
+                         : missing == 1
+                             ? "One more seat to fill, then the match starts"
+                             : fmt::format("{0} more seats to fill, then the match starts", missing);
     }
 }
 
@@ -104,8 +127,9 @@ void MatchmakingPopup::OnAddPlayers(PlayerState& added) {
     }
     const auto row = static_cast<std::size_t>(opponent);
     if (row < remotePlayersElements.size() && remotePlayersElements[row] != nullptr) {
-        remotePlayersElements[row]->Setup(added, 1);
+        remotePlayersElements[row]->Setup(added, 0);
     }
+    ShowSeats(players.Count());
 }
 
 void MatchmakingPopup::OnRemovePlayers(const PlayerState& removed) {
@@ -121,7 +145,7 @@ void MatchmakingPopup::OnRemovePlayers(const PlayerState& removed) {
             continue;
         }
         if (opponent < remotePlayersElements.size() && remotePlayersElements[opponent] != nullptr) {
-            remotePlayersElements[opponent]->Setup(*record, 1);
+            remotePlayersElements[opponent]->Setup(*record, 0);
         }
         ++opponent;
     }
@@ -130,6 +154,12 @@ void MatchmakingPopup::OnRemovePlayers(const PlayerState& removed) {
             remotePlayersElements[row]->Clear();
         }
     }
+    // The removed record may still be in the map while its removal is told.
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < players.Count(); ++i) {
+        taken += players.At(i) != &removed ? 1 : 0;
+    }
+    ShowSeats(taken);
 }
 
 void MatchmakingPopup::PlayJoinSound() const {

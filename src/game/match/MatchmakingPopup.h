@@ -18,7 +18,8 @@ struct RoomReference;
 
 namespace engine {
 class Animator;
-}
+class Label;
+} // namespace engine
 
 namespace Korvadel {
 class PlayerInfoUIElement;
@@ -43,6 +44,8 @@ public:
     std::vector<PlayerInfoUIElement*> remotePlayersElements; // first and second opponent
     float destroyDelay = 0.5f;                               // seconds from "Exit" to removal
     SoundReference* soundReference = nullptr;                // optional
+    engine::Label* titleText = nullptr; // optional: "Waiting for players", or "Every seat is taken"
+    engine::Label* hintText = nullptr;  // optional: how many seats are still to fill
 
     // A player was added to the room's players.
     void OnAddPlayers(PlayerState& added);
@@ -57,6 +60,8 @@ protected:
 
 private:
     void PlayJoinSound() const;
+    // The title and the hint for `taken` seats of the configured number.
+    void ShowSeats(std::size_t taken);
 
     // The added player's place among the opponents in map order; -1 for the local player.
     int OpponentIndexOf(const PlayerState& player) const;

@@ -1,9 +1,12 @@
 // TurnDecisionTimer: the phase's fill.
 #include "game/match/TurnDecisionTimer.h"
 
+#include "game/auction/CountdownTimer.h"
+#include "game/match/PhaseClock.h"
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/RoomReference.h"
 
+#include "engine/GameObject.h"
 #include "engine/Image.h"
 
 #include <algorithm>
@@ -32,6 +35,7 @@ void TurnDecisionTimer::OnEnable() {
 }
 
 void TurnDecisionTimer::Start() {
+    _clock = PhaseClock::Find();
     if (!Joined()) {
         return;
     }
@@ -62,6 +66,20 @@ void TurnDecisionTimer::SetTarget() {
 
 void TurnDecisionTimer::Update(float dt) {
     currentTime += dt;
+    if (PhaseClock* clock = _clock.Get()) {
+        const PhaseClock::Countdown phase = clock->Phase();
+        if (phase.duration > 0.0f) {
+            currentTarget = phase.duration;
+            currentTime = phase.duration - phase.secondsLeft;
+        }
+        if (countdown != nullptr) {
+            countdown->gameObject()->SetActive(phase.duration > 0.0f);
+            if (!countdown->follow) {
+                countdown->follow = [clock] { return clock->Phase().secondsLeft; };
+                countdown->SetTimer(phase.secondsLeft);
+            }
+        }
+    }
     if (timerImage != nullptr) {
         timerImage->fillAmount = currentTarget > 0.0f ? std::min(currentTime / currentTarget, 1.0f) : 0.0f;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "net/schema/Record.h"
 #include "net/schema/Signal.h"
 
@@ -16,7 +17,13 @@ class Image;
 
 namespace Korvadel {
 
-// The target is whole seconds of the configuration's timeout (milliseconds, truncated): "DECISION"
+class CountdownTimer;
+class PhaseClock;
+
+// With a PhaseClock in the scene the ring and its digits follow it: the phase's time from when this
+// client saw it begin, and in the lock phase the current lock offer's. Without one (the ring on its
+// own):
+// the target is whole seconds of the configuration's timeout (milliseconds, truncated): "DECISION"
 // uses decisionTimeout, "ACTION" actionTimeout; any other phase keeps the last target but restarts the
 // fill. A target of 0 (no configuration yet) leaves the image empty rather than dividing by zero.
 class TurnDecisionTimer : public engine::Component {
@@ -25,6 +32,7 @@ public:
     float currentTime = 0.0f;   // seconds elapsed in the phase
     float currentTarget = 0.0f; // seconds the phase lasts
     engine::Image* timerImage = nullptr;
+    CountdownTimer* countdown = nullptr; // optional: the seconds left as digits
 
 protected:
     void OnEnable() override;
@@ -37,6 +45,7 @@ private:
     bool Joined() const;
 
     net::schema::Subscription _matchSubscription;
+    engine::Ref<PhaseClock> _clock; // the scene's, found once before the first frame
 };
 
 } // namespace Korvadel

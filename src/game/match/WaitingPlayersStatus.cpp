@@ -40,6 +40,7 @@ void WaitingPlayersStatus::OnDisable() {
 
 void WaitingPlayersStatus::Refresh() {
     std::size_t shown = 0;
+    bool anyActing = false;
     if (roomReference != nullptr && roomReference->room != nullptr) {
         GlobalState& state = roomReference->room->State();
         const std::string_view ownId = roomReference->ClientId();
@@ -47,6 +48,7 @@ void WaitingPlayersStatus::Refresh() {
             const PlayerState& player = *state.players.At(i);
             const Row& row = rows[shown];
             const std::string status = StatusOf(player, state.matchState.turnState);
+            anyActing = anyActing || StillActing(status);
             if (row.name != nullptr) {
                 row.name->text = player.clientId == ownId ? player.name + " (you)" : player.name;
             }
@@ -63,6 +65,10 @@ void WaitingPlayersStatus::Refresh() {
         if (rows[i].root != nullptr) {
             rows[i].root->SetActive(false);
         }
+    }
+    if (title != nullptr) {
+        // Everyone ready: what is left is the server moving the turn on, not anyone to wait for.
+        title->text = anyActing || shown == 0 ? "Waiting for the other players" : "Everyone is ready";
     }
 }
 

@@ -19,6 +19,7 @@ struct RoomReference;
 
 namespace engine {
 class GameObject;
+class Label;
 } // namespace engine
 
 namespace Korvadel {
@@ -34,6 +35,8 @@ public:
 
     Scripts::Networking::RoomReference* roomReference = nullptr;
     std::vector<Row> rows;
+    // Optional: what the overlay waits for; once nobody is still acting it says the turn goes on.
+    engine::Label* title = nullptr;
     engine::Color actingColour{255, 255, 255, 255}; // the status of a player the match waits for
     engine::Color doneColour{160, 160, 160, 255};   // the status of one that has chosen or acted
 

@@ -28,7 +28,8 @@ void PlayerInfoUIElement::Setup(const PlayerState& state, std::int32_t position)
         lockTokenIndicator->SetActive(state.lockTokens > 0);
     }
     if (positionIndicator != nullptr) {
-        positionIndicator->text = fmt::format("#{0}", position);
+        // No place (0) before the match: the seat shows no rank.
+        positionIndicator->text = position > 0 ? fmt::format("#{0}", position) : std::string();
     }
     if (emptySeat != nullptr) {
         emptySeat->SetActive(false);

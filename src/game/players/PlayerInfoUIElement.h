@@ -31,6 +31,7 @@ public:
     engine::GameObject* emptySeat = nullptr;
     engine::GameObject* filledSeat = nullptr;
 
+    // `position` 0: a seat before the match, which has no rank to show.
     void Setup(const PlayerState& state, std::int32_t position);
     // The seat is free again: the player it showed left before the match began.
     void Clear();

@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "game/players/CarTurnRankingIndicator.h"
+#include "game/players/TurnDoings.h"
 #include "game/protocol/PlayerState.h"
 
 #include <algorithm>
@@ -16,17 +17,18 @@ namespace Korvadel {
 
 std::string TurnRankingController::GetLocalizationString(const PlayerState& player) {
     const std::string& place = player.lastPlace;
+    // The names the map gives the places.
     if (place == "GAS_STATION") {
-        return "REFUEL";
+        return "GAS STATION";
     }
     if (place == "DUMPSTER") {
         return "DUMPSTER";
     }
     if (place == "BUYER") {
-        return "SELL ITEMS";
+        return "BUYERS";
     }
     if (place == "SPECIALIST") {
-        return "EXPERT";
+        return "SPECIALIST";
     }
     if (place == "AUCTION") {
         return "AUCTION";
@@ -34,20 +36,23 @@ std::string TurnRankingController::GetLocalizationString(const PlayerState& play
     return place;
 }
 
-std::vector<PlayerInfos>
-TurnRankingController::Rank(const std::vector<const PlayerState*>& playersInMapOrder) {
+std::vector<PlayerInfos> TurnRankingController::Rank(const std::vector<const PlayerState*>& playersInMapOrder,
+                                                     const TurnDoings* doings) {
     std::vector<PlayerInfos> infos;
     infos.reserve(playersInMapOrder.size());
     for (const PlayerState* player : playersInMapOrder) {
         if (player == nullptr) {
             continue;
         }
-        infos.push_back({.name = player->name,
-                         .money = player->money,
-                         .avatar = player->avatar,
-                         .lastLocalization = GetLocalizationString(*player),
-                         .gas = player->gas,
-                         .hasBlock = player->lockTokens > 0});
+        infos.push_back(
+            {.name = player->name,
+             .money = player->money,
+             .avatar = player->avatar,
+             .lastLocalization = doings != nullptr
+                                     ? doings->WordsFor(player->id).value_or(GetLocalizationString(*player))
+                                     : GetLocalizationString(*player),
+             .gas = player->gas,
+             .hasBlock = player->lockTokens > 0});
     }
     std::stable_sort(infos.begin(), infos.end(),
                      [](const PlayerInfos& a, const PlayerInfos& b) { return a.money > b.money; });
@@ -71,7 +76,10 @@ void TurnRankingController::OnEnable() {
     for (std::size_t i = 0; i < players.Count(); ++i) {
         inMapOrder.push_back(players.At(i));
     }
-    const std::vector<PlayerInfos> ranking = Rank(inMapOrder);
+    if (turnDoings == nullptr) {
+        turnDoings = engine::FindObjectOfType<TurnDoings>();
+    }
+    const std::vector<PlayerInfos> ranking = Rank(inMapOrder, turnDoings);
     for (std::size_t i = 0; i < ranking.size(); ++i) {
         if (i >= ListCarTurnRankingIndicator.size()) {
             engine::Log::Error("TurnRankingController: no cell for \"{0}\" at #{1}", ranking[i].name,

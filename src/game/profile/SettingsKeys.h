@@ -14,6 +14,9 @@ struct SettingsKeys {
     static constexpr const char* PlayerCharacter = "PlayerCharacter"; // int: own character, default 0
     static constexpr const char* SoundMute = "SoundMute";             // int: effects muted, default 0
     static constexpr const char* MusicMute = "MusicMute";             // int: music muted, default 0
+    static constexpr const char* HintsSeen =
+        "HintsSeen";                                    // text: the hints shown, comma-separated; default ""
+    static constexpr const char* HintsOff = "HintsOff"; // int: 1 once the player skipped them all, default 0
     static constexpr const char* ClientId =
         "colyseusid"; // text: the id the game server assigned, absent at first
     static constexpr const char* AnalyticsClientId =

@@ -8,16 +8,17 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Resources.h"
-#include "game/auction/CountdownTimer.h"
 #include "game/auction/DiscardInterface.h"
 #include "game/destinations/DumpsterPopup.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
+#include "game/scenes/CountdownRing.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/ItemCellTemplate.h"
 #include "game/scenes/Ui.h"
 #include "game/scenes/WidgetNames.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <memory>
 #include <string>
@@ -69,14 +70,7 @@ engine::Template DumpsterPopupTemplate(GameAssets& assets) {
         popup->newItem = Cell(panel, "NewItem", {250, 268}, 1.3f, assets);
 
         // The action's time left, beside the find.
-        engine::GameObject* countdown =
-            Ui::Picture(panel, "Countdown", "UI/timer_ring_back", {410, 268}, {72, 72})->gameObject();
-        Ui::Picture(countdown, "Clock", "Icons/clock", {36, 20}, {22, 22});
-        engine::Label* seconds = Ui::Text(countdown, "Text", "", {36, 44}, {56, 30}, 24, true);
-        seconds->color = InkColour;
-        auto* timer = countdown->AddComponent<CountdownTimer>();
-        timer->timerText = seconds;
-        popup->timer = timer;
+        popup->timer = BuildCountdownRing(panel, {410, 268}, 72);
 
         engine::Button* confirm = Ui::ArtButton(panel, WidgetNames::DumpsterConfirmButton, "green", "COLLECT",
                                                 {250, 420}, {240, 80});
@@ -115,54 +109,72 @@ void BuildDiscardInterface(engine::GameObject* canvas, GameAssets& assets, Buyer
     engine::GameObject* view = Ui::Fill(holder, WidgetNames::DiscardView);
     Ui::MakePopupRoot(*view);
 
-    // The upper panel: what to do, how many are left to mark, the new items.
+    // The upper panel: what to do, how many are left to mark with the time left beside it, the new
+    // items across the panel, and the message or the confirm button.
     engine::GameObject* panel =
         Ui::Picture(view, "Panel", "UI/panel_medium", {270, 318}, {500, 480})->gameObject();
     Ui::PanelHeader(panel, "TOO MANY ITEMS", 500);
     engine::Label* line = Ui::Text(panel, "Text", "Your bag is over the limit. Tap the items to throw away.",
-                                   {250, 124}, {440, 56}, 22, true);
+                                   {250, 118}, {440, 56}, 22, true);
     line->wrap = true;
     line->color = InkColour;
-    engine::Label* caption = Ui::Text(panel, "LeftCaption", "TO DISCARD", {118, 188}, {180, 28}, 20, true);
+    engine::Label* caption = Ui::Text(panel, "LeftCaption", "TO DISCARD", {140, 184}, {170, 28}, 22, true);
     caption->color = InkColour;
-    engine::Label* left = Ui::Text(panel, "Left", "", {118, 232}, {120, 60}, 52, true);
+    engine::Label* left = Ui::Text(panel, "Left", "", {268, 184}, {64, 52}, 44, true);
     left->color = engine::Color{229, 83, 75, 255};
     discard->expectedDiscardAmount = left;
+    discard->timer = BuildCountdownRing(panel, {400, 184}, 60); // the action's time left
 
-    engine::Label* newCaption = Ui::Text(panel, "NewCaption", "NEW", {330, 180}, {200, 24}, 20, true);
+    engine::Label* newCaption = Ui::Text(panel, "NewCaption", "NEW", {250, 230}, {200, 24}, 18, true);
     newCaption->color = InkColour;
-    discard->dumpsterGainedItem = Cell(panel, "DumpsterItem", {330, 272}, 0.95f, assets);
-    // A won lot of up to five: three over two.
-    engine::GameObject* lot = Ui::Box(panel, "AuctionItems", {330, 276}, {220, 176});
+    discard->dumpsterGainedItem = Cell(panel, "DumpsterItem", {250, 314}, 0.95f, assets);
+    // A won lot of up to five, in a row across the panel.
+    engine::GameObject* lot = Ui::Box(panel, "AuctionItems", {250, 310}, {490, 120});
     for (int k = 0; k < 5; ++k) {
-        const float x =
-            k < 3 ? 40.0f + 70.0f * static_cast<float>(k) : 75.0f + 70.0f * static_cast<float>(k - 3);
         discard->auctionGainedItems.push_back(
-            Cell(lot, fmt::format("Item{0}", k), {x, k < 3 ? 44.0f : 132.0f}, 0.55f, assets));
+            Cell(lot, fmt::format("Item{0}", k), {49.0f + 98.0f * static_cast<float>(k), 60}, 0.78f, assets));
     }
 
     engine::Button* confirm =
-        Ui::ArtButton(panel, WidgetNames::DiscardConfirmButton, "red", "DISCARD", {250, 412}, {240, 80});
+        Ui::ArtButton(panel, WidgetNames::DiscardConfirmButton, "red", "DISCARD", {250, 432}, {240, 72});
     confirm->gameObject()->SetActive(false);
     discard->confirmDiscardButton = confirm;
     Ui::PopupKeys(*view, confirm);
-    engine::GameObject* message = Ui::Box(panel, "DiscardMessage", {250, 412}, {440, 70});
+    engine::GameObject* message = Ui::Box(panel, "DiscardMessage", {250, 432}, {440, 64});
     engine::Label* messageText =
-        Ui::Text(message, "Text", "Mark as many items as the number shows", {220, 35}, {440, 60}, 22, true);
+        Ui::Text(message, "Text", "Mark as many items as the number shows", {220, 32}, {440, 56}, 22, true);
     messageText->wrap = true;
     messageText->color = InkColour;
     discard->discardMessageGroup = message;
 
-    // The tray below: the units held before the new ones, five to a row.
+    // The tray below: the units held before the new ones, one cell per place in the bag (at least eight,
+    // so a bag the server let grow past a small limit still shows whole), four to a row.
+    const std::int32_t limit = assets.roomReference.ServerGameConfig.gameParameters.itemLimit;
+    const int places = std::max(static_cast<int>(limit), 8);
     engine::GameObject* tray = Ui::Picture(view, "Tray", "UI/drawer", {270, 780}, {540, 360})->gameObject();
-    engine::GameObject* cells = Ui::Box(tray, "Inventory", {270, 190}, {520, 260});
+    engine::GameObject* cells = Ui::Box(tray, "Inventory", {270, 204}, {520, 300});
     auto* group = cells->AddComponent<ItemCellsGroup>();
-    for (int k = 0; k < 10; ++k) {
-        const int row = k / 5;
-        const float x = 56.0f + 102.0f * static_cast<float>(k % 5);
-        const float y = 66.0f + 128.0f * static_cast<float>(row);
-        group->Items.push_back(Cell(cells, fmt::format("Cell{0}", k), {x, y}, 0.8f, assets));
+    const int perRow = 4;
+    const int rows = (places + perRow - 1) / perRow;
+    const float scale = rows > 2 ? 0.62f : 0.95f;
+    for (int k = 0; k < places; ++k) {
+        const float x = 70.0f + 126.0f * static_cast<float>(k % perRow);
+        const int row = k / perRow;
+        const float y = 74.0f + 150.0f * scale / 0.95f * static_cast<float>(row);
+        ItemCellButton* cell = Cell(cells, fmt::format("Cell{0}", k), {x, y}, scale, assets);
+        group->Items.push_back(cell);
     }
+    // A marked cell is one to throw away: it wears the red cross, not the tick of a chosen item.
+    for (ItemCellButton* cell : group->Items) {
+        cell->selectedItemOverlay->GetComponent<engine::Image>()->sprite =
+            engine::Resources::LoadSprite("Cells/cell_discard");
+    }
+    for (ItemCellButton* cell : discard->auctionGainedItems) {
+        cell->selectedItemOverlay->GetComponent<engine::Image>()->sprite =
+            engine::Resources::LoadSprite("Cells/cell_discard");
+    }
+    discard->dumpsterGainedItem->selectedItemOverlay->GetComponent<engine::Image>()->sprite =
+        engine::Resources::LoadSprite("Cells/cell_discard");
     discard->inventory = group;
     view->SetActive(false);
 }

@@ -2,10 +2,12 @@
 #include "game/scenes/AuctionGate.h"
 
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
 #include "game/auction/AuctionButton.h"
 #include "game/destinations/LocationButton.h"
 #include "game/scenes/GameAssets.h"
+#include "game/scenes/Ui.h"
 
 namespace Korvadel {
 
@@ -19,6 +21,13 @@ void AttachAuctionGate(LocationButton* auctionPlace, GameAssets& assets) {
     auto* gate = auctionPlace->gameObject()->AddComponent<AuctionButton>();
     gate->roomReference = &assets.roomReference;
     gate->locationButton = auctionPlace;
+    // Auction turns are marked on the map, over the hall's roof.
+    engine::Image* today =
+        Ui::Panel(auctionPlace->gameObject(), "AuctionToday", {100, 12}, {190, 34}, Ui::LockColour);
+    today->raycastTarget = false;
+    Ui::Text(today->gameObject(), "Text", "AUCTION TODAY", {95, 17}, {180, 30}, 20, true)->shrinkToFit = true;
+    today->gameObject()->SetActive(false);
+    gate->todayBadge = today->gameObject();
     auctionPlace->afterUpdateButtonState.AddListener([gate] { gate->AfterUpdate(); });
 }
 

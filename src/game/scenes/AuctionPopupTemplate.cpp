@@ -13,10 +13,10 @@
 #include "engine/Slider.h"
 #include "game/auction/AuctionScreenController.h"
 #include "game/auction/AuctionSliderGroup.h"
-#include "game/auction/CountdownTimer.h"
 #include "game/auction/PlayerBidFeedback.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/players/LocalPlayerController.h"
+#include "game/scenes/CountdownRing.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/ItemCellTemplate.h"
 #include "game/scenes/Ui.h"
@@ -153,18 +153,13 @@ engine::Template AuctionPopupTemplate(GameAssets& assets) {
         Ui::Picture(money, "Icon", "Icons/money", {22, 22}, {36, 36});
         Ink(money, "Caption", "YOUR MONEY", {112, 10}, {130, 18}, 14)->color = {120, 112, 132, 255};
         screen->moneyIndicator = Ink(money, "Text", "", {112, 32}, {130, 26}, 24);
-        engine::GameObject* countdown =
-            Ui::Picture(panel, "Countdown", "UI/timer_ring_back", {452, 118}, {64, 64})->gameObject();
-        Ui::Picture(countdown, "Clock", "Icons/clock", {32, 18}, {20, 20});
-        engine::Label* seconds = Ink(countdown, "Text", "", {32, 40}, {48, 26}, 22);
-        auto* timer = countdown->AddComponent<CountdownTimer>();
-        timer->timerText = seconds;
-        screen->countdownTimer = timer;
+        screen->countdownTimer = BuildCountdownRing(panel, {452, 118}, 64);
 
         // The lot, five cells in a row; which of them hold the hidden items changes every auction.
         const int hidden = assets.roomReference.ServerGameConfig.gameParameters.auctionHiddenItemsAmount;
-        Ink(panel, "LotCaption", hidden > 0 ? fmt::format("THE LOT  -  {0} ITEMS HIDDEN", hidden) : "THE LOT",
-            {260, 162}, {400, 24}, 17);
+        screen->lotCaption = Ink(panel, "LotCaption",
+                                 hidden > 0 ? fmt::format("THE LOT  -  {0} ITEMS HIDDEN", hidden) : "THE LOT",
+                                 {260, 162}, {400, 24}, 17);
         engine::GameObject* lot = Ui::Box(panel, "Lot", {260, 244}, {500, 124});
         for (int k = 0; k < LotCells; ++k) {
             screen->auctionItems.push_back(Cell(lot, fmt::format("Item{0}", k),
@@ -250,6 +245,13 @@ AuctionSliderGroup* BuildAuctionSliderGroup(engine::GameObject* canvas, LocalPla
     slider->targetGraphic = handle->GetComponent<engine::Image>();
     slider->SetWholeNumbers(true);
     group->BidSlider = slider;
+    // A lone bidder has no one to outbid: the minimum takes the lot, and the sheet says so.
+    engine::Label* alone =
+        Ink(object, "AloneText", "You are the only bidder: bid the minimum and the lot is yours", {270, 58},
+            {480, 56}, 20);
+    alone->wrap = true;
+    alone->gameObject()->SetActive(false);
+    group->AloneText = alone;
 
     engine::Button* pass = ArtButton(object, WidgetNames::AuctionPassButton, "red", {142, 130}, {200, 72});
     Ui::Text(pass->gameObject(), "Caption", "PASS", {100, 32}, {160, 48}, 28, true);

@@ -10,6 +10,7 @@
 #include "engine/Label.h"
 #include "engine/LabelPulse.h"
 #include "engine/Resources.h"
+#include "game/auction/CountdownTimer.h"
 #include "game/destinations/ActionPopupsController.h"
 #include "game/destinations/ActionSelectionButton.h"
 #include "game/destinations/BuyerGroupMapIndicator.h"
@@ -17,11 +18,14 @@
 #include "game/destinations/BuyerMapIndicatorCategoryBadge.h"
 #include "game/destinations/LocationButton.h"
 #include "game/match/GameController.h"
+#include "game/match/HintBook.h"
 #include "game/match/LobbyLoader.h"
+#include "game/match/MatchRecap.h"
 #include "game/match/PhaseClock.h"
 #include "game/match/TurnDecisionTimer.h"
 #include "game/match/TurnIndicator.h"
 #include "game/players/LocalPlayerController.h"
+#include "game/players/TurnDoings.h"
 #include "game/protocol/GameEventListener.h"
 #include "game/scenes/ActionPopupTemplates.h"
 #include "game/scenes/AuctionGate.h"
@@ -177,10 +181,18 @@ void BuildTurnDisplay(engine::GameObject* canvas, GameAssets& assets) {
     fill->fillMethod = engine::FillMethod::Radial360;
     fill->fillOrigin = 2; // from the top, clockwise
     fill->fillAmount = 0.0f;
-    Ui::Picture(timer, "Clock", "Icons/clock", {28, 28}, {26, 26});
+    // The seconds left in the ring, red and pulsing in the last three.
+    engine::Label* seconds = Ui::Text(timer, "Seconds", "", {28, 29}, {44, 32}, 24, true);
+    seconds->shrinkToFit = true;
+    seconds->color = InkColour; // on the ring's cream face
+    auto* countdown = seconds->gameObject()->AddComponent<CountdownTimer>();
+    countdown->timerText = seconds;
+    countdown->lastSecondsColour = Ui::LockColour;
+    seconds->gameObject()->SetActive(false);
     auto* decisionTimer = timer->AddComponent<TurnDecisionTimer>();
     decisionTimer->roomRef = &assets.roomReference;
     decisionTimer->timerImage = fill;
+    decisionTimer->countdown = countdown;
 
     engine::GameObject* hint = BuildDestinationHint(canvas);
     auto* selection = turnPanel->gameObject()->AddComponent<ActionSelectionButton>();
@@ -240,6 +252,28 @@ void BuildFigures(engine::GameObject* canvas, GameAssets& assets, GameController
     BuildInventoryDrawer(controller->localPlayer, assets);
 }
 
+// The first match's hints: a frame around the widget concerned and a bubble beside it.
+void BuildHints(engine::GameObject* canvas, GameAssets& assets) {
+    engine::GameObject* layer = Ui::Fill(canvas, "HintLayer");
+    auto* book = layer->AddComponent<HintBook>();
+    book->roomReference = &assets.roomReference;
+    engine::Image* frame = Ui::Picture(layer, "HintFrame", "Cells/cell_markable", {270, 480}, {120, 150});
+    frame->raycastTarget = false;
+    book->frame = frame->gameObject();
+    engine::Image* bubble =
+        Ui::Panel(layer, WidgetNames::HintBubble, {270, 480}, {500, 156}, Ui::PopupCardColour);
+    bubble->raycastTarget = true; // what lies under the bubble is not pressed through it
+    engine::Label* text = Ui::Text(bubble->gameObject(), "Text", "", {250, 48}, {460, 76}, 21, true);
+    text->wrap = true;
+    text->shrinkToFit = true;
+    book->text = text;
+    book->bubble = bubble->gameObject();
+    book->skipButton = Ui::ArtButton(bubble->gameObject(), WidgetNames::HintSkipButton, "blue", "SKIP HINTS",
+                                     {130, 118}, {200, 56});
+    book->gotItButton = Ui::ArtButton(bubble->gameObject(), WidgetNames::HintGotItButton, "green", "GOT IT",
+                                      {370, 118}, {200, 56});
+}
+
 // The gear in the top right corner, under `buttonLayer` (over the map, under the action popups, whose
 // backdrop dims it and takes its presses), and the settings popup it opens, over everything.
 void BuildMapSettings(engine::GameObject* canvas, engine::GameObject* buttonLayer, GameAssets& assets) {
@@ -270,9 +304,11 @@ void BuildGameScene(GameAssets& assets) {
     background->raycastTarget = false;
     auto* animator = canvas->AddComponent<engine::Animator>();
     canvas->AddComponent<LobbyLoader>();
-
     auto* phaseClock = canvas->AddComponent<PhaseClock>();
-    phaseClock->roomRef = &assets.roomReference;
+    phaseClock->roomReference = &assets.roomReference;
+    canvas->AddComponent<MatchRecap>()->roomReference = &assets.roomReference;
+    canvas->AddComponent<TurnDoings>()->roomReference = &assets.roomReference;
+
     auto* controller = canvas->AddComponent<GameController>();
     controller->roomRef = &assets.roomReference;
     controller->phaseClock = phaseClock;
@@ -282,6 +318,7 @@ void BuildGameScene(GameAssets& assets) {
     controller->matchmakingPopupTemplate = MatchmakingPopupTemplate(assets);
     controller->turnEndPopupTemplate = TurnEndPopupTemplate(assets);
     controller->endGamePopupTemplate = EndGamePopupTemplate(assets);
+    controller->lobbyNotice = &assets.lobbyNotice;
 
     canvas->AddComponent<GameEventListener>(&assets.enterLoadingState)->Response.AddListener([controller] {
         controller->onGameStateLoading();
@@ -324,6 +361,7 @@ void BuildGameScene(GameAssets& assets) {
         messages->SetAsLastSibling();
     }
 
+    BuildHints(canvas, assets); // over the popups, under the settings
     BuildMapSettings(canvas, settingsButtonLayer, assets);
     BuildStallPopup(canvas, assets); // over every other popup of the match
     BuildReconnectingOverlay(

@@ -13,14 +13,14 @@ namespace Korvadel {
 struct GameAssets;
 
 // Scene builder of "GameScene". Objects:
-//   GameSceneCanvas  GameController, the scene's Animator ("Exit"), LobbyLoader, the Loading and
-//                    Playing state listeners
+//   GameSceneCanvas  GameController, the scene's Animator ("Exit"), LobbyLoader, PhaseClock, the
+//                    Loading and Playing state listeners
 //     Map/Place_<LOCATION>                the five places (MapPlaces.h): LocationButton, badges
 //     MapFigures/Spot_<LOCATION>, Spot_Crossroads   where figures stand
 //     MapIndicators/BuyerIndicatorAnchor, SpecialistIndicatorAnchor (its badge: SpecialistTemplates.h)
 //     MapMessages/Refusal_<LOCATION>/Message         each place's refusal message
 //     TurnPanel/TurnNumber                TURN caption and TurnIndicator; ActionSelectionButton
-//     DecisionTimer/Fill                  TurnDecisionTimer on a radial ring
+//     DecisionTimer/Fill, Seconds         TurnDecisionTimer on a radial ring, its digits
 //     DestinationHint                     the popup the turn panel opens while a choice is open
 //     BuyerGroupMapIndicator              the offered buyers under the buyers' shop: Buyer0..2, each
 //                                         a Portrait and Badge0..2
@@ -33,6 +33,7 @@ struct GameAssets;
 //     DiscardInterface/DiscardView        the discard view (ActionPopupTemplates.h)
 //     BlockGroup                          inactive until the match is loaded; LockPopupsController,
 //                                         the lock offers are made under it (LockPopupTemplates.h)
+//     HintLayer                           HintBook: the first match's hints, a frame and a bubble
 //     StallWatch, StallPopup              the stalled match popup (StallPopupTemplate.h)
 void BuildGameScene(GameAssets& assets);
 

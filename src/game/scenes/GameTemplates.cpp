@@ -1,6 +1,7 @@
 // GameTemplates: the matchmaking, turn end and end-of-match popups of the game scene, and the waiting
 // overlay over the map.
 #include "engine/Animator.h"
+#include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
@@ -10,6 +11,7 @@
 #include "game/match/WaitPlayersScreen.h"
 #include "game/match/WaitingPlayersStatus.h"
 #include "game/players/CarTurnRankingIndicator.h"
+#include "game/players/ConfettiRain.h"
 #include "game/players/EndGamePopup.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/players/PlayerInfoUIElement.h"
@@ -45,7 +47,7 @@ void PopupRoot(engine::GameObject& root) {
                                    .Show("ResultScreen")
                                    .Fade("ResultScreen", 1.0f, 0.3f, 0.0f)
                                    .Join()
-                                   .ScalePop("ResultScreen/Trophy", 1.15f, 0.5f))
+                                   .ScalePop("ResultScreen/Title", 1.15f, 0.5f))
             .Trigger("SecondPlayer", engine::AnimationClip().ScalePop("FirstOpponentRow", 1.06f, 0.3f))
             .Trigger("ThirdPlayer", engine::AnimationClip().ScalePop("SecondOpponentRow", 1.06f, 0.3f));
         return c;
@@ -62,10 +64,11 @@ engine::Label* LeftText(engine::GameObject* parent, const std::string& name, eng
 }
 
 // A screen title on the ribbon art.
-void Title(engine::GameObject* parent, const std::string& text, float y) {
+engine::Label* Title(engine::GameObject* parent, const std::string& text, float y) {
     Ui::Picture(parent, "Ribbon", "UI/ribbon", {270, y}, {420, 90});
     engine::Label* title = Ui::Text(parent, "Title", text, {270, y - 6}, {300, 56}, 30, true);
     title->shrinkToFit = true;
+    return title;
 }
 
 // The lock-token badge of a row, hidden until a player with a token fills it.
@@ -150,8 +153,9 @@ CarTurnRankingIndicator* RankingCell(engine::GameObject* parent, const std::stri
 engine::Template MatchmakingPopupTemplate(GameAssets& assets) {
     return engine::Template(WidgetNames::MatchmakingPopup, [&assets](engine::GameObject& root) {
         PopupRoot(root);
-        Title(&root, "Waiting for players", 170);
+        engine::Label* title = Title(&root, "Waiting for players", 170);
         auto* popup = root.AddComponent<Networking::MatchmakingPopup>();
+        popup->titleText = title;
         popup->roomReference = &assets.roomReference;
         popup->enterPlayingEvent = &assets.enterPlayingState;
         popup->soundReference = &assets.soundReference;
@@ -161,6 +165,7 @@ engine::Template MatchmakingPopupTemplate(GameAssets& assets) {
         engine::Label* hint =
             Ui::Text(&root, "Hint", "The match starts once every seat is taken", {270, 650}, {480, 40}, 20);
         hint->color = Ui::MutedTextColour;
+        popup->hintText = hint;
     });
 }
 
@@ -234,20 +239,42 @@ engine::Template EndGamePopupTemplate(GameAssets& assets) {
         engine::Label* hint = Ui::Text(&root, "Hint", "Touch the screen to go on", {270, 880}, {500, 40}, 22);
         hint->color = Ui::MutedTextColour;
 
-        // The winner's result screen, shown by the "Result" trigger: a screen of its own over the
+        // Every player's result screen, shown by the "Result" trigger: a screen of its own over the
         // ranking, which it replaces whole.
         engine::GameObject* result = Ui::Fill(&root, "ResultScreen");
         result->AddComponent<engine::Image>(Ui::BackdropColour)->raycastTarget = false;
         result->AddComponent<engine::CanvasGroup>();
-        // The confetti falls behind the trophy and the words.
-        Ui::Picture(result, "Rays", "Winner/rays", {270, 360}, {540, 540});
-        Ui::Picture(result, "Confetti", "Winner/confetti", {270, 480}, {540, 960});
-        Ui::Picture(result, "Trophy", "Winner/trophy", {270, 360}, {256, 256});
-        engine::Label* win = Ui::Text(result, "Text", "YOU WIN!", {270, 712}, {500, 90}, 64, true);
-        win->color = Ui::AccentColour;
-        engine::Label* resultHint =
-            Ui::Text(result, "Hint", "Touch the screen to go on", {270, 880}, {500, 40}, 22);
-        resultHint->color = Ui::MutedTextColour;
+        // The sole winner's celebration: confetti falling behind the trophy and the words.
+        engine::GameObject* celebration = Ui::Fill(result, "Celebration");
+        Ui::Picture(celebration, "Rays", "Winner/rays", {270, 330}, {540, 540});
+        auto* rain = celebration->AddComponent<ConfettiRain>();
+        rain->sheets = {
+            Ui::Picture(celebration, "Confetti", "Winner/confetti", {270, 480}, {540, 960})->gameObject(),
+            Ui::Picture(celebration, "ConfettiAbove", "Winner/confetti", {270, -480}, {540, 960})
+                ->gameObject()};
+        Ui::Picture(celebration, "Trophy", "Winner/trophy", {270, 330}, {256, 256});
+        popup->celebration = celebration;
+        // Everyone else: the place in a medal.
+        engine::Image* medal =
+            Ui::Picture(result, "PlaceBadge", "UI/timer_ring_back", {270, 330}, {220, 220});
+        Ui::Text(medal->gameObject(), "Text", "", {110, 114}, {170, 110}, 80, true)->color = {45, 42, 62,
+                                                                                              255};
+        popup->placeBadge = medal->gameObject();
+        engine::Label* title = Ui::Text(result, "Title", "", {270, 560}, {500, 80}, 56, true);
+        title->color = Ui::AccentColour;
+        title->shrinkToFit = true;
+        popup->resultTitle = title;
+        engine::Label* place = Ui::Text(result, "Place", "", {270, 628}, {500, 40}, 28, true);
+        place->shrinkToFit = true;
+        popup->resultPlace = place;
+        engine::Label* recap = Ui::Text(result, "Recap", "", {270, 676}, {500, 36}, 22);
+        recap->color = Ui::MutedTextColour;
+        recap->shrinkToFit = true;
+        popup->resultRecap = recap;
+        popup->playAgainButton =
+            Ui::ArtButton(result, WidgetNames::PlayAgainButton, "green", "PLAY AGAIN", {160, 800}, {250, 84});
+        popup->lobbyButton =
+            Ui::ArtButton(result, WidgetNames::ResultLobbyButton, "blue", "LOBBY", {400, 800}, {200, 84});
         result->SetActive(false);
     });
 }
@@ -265,9 +292,11 @@ void BuildWaitPlayersScreen(engine::GameObject* canvas, GameAssets& assets) {
     engine::GameObject* card =
         Ui::Panel(overlay, "Card", {270, 470}, {440, 250}, Ui::PanelColour)->gameObject();
     card->GetComponent<engine::Image>()->raycastTarget = false;
-    Ui::Text(card, "Title", "Waiting for the other players", {220, 36}, {400, 40}, 24, true)->shrinkToFit =
-        true;
+    engine::Label* title =
+        Ui::Text(card, "Title", "Waiting for the other players", {220, 36}, {400, 40}, 24, true);
+    title->shrinkToFit = true;
     auto* status = overlay->AddComponent<WaitingPlayersStatus>();
+    status->title = title;
     status->roomReference = &assets.roomReference;
     status->actingColour = Ui::AccentColour;
     status->doneColour = Ui::MutedTextColour;

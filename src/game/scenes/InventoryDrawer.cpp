@@ -29,7 +29,8 @@ namespace {
 
 constexpr engine::Color InkColour{45, 42, 62, 255}; // the art's outline plum, for words on cream
 constexpr int Categories = 4;                       // the counters: one per category of the catalogue
-constexpr int Cells = 10;                           // two rows of five: the item limit and a find more
+constexpr int CellsPerRow = 4;                      // two rows for the default limit of eight
+constexpr int DefaultCells = 8;                     // without a configuration yet
 constexpr engine::Vec2 DrawerSize{540, 364};
 // The drawer rests on the bar (the bar's space: y down from its top edge), and slides up from behind it.
 constexpr engine::Vec2 DrawerRest{270, -DrawerSize.y / 2 + 4};
@@ -58,13 +59,16 @@ HudInventoryCategory* BuildCounter(engine::GameObject* parent, int index, GameAs
     return counter;
 }
 
-ItemCellButton* BuildCell(engine::GameObject* parent, int index, GameAssets& assets) {
-    const int row = index / 5;
-    const float x = 62.0f + 104.0f * static_cast<float>(index % 5);
-    const float y = 64.0f + 128.0f * static_cast<float>(row);
+ItemCellButton* BuildCell(engine::GameObject* parent, int index, int count, GameAssets& assets) {
+    const int rows = (count + CellsPerRow - 1) / CellsPerRow;
+    // Two rows fill the drawer above the tab; a larger bag packs more, smaller rows.
+    const float scale = rows <= 2 ? 0.8f : 1.6f / static_cast<float>(rows);
+    const int row = index / CellsPerRow;
+    const float x = 72.0f + 132.0f * static_cast<float>(index % CellsPerRow);
+    const float y = 4.0f + 70.0f * scale + 150.0f * scale * 1.04f * static_cast<float>(row);
     // The holder is scaled, not the cell: the cell's own animations scale it from 1.
     engine::GameObject* holder = Ui::Box(parent, fmt::format("Cell{0}", index), {x, y}, {120, 150});
-    holder->transform.localScale = {0.8f, 0.8f};
+    holder->transform.localScale = {scale, scale};
     engine::GameObject* cell = engine::Instantiate(ItemCellTemplate(assets), holder);
     cell->transform.Place({0.5f, 0.5f}, {0, 0}, {120, 150});
     return cell->GetComponent<ItemCellButton>();
@@ -90,8 +94,11 @@ void BuildDrawer(engine::GameObject* bar, LocalPlayerController* localPlayer, Ga
 
     engine::GameObject* cells = Ui::Box(drawer, "Cells", {270, 212}, {540, 290});
     auto* group = cells->AddComponent<ItemCellsGroup>();
-    for (int k = 0; k < Cells; ++k) {
-        group->Items.push_back(BuildCell(cells, k, assets));
+    // One cell per place in the bag, so the count above them ("ITEMS 5/8") counts what is seen.
+    const std::int32_t limit = assets.roomReference.ServerGameConfig.gameParameters.itemLimit;
+    const int count = limit > 0 ? static_cast<int>(limit) : DefaultCells;
+    for (int k = 0; k < count; ++k) {
+        group->Items.push_back(BuildCell(cells, k, count, assets));
     }
     localPlayer->inventory = group;
 }

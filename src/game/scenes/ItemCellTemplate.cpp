@@ -75,7 +75,8 @@ engine::Template ItemCellTemplate(GameAssets& assets) {
         cell->selectedItemOverlay->SetActive(false);
         cell->hiddenCellImage = Cover(&root, "Hidden", "Cells/cell_hidden");
         cell->hiddenCellImage->SetActive(false);
-        Cover(&root, "Discard", "Cells/cell_discard")->SetActive(false);
+        // What a cell that can be marked for a discard wears: a dashed outline that invites a tap.
+        Cover(&root, "Discard", "Cells/cell_markable")->SetActive(false);
 
         auto* animator = root.AddComponent<engine::Animator>();
         animator->controller = discard;

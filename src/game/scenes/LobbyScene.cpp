@@ -127,17 +127,17 @@ void BuildSceneController(GameAssets& assets) {
 
 // A popup over the lobby, inactive until the lobby opens it: the returned root fills the screen, dims the
 // lobby and takes every press (Ui::PopupRoot), so nothing behind it can be clicked; its "Panel" child,
-// an opaque centred card `height` units high, holds the popup's contents.
+// the action popups' cream card `height` units high with `title` on its header, holds the contents.
 struct LobbyPopup {
     engine::GameObject* root;
     engine::GameObject* panel;
 };
 
-LobbyPopup Popup(engine::GameObject* parent, const std::string& name, float height) {
+LobbyPopup Popup(engine::GameObject* parent, const std::string& name, float height,
+                 const std::string& title) {
     engine::GameObject* root = Ui::PopupRoot(parent, name);
     root->AddComponent<engine::Animator>();
-    engine::GameObject* panel =
-        Ui::Panel(root, "Panel", {270, 480}, {480, height}, Ui::PopupCardColour)->gameObject();
+    engine::GameObject* panel = Ui::CardPanel(root, "Panel", {270, 480}, {480, height}, title);
     root->SetActive(false);
     return {root, panel};
 }
@@ -169,8 +169,9 @@ void BuildLobbyScene(GameAssets& assets) {
     }
 
     // Loading popup: shown until the client is connected.
-    engine::GameObject* loading = Ui::Panel(canvas, "LoadingPopup", {270, 480}, {440, 160})->gameObject();
-    Ui::Text(loading, "Text", "Connecting to the game server...", {220, 80}, {400, 60}, 24);
+    engine::GameObject* loading = Ui::CardPanel(canvas, "LoadingPopup", {270, 480}, {440, 160});
+    Ui::InkText(loading, "Text", "Connecting to the game server...", {220, 80}, {390, 60}, 24, true)
+        ->shrinkToFit = true;
     loading->AddComponent<engine::Popup>(); // it fades in, and a screen tour tells it from the lobby
     lobby->loadingPopup = loading;
 
@@ -181,25 +182,28 @@ void BuildLobbyScene(GameAssets& assets) {
     if (replay != nullptr) {
         replay->lobbyUi = ui;
     }
-    engine::GameObject* profile = Ui::Panel(ui, "ProfileCard", {270, 170}, {440, 150})->gameObject();
-    lobby->playerNickName = Ui::Text(profile, "NicknameLabel", "", {220, 48}, {400, 50}, 34, true);
+    engine::GameObject* profile = Ui::CardPanel(ui, "ProfileCard", {270, 170}, {440, 150});
+    lobby->playerNickName = Ui::InkText(profile, "NicknameLabel", "", {220, 48}, {400, 50}, 34, true);
     lobby->playerNickName->shrinkToFit = true;
     Ui::MakeButton(
         profile, "ChangeNicknameButton", "Change nickname", {220, 110}, {280, 50},
-        [lobby] { lobby->OpenNickNamePopup(); }, 22);
+        [lobby] { lobby->OpenNickNamePopup(); }, 22, "blue");
 
-    Ui::Panel(ui, "AvatarCard", {270, 415}, {440, 270});
+    Ui::CardPanel(ui, "AvatarCard", {270, 415}, {440, 270})->GetComponent<engine::Image>()->raycastTarget =
+        false;
     engine::GameObject* chooser = Ui::Box(ui, "AvatarChooser", {270, 415}, {440, 270});
-    Ui::Caption(chooser, "Title", "AVATAR", {220, 22}, {300, 24})->fontSize = 18;
+    Ui::InkText(chooser, "Title", "AVATAR", {220, 24}, {300, 24}, 18, true);
     auto* avatars = chooser->AddComponent<Lobby::AvatarManager>();
     avatars->AvatarList = &assets.avatarList;
     avatars->AvatarImage = Ui::Picture(chooser, "AvatarImage", assets.avatarList.GetAvatar(0).avatarImage,
                                        {220, 125}, {160, 160});
-    avatars->AvatarName = Ui::Text(chooser, "AvatarName", "", {220, 238}, {300, 40}, 28, true);
-    Ui::MakeButton(chooser, "PreviousAvatarButton", "<", {55, 125}, {70, 70},
-                   [avatars] { avatars->DecrementAvatarIndex(); });
-    Ui::MakeButton(chooser, "NextAvatarButton", ">", {385, 125}, {70, 70},
-                   [avatars] { avatars->IncrementAvatarIndex(); });
+    avatars->AvatarName = Ui::InkText(chooser, "AvatarName", "", {220, 238}, {300, 40}, 28, true);
+    Ui::MakeButton(
+        chooser, "PreviousAvatarButton", "<", {55, 125}, {70, 70},
+        [avatars] { avatars->DecrementAvatarIndex(); }, 28, "blue");
+    Ui::MakeButton(
+        chooser, "NextAvatarButton", ">", {385, 125}, {70, 70},
+        [avatars] { avatars->IncrementAvatarIndex(); }, 28, "blue");
 
     auto character = [&](const char* name, bool isPlayer, engine::Vec2 position) {
         engine::Image* image =
@@ -217,48 +221,45 @@ void BuildLobbyScene(GameAssets& assets) {
     BuildSettings(canvas, ui, {44, 50}, assets);
 
     // Why the lobby is back (a refused join, a lost match): shown over the characters until PLAY.
-    engine::GameObject* message =
-        Ui::Panel(ui, WidgetNames::LobbyMessage, {270, 640}, {480, 110}, Ui::PopupCardColour)->gameObject();
-    auto* messageText = Ui::Text(message, "Text", "", {240, 55}, {450, 100}, 20);
+    engine::GameObject* message = Ui::CardPanel(ui, WidgetNames::LobbyMessage, {270, 640}, {480, 110});
+    auto* messageText = Ui::InkText(message, "Text", "", {240, 55}, {440, 90}, 20, true);
     messageText->wrap = true;
-    messageText->color = Ui::AccentColour;
+    messageText->shrinkToFit = true;
     message->SetActive(false);
     lobby->lobbyMessage = message;
     lobby->lobbyMessageText = messageText;
 
     // Nickname popup.
-    LobbyPopup nickname = Popup(canvas, "NicknamePopup", 300);
-    Ui::Text(nickname.panel, "Title", "Choose your nickname", {240, 50}, {440, 50}, 30, true);
+    LobbyPopup nickname = Popup(canvas, "NicknamePopup", 320, "YOUR NICKNAME");
     lobby->nickNameInputField =
-        Ui::TextInput(nickname.panel, WidgetNames::NicknameInput, {240, 140}, {400, 64});
+        Ui::TextInput(nickname.panel, WidgetNames::NicknameInput, {240, 150}, {400, 64});
     lobby->nickNameInputField->placeholder = "Nickname";
     lobby->nickNameInputField->characterLimit = 16;
     // Return in the field submits, as the OK button does.
     lobby->nickNameInputField->onSubmit.AddListener(
         [lobby](const std::string&) { lobby->AcceptNickNamePopup(); });
     engine::Button* acceptNickname =
-        Ui::MakeButton(nickname.panel, WidgetNames::ConfirmNicknameButton, "OK", {240, 240}, {200, 64},
+        Ui::MakeButton(nickname.panel, WidgetNames::ConfirmNicknameButton, "OK", {240, 250}, {200, 64},
                        [lobby] { lobby->AcceptNickNamePopup(); });
     Ui::PopupKeys(*nickname.root, acceptNickname); // Escape must not send the form
     lobby->nicknamePopup = nickname.root;
 
     // Error popup: an empty nickname. It opens over the nickname popup.
-    LobbyPopup error = Popup(canvas, WidgetNames::ErrorPopup, 220);
-    Ui::Text(error.panel, "Text", "Please type a nickname", {240, 60}, {440, 50}, 28);
+    LobbyPopup error = Popup(canvas, WidgetNames::ErrorPopup, 270, "NO NICKNAME");
+    Ui::InkText(error.panel, "Text", "Please type a nickname", {240, 130}, {440, 50}, 28, true);
     auto* errorFade = error.root->GetComponent<engine::Popup>();
-    Ui::MakeButton(error.panel, WidgetNames::ErrorOkButton, "OK", {240, 160}, {200, 64},
+    Ui::MakeButton(error.panel, WidgetNames::ErrorOkButton, "OK", {240, 210}, {200, 64},
                    [errorFade] { errorFade->Close(); });
     lobby->errorPopup = error.root;
 
     // Tutorial popup: shown once, after the first nickname.
-    LobbyPopup tutorial = Popup(canvas, WidgetNames::TutorialPopup, 560);
-    Ui::Text(tutorial.panel, "Title", "How to play", {240, 50}, {440, 50}, 30, true);
+    LobbyPopup tutorial = Popup(canvas, WidgetNames::TutorialPopup, 560, "HOW TO PLAY");
     auto* howTo =
-        Ui::Text(tutorial.panel, "Text",
-                 "Every turn, pick a destination on the city map: the dumpster, the gas station, the "
-                 "specialist, the buyers or the auction. Travelling costs gas. Sell what you find; the "
-                 "richest player after the final turn wins.",
-                 {240, 255}, {420, 320}, 24);
+        Ui::InkText(tutorial.panel, "Text",
+                    "Every turn, pick a destination on the city map: the dumpster, the gas station, the "
+                    "specialist, the buyers or the auction. Travelling costs gas. Sell what you find; the "
+                    "richest player after the final turn wins.",
+                    {240, 275}, {420, 300}, 24, true);
     howTo->wrap = true;
     auto* tutorialFade = tutorial.root->GetComponent<engine::Popup>();
     Ui::MakeButton(tutorial.panel, WidgetNames::TutorialOkButton, "Got it", {240, 490}, {220, 64},
@@ -266,13 +267,13 @@ void BuildLobbyScene(GameAssets& assets) {
     lobby->tutorialPopup = tutorial.root;
 
     // Connection error popup: the game server cannot be reached or was lost. Last, so it covers all.
-    LobbyPopup connection = Popup(canvas, WidgetNames::ConnectionErrorPopup, 340);
-    Ui::Text(connection.panel, "Title", "No connection", {240, 50}, {440, 50}, 30, true);
+    LobbyPopup connection = Popup(canvas, WidgetNames::ConnectionErrorPopup, 360, "NO CONNECTION");
     auto* problem =
-        Ui::Text(connection.panel, WidgetNames::ConnectionErrorText, "", {240, 160}, {430, 150}, 22);
+        Ui::InkText(connection.panel, WidgetNames::ConnectionErrorText, "", {240, 176}, {430, 130}, 22, true);
     problem->wrap = true;
+    problem->shrinkToFit = true;
     engine::Button* tryAgain = Ui::MakeButton(connection.panel, WidgetNames::TryAgainButton, "Try again",
-                                              {240, 280}, {240, 64}, [lobby] { lobby->TryAgain(); });
+                                              {240, 296}, {240, 64}, [lobby] { lobby->TryAgain(); });
     Ui::PopupKeys(*connection.root, tryAgain);
     lobby->connectionErrorPopup = connection.root;
     lobby->connectionErrorText = problem;

@@ -11,12 +11,12 @@
 #include "engine/Label.h"
 #include "engine/Resources.h"
 #include "engine/Tween.h"
-#include "game/auction/CountdownTimer.h"
 #include "game/destinations/GasStationPopup.h"
 #include "game/locks/BlockPopup.h"
 #include "game/locks/BlockedPopup.h"
 #include "game/locks/LockPlayerCell.h"
 #include "game/locks/LockPopupsController.h"
+#include "game/scenes/CountdownRing.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/Ui.h"
 #include "game/scenes/WidgetNames.h"
@@ -117,6 +117,7 @@ engine::Template LockOfferPopupTemplate(GameAssets& assets) {
         Ui::PanelHeader(panel, "LOCK ROUND", 500);
         engine::Image* padlock = Ui::Picture(panel, "Padlock", "Lock/lock_offer", {250, 150}, {110, 110});
         padlock->raycastTarget = false;
+        popup->timer = BuildCountdownRing(panel, {420, 150}, 72); // the offer's time left
         InkText(panel, "Text",
                 "Lock this place: the players who come after you here lose this turn's action.", {250, 240},
                 {440, 50}, 20, true);
@@ -172,20 +173,14 @@ engine::Template BlockedPopupTemplate(GameAssets& assets) {
         InkText(panel, "Text", "A player who got here first locked this place. You lose this turn's action.",
                 {250, 298}, {440, 52}, 20, true);
         Ui::Picture(panel, "Chain", "Lock/chain", {250, 348}, {240, 40})->raycastTarget = false;
-        InkText(panel, "LockedCaption", "LOCKED THIS TURN", {250, 384}, {440, 26}, 18);
+        popup->lockedCaption = InkText(panel, "LockedCaption", "LOCKED THIS TURN", {250, 384}, {440, 26}, 18);
         for (int k = 0; k < 2; ++k) {
             popup->lockedPlayerCells.push_back(PlayerCard(
                 panel, fmt::format("Locked{0}", k), {250, 442.0f + 94.0f * static_cast<float>(k)}, assets));
         }
 
         InkText(panel, "CountdownCaption", "BACK TO THE MAP IN", {250, 606}, {440, 26}, 18);
-        engine::GameObject* countdown =
-            Ui::Picture(panel, "Countdown", "UI/timer_ring_back", {250, 660}, {72, 72})->gameObject();
-        Ui::Picture(countdown, "Clock", "Icons/clock", {36, 20}, {22, 22});
-        engine::Label* seconds = InkText(countdown, "Text", "", {36, 44}, {56, 30}, 24);
-        auto* timer = countdown->AddComponent<CountdownTimer>();
-        timer->timerText = seconds;
-        popup->timer = timer;
+        popup->timer = BuildCountdownRing(panel, {250, 660}, 72);
         root.SetActive(false);
     });
 }

@@ -10,7 +10,6 @@
 #include "engine/Label.h"
 #include "engine/LabelPulse.h"
 #include "engine/Tween.h"
-#include "game/auction/CountdownTimer.h"
 #include "game/destinations/BuyerButton.h"
 #include "game/destinations/BuyerMapIndicator.h"
 #include "game/destinations/BuyerMapIndicatorCategoryBadge.h"
@@ -19,6 +18,7 @@
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
 #include "game/players/LocalPlayerController.h"
+#include "game/scenes/CountdownRing.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/ItemCellTemplate.h"
 #include "game/scenes/Ui.h"
@@ -248,13 +248,7 @@ engine::Template SellPopupTemplate(GameAssets& assets) {
         popup->buyerUi = slots;
 
         // The total between the two buttons, the time left at the left edge.
-        engine::GameObject* countdown =
-            Ui::Picture(panel, "Countdown", "UI/timer_ring_back", {46, 516}, {60, 60})->gameObject();
-        Ui::Picture(countdown, "Clock", "Icons/clock", {30, 17}, {18, 18});
-        engine::Label* seconds = InkText(countdown, "Text", "", {30, 38}, {46, 24}, 20);
-        auto* timer = countdown->AddComponent<CountdownTimer>();
-        timer->timerText = seconds;
-        popup->timer = timer;
+        popup->timer = BuildCountdownRing(panel, {46, 516}, 60);
 
         InkText(panel, "TotalCaption", "TOTAL", {PanelWidth / 2 + 6, 488}, {110, 22}, 18);
         engine::Label* total = InkText(panel, "Total", "$0", {PanelWidth / 2 + 6, 522}, {116, 40}, 36);

@@ -9,6 +9,7 @@
 #include "engine/Popup.h"
 #include "engine/Resources.h"
 #include "engine/Toggle.h"
+#include "game/match/HintBook.h"
 #include "game/profile/PopupSettings.h"
 #include "game/profile/SoundPlayer.h"
 #include "game/scenes/GameAssets.h"
@@ -55,11 +56,10 @@ engine::Toggle* ToggleRow(engine::GameObject* panel, const std::string& toggleNa
 
 engine::GameObject* BuildSettingsPopup(engine::GameObject* canvas, GameAssets& assets) {
     engine::GameObject* root = Ui::PopupRoot(canvas, WidgetNames::SettingsPopup);
-    engine::GameObject* panel =
-        Ui::Panel(root, "Panel", {270, 536}, {460, 552}, Ui::PopupCardColour)->gameObject();
-    Ui::Text(panel, "Title", "Settings", {230, 52}, {300, 50}, 32, true);
+    // The panel's top stays where the two-toggle popup had it: the toggles keep their places.
+    engine::GameObject* panel = Ui::CardPanel(root, "Panel", {270, 536}, {460, 652}, "SETTINGS");
     engine::Image* close =
-        Ui::Picture(panel, WidgetNames::SettingsCloseButton, "UI/button_round_close", {412, 48}, {56, 56});
+        Ui::Picture(panel, WidgetNames::SettingsCloseButton, "UI/button_round_close", {420, 36}, {56, 56});
     close->raycastTarget = true;
     auto* closeButton = close->gameObject()->AddComponent<engine::Button>();
     auto* fade = root->GetComponent<engine::Popup>();
@@ -68,9 +68,9 @@ engine::GameObject* BuildSettingsPopup(engine::GameObject* canvas, GameAssets& a
     auto* popup = panel->AddComponent<PopupSettings>();
     popup->soundReference = &assets.soundReference;
     popup->soundToggle =
-        ToggleRow(panel, WidgetNames::SoundToggle, "Mute sounds", "Icons/sound_on", "Icons/sound_off", 160);
+        ToggleRow(panel, WidgetNames::SoundToggle, "Mute sounds", "Icons/sound_on", "Icons/sound_off", 164);
     popup->musicToggle =
-        ToggleRow(panel, WidgetNames::MusicToggle, "Mute music", "Icons/music_on", "Icons/music_off", 272);
+        ToggleRow(panel, WidgetNames::MusicToggle, "Mute music", "Icons/music_on", "Icons/music_off", 274);
     popup->analyticsToggle = ToggleRow(panel, WidgetNames::AnalyticsToggle, "Stop analytics",
                                        "Icons/analytics_on", "Icons/analytics_off", 384);
     popup->soundToggle->onValueChanged.AddListener([popup](bool state) { popup->OnSoundToggle(state); });
@@ -78,8 +78,13 @@ engine::GameObject* BuildSettingsPopup(engine::GameObject* canvas, GameAssets& a
     popup->analyticsToggle->onValueChanged.AddListener(
         [popup](bool state) { popup->OnAnalyticsToggle(state); });
 
+    // The first match's hints, once more from the next screen that has one.
+    engine::Button* hints = Ui::MakeButton(
+        panel, WidgetNames::ShowHintsButton, "SHOW HINTS AGAIN", {230, 494}, {320, 60},
+        [] { HintBook::ShowAgain(); }, 22, "blue");
+    hints->onClick.AddListener([fade] { fade->Close(); });
     engine::Button* ok =
-        Ui::MakeButton(panel, "SettingsOkButton", "OK", {230, 487}, {200, 64}, [fade] { fade->Close(); });
+        Ui::MakeButton(panel, "SettingsOkButton", "OK", {230, 580}, {200, 64}, [fade] { fade->Close(); });
     Ui::PopupKeys(*root, ok, closeButton);
     root->SetActive(false);
     return root;

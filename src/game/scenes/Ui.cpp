@@ -83,21 +83,42 @@ engine::Label* Caption(engine::GameObject* parent, const std::string& name, cons
 
 engine::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& caption,
                            engine::Vec2 position, engine::Vec2 size, std::function<void()> onClick,
-                           float fontSize) {
+                           float fontSize, const std::string& art) {
     engine::GameObject* object = Box(parent, name, position, size);
-    // The face is drawn a little lighter than the palette's blue and tinted down to it at rest, so that
-    // hovering can lighten it; pressing darkens it, and a disabled one is greyed and faded.
-    object->AddComponent<engine::Image>(ButtonFaceColour);
+    // The art is drawn a little lighter than at rest, where the tint brings it down, so that hovering can
+    // lighten it; pressing darkens it, and a disabled one is greyed and faded.
+    object->AddComponent<engine::Image>(engine::Resources::LoadSprite("UI/button_" + art + "_normal"));
     auto* button = object->AddComponent<engine::Button>();
     button->colors = ButtonStates;
     if (onClick) { // without one, the component that owns the button binds it
         button->onClick.AddListener(std::move(onClick));
     }
-    auto* label = Fill(object, "Caption")->AddComponent<engine::Label>(caption);
+    engine::GameObject* captionBox = Fill(object, "Caption");
+    captionBox->transform.sizeDelta = {-20.0f, -16.0f}; // inside the art's rim
+    captionBox->transform.anchoredPosition = {0.0f, -3.0f};
+    auto* label = captionBox->AddComponent<engine::Label>(caption);
     label->fontSize = fontSize;
     label->bold = true;
     label->color = TextColour;
+    label->shrinkToFit = true;
     return button;
+}
+
+engine::GameObject* CardPanel(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
+                              engine::Vec2 size, const std::string& title) {
+    engine::GameObject* panel = Picture(parent, name, "UI/panel_medium", position, size)->gameObject();
+    panel->GetComponent<engine::Image>()->raycastTarget = true; // a card takes the presses that reach it
+    if (!title.empty()) {
+        PanelHeader(panel, title, size.x);
+    }
+    return panel;
+}
+
+engine::Label* InkText(engine::GameObject* parent, const std::string& name, const std::string& text,
+                       engine::Vec2 position, engine::Vec2 size, float fontSize, bool bold) {
+    engine::Label* label = Text(parent, name, text, position, size, fontSize, bold);
+    label->color = InkColour;
+    return label;
 }
 
 engine::InputField* TextInput(engine::GameObject* parent, const std::string& name, engine::Vec2 position,

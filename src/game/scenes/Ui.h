@@ -35,6 +35,8 @@ inline constexpr engine::Color TextColour{255, 255, 255, 255};
 inline constexpr engine::Color MutedTextColour{160, 176, 204, 255};
 inline constexpr engine::Color AccentColour{241, 196, 15, 255};
 inline constexpr engine::Color LockColour{192, 57, 43, 255};
+// Words on the cream cards and panels of the popup art: the art's outline plum.
+inline constexpr engine::Color InkColour{45, 42, 62, 255};
 // A button's face, and the tints of its states: at rest it shows ButtonColour.
 inline constexpr engine::Color ButtonFaceColour{53, 155, 224, 255};
 inline constexpr engine::ColorBlock ButtonStates{
@@ -71,10 +73,19 @@ engine::Button* ArtButton(engine::GameObject* parent, const std::string& name, c
                           const std::string& caption, engine::Vec2 position, engine::Vec2 size);
 // A panel title on the orange header art, across a panel `width` wide.
 void PanelHeader(engine::GameObject* panel, const std::string& text, float width);
-// A button with a caption; `onClick` is its response (none: a component binds it later).
+// A button with a caption; `onClick` is its response (none: a component binds it later). Every screen's
+// buttons share one shape, the game's button art: `art` "green" to confirm or go on, "red" for what
+// cannot be undone, "blue" for the rest.
 engine::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& caption,
                            engine::Vec2 position, engine::Vec2 size, std::function<void()> onClick,
-                           float fontSize = 28.0f);
+                           float fontSize = 28.0f, const std::string& art = "green");
+// A popup's cream panel from the popup art, with `title` on its orange header (none: no header); words
+// on it take InkColour.
+engine::GameObject* CardPanel(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
+                              engine::Vec2 size, const std::string& title = {});
+// Text in InkColour, for the cream panels.
+engine::Label* InkText(engine::GameObject* parent, const std::string& name, const std::string& text,
+                       engine::Vec2 position, engine::Vec2 size, float fontSize = 28.0f, bool bold = false);
 engine::InputField* TextInput(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
                               engine::Vec2 size);
 

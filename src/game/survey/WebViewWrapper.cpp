@@ -59,6 +59,13 @@ void WebViewWrapper::OnCloseButtonClicked() {
 }
 
 void WebViewWrapper::OnUrlErrorHandler(const std::string& url) {
+    // The reason is in the log; the player reads that the survey did not load, and can close it.
+    if (loadFailedMessage != nullptr) {
+        if (webView != nullptr) {
+            webView->SetVisibility(false);
+        }
+        loadFailedMessage->SetActive(true);
+    }
     OnUrlError.Invoke(url);
 }
 

@@ -26,6 +26,9 @@ public:
     engine::GameObject* webViewHeader = nullptr;       // its height (size delta y) is the page's top margin
     engine::WebView* webView = nullptr;                // made on creation, on a child object
     engine::GameObject* webViewHolderObject = nullptr; // set in the template; nothing here reads it
+    // Optional: shown in the page's place when the page cannot be loaded (the page itself is hidden, so
+    // no browser error text shows); it holds its own close button, bound by the template.
+    engine::GameObject* loadFailedMessage = nullptr;
 
     // Asks the page to load `url`.
     void LoadUrl(const std::string& url);

@@ -20,6 +20,7 @@
 #include "game/auction/PlayerBidFeedback.h"
 #include "game/destinations/LocationButton.h"
 #include "game/inventory/ItemCellButton.h"
+#include "game/match/PhaseDeadline.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/protocol/SceneController.h"
 #include "game/scenes/GameAssets.h"
@@ -120,11 +121,16 @@ protected:
             // As the server prepares every auction turn.
             room.Set("matchState.auction.round", 0);
             room.Set("matchState.auction.winner", "");
+            room.Set("matchState.auction.status", "OPEN");
             for (const char* id : {"p1", "p2", "p3"}) {
                 room.SetMapEntry("matchState.auction.publicBids", id, 0);
             }
         });
-        room.Set("matchState.turnState", "ACTION");
+        // The server opens the bidding, and starts the first round's timer, with the action phase.
+        room.Patch([&] {
+            room.Set("matchState.turnState", "ACTION");
+            room.Set("matchState.auction.status", "BIDDING");
+        });
         RunSeconds(1.1);
         room.ClearSent();
         return engine::FindObjectOfType<AuctionScreenController>();
@@ -183,19 +189,11 @@ TEST_F(AuctionTest, TheStartingBidAndTheSliderFollowTheMinimumTheStepAndTheMoney
         const char* maxText; //
     };
     const std::vector<Case> cases = {
-        {"two bidders", 1050, {"p1", "p2"}, 300, true, true, true, "$300", "$1000"},
-        {"under the minimum", 200, {"p1", "p2"}, 300, false, true, false, "$300", "$300"},
-        // 280 cannot pay the rounded 300: the minimum itself is bid.
-        {"over the minimum, under the rounded bid",
-         280,
-         {"p1", "p2"},
-         250,
-         true,
-         true,
-         false,
-         "$250",
-         "$250"},
-        {"alone", 1050, {"p1"}, 300, true, false, false, "", ""},
+        // The first bid is the minimum the popup names, not the next multiple of the step.
+        {"two bidders", 1050, {"p1", "p2"}, 250, true, true, true, "$250", "$1000"},
+        {"under the minimum", 200, {"p1", "p2"}, 250, false, true, false, "$250", "$250"},
+        {"over the minimum, under the next step", 280, {"p1", "p2"}, 250, true, true, false, "$250", "$250"},
+        {"alone", 1050, {"p1"}, 250, true, false, false, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,13 +208,17 @@ TEST_F(AuctionTest, TheStartingBidAndTheSliderFollowTheMinimumTheStepAndTheMoney
         EXPECT_EQ(sliders->BidButton->interactable, c.canBid);
         EXPECT_EQ(Shown(sliders->BidSlider), c.sliderShown);
         EXPECT_EQ(Shown(sliders->MinBidText), c.sliderShown);
+        // A lone bidder's sheet is not empty: it says why there is no slider.
+        EXPECT_EQ(Shown(sliders->AloneText), !c.sliderShown);
         if (c.sliderShown) {
             EXPECT_EQ(sliders->BidSlider->interactable, c.sliderMoves);
             EXPECT_EQ(sliders->MinBidText->text, c.minText);
             EXPECT_EQ(sliders->MaxBidText->text, c.maxText);
         }
         EXPECT_TRUE(engine::FindObjectOfType<LocalPlayerController>()->isInventoryLocked);
-        EXPECT_NEAR(screen->countdownTimer->RemainingTime(), 10.0f - 0.1f, 0.11f);
+        // The round began with the action phase, 1.1 s before the screen opened; the countdown ends at
+        // the last bid that reaches the server.
+        EXPECT_NEAR(screen->countdownTimer->RemainingTime(), 10.0f - 1.1f - PhaseDeadline::SendMargin, 0.11f);
         sliders->PassButton->onClick.Invoke(); // pass works whatever the money
         EXPECT_EQ(room.SentNames().front(), "pass_auction");
         SceneManager::LoadScene("LobbyScene");
@@ -234,7 +236,8 @@ TEST_F(AuctionTest, TheSliderRoundsUpToTheStepAndTheBidGoesOutInItsWireForm) {
     AuctionScreenController* screen = Open({});
     ASSERT_NE(screen, nullptr);
     AuctionSliderGroup* sliders = Sliders();
-    const std::vector<std::pair<float, const char*>> moves = {{301, "$400"}, {1000, "$1000"}, {650, "$700"}};
+    const std::vector<std::pair<float, const char*>> moves = {
+        {301, "$400"}, {1000, "$1000"}, {250, "$250"}, {251, "$300"}, {650, "$700"}};
     for (const auto& [value, label] : moves) {
         sliders->BidSlider->SetValue(value);
         EXPECT_EQ(sliders->BidButtonText->text, label);
@@ -345,7 +348,8 @@ TEST_F(AuctionTest, ADrawBringsTheBidsBackWithTheNewMinimumOnlyForTheTiedBidders
         RunSeconds(0.2);
         EXPECT_EQ(Sliders()->gameObject()->activeSelf(), c.biddingAgain);
         EXPECT_EQ(Triggers(*screen).back(), "DrawAuction");
-        EXPECT_NEAR(screen->countdownTimer->RemainingTime(), 5.0f, 0.15f);
+        // The new round began with the draw, 2.1 s ago, while the bids were on screen.
+        EXPECT_NEAR(screen->countdownTimer->RemainingTime(), 5.0f - 2.1f - PhaseDeadline::SendMargin, 0.15f);
         EXPECT_EQ(
             std::vector<const ItemCellButton*>(screen->auctionItems.begin(), screen->auctionItems.end()),
             order);
@@ -418,7 +422,7 @@ TEST_F(AuctionTest, TheResultEndsTheActionOnTimeOrHandsOverToTheDiscard) {
             }
         });
         CloseAuction(
-            won ? std::map<std::string, std::int32_t>{{"p1", alone ? 300 : 600}, {"p2", 300}}
+            won ? std::map<std::string, std::int32_t>{{"p1", alone ? 250 : 600}, {"p2", 300}}
                 : std::map<std::string, std::int32_t>{{"p1", c.winner == std::string("NONE") ? 0 : 600},
                                                       {"p2", c.winner == std::string("NONE") ? 0 : 700}},
             c.winner);
@@ -434,7 +438,7 @@ TEST_F(AuctionTest, TheResultEndsTheActionOnTimeOrHandsOverToTheDiscard) {
         const auto checkWinScreen = [&] {
             const std::vector<std::string> triggers = Triggers(*screen);
             EXPECT_NE(std::find(triggers.begin(), triggers.end(), "WinStorage"), triggers.end());
-            EXPECT_EQ(screen->valuePayedByWinner->text, alone ? "$300" : "$600");
+            EXPECT_EQ(screen->valuePayedByWinner->text, alone ? "$250" : "$600");
         };
         const double winShownAt = alone ? 0.1 : 2.1;
         if (c.endActionAt > 0.0) {
@@ -537,12 +541,71 @@ TEST_F(AuctionTest, ABidTheServerDidNotTakeIsLoggedShownAndTheResultStillEndsThe
     Sliders()->BidButton->onClick.Invoke();
     room.ClearSent();
     CloseAuction({{"p1", 0}, {"p2", 300}}, "p2");
-    EXPECT_EQ(ErrorCount("The server did not take the bid of 300"), 1) << ErrorText();
+    EXPECT_EQ(ErrorCount("The server did not take the bid of 250"), 1) << ErrorText();
     engine::Label* message = LocationButton::Find("AUCTION")->notEnoighGasFeedback;
     EXPECT_TRUE(message->gameObject()->activeSelf());
     EXPECT_EQ(message->text, LocationButton::NotTakenText);
     RunSeconds(2.1);
     EXPECT_EQ(room.SentNames(), std::vector<std::string>{"end_action"});
+}
+
+// When a round has its results the bid controls leave, whether the player pressed or not; the money
+// shown is what the player holds after paying, and the lot's caption stops counting hidden items once
+// they are revealed.
+TEST_F(AuctionTest, TheResultsPutTheControlsAwayAndShowTheMoneyAndTheLotAsTheyAre) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> bidders;
+        std::map<std::string, std::int32_t> bids;
+        std::string winner; // empty: a draw that leaves the local player out
+        std::int32_t moneyAfter;
+        const char* moneyShown;
+        const char* caption;
+    };
+    const std::vector<Case> cases = {
+        {"p2 wins, no press", {"p1", "p2"}, {{"p2", 300}}, "p2", 1050, "1050", "THE LOT"},
+        {"lone bidder, nobody bid", {"p1"}, {}, "NONE", 1050, "1050", "THE LOT"},
+        {"the local player wins", {"p1", "p2"}, {{"p1", 250}}, "p1", 800, "800", "THE LOT"},
+        {"out of a draw",
+         {"p1", "p2", "p3"},
+         {{"p1", 0}, {"p2", 400}, {"p3", 400}},
+         "",
+         1050,
+         "1050",
+         "THE LOT  -  2 ITEMS HIDDEN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AuctionScreenController* screen = Open({.bidders = c.bidders});
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(Sliders()->gameObject()->activeSelf());
+        EXPECT_EQ(screen->lotCaption->text, "THE LOT  -  2 ITEMS HIDDEN");
+        room.Patch([&] {
+            for (const auto& [id, bid] : c.bids) {
+                room.SetMapEntry("matchState.auction.publicBids", id, bid);
+            }
+            room.SetPlayerField("p1", "money", c.moneyAfter);
+            if (c.winner.empty()) {
+                room.Set("matchState.auction.minimumBid", 500);
+                room.Set("matchState.auction.round", 1);
+            } else {
+                room.Set("matchState.auction.winner", c.winner);
+            }
+        });
+        RunSeconds(0.6); // the HUD's pose change
+        EXPECT_FALSE(Sliders()->gameObject()->activeSelf());
+        EXPECT_EQ(screen->moneyIndicator->text, c.moneyShown);
+        EXPECT_EQ(screen->lotCaption->text, c.caption);
+        RunSeconds(1.7); // past the bids' display: a left-out bidder still gets no controls back
+        EXPECT_FALSE(Sliders()->gameObject()->activeSelf());
+        SceneManager::LoadScene("LobbyScene");
+        engine->RunFrames(2);
+        room.Patch([&] {
+            for (const char* id : {"p1", "p2", "p3"}) {
+                room.RemovePlayer(id);
+            }
+        });
+    }
 }
 
 } // namespace

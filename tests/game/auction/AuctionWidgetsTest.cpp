@@ -46,6 +46,8 @@ TEST_F(AuctionGateTest, TheAuctionOpensOnlyOnAuctionTurnsAndWithMoney) {
         Decide(c.turn);
         EXPECT_EQ(place->additionalCondition, c.open);
         EXPECT_EQ(place->notEnoighGasFeedback->text, c.feedback);
+        // The map marks the auction turns, money or not.
+        EXPECT_EQ(place->gameObject()->Find("AuctionToday")->activeSelf(), c.turn == 3 || c.turn == 6);
         place->actionButton->onClick.Invoke();
         if (c.open) {
             EXPECT_EQ(room.SentNames(), std::vector<std::string>{"AUCTION"});
@@ -75,7 +77,7 @@ TEST_F(AuctionGateTest, AnOpenAuctionStillNeedsTheGas) {
 
 class CountdownTimerTest : public GameTestEngine {};
 
-TEST_F(CountdownTimerTest, ShowsTheWholeSecondsLeftAndGoesOnBelowZero) {
+TEST_F(CountdownTimerTest, ShowsTheWholeSecondsLeftAndStopsAtZero) {
     engine::GameObject* object = engine::GameObject::Create("Timer");
     auto* text = object->AddComponent<engine::Label>();
     auto* timer = object->AddComponent<CountdownTimer>();
@@ -87,12 +89,11 @@ TEST_F(CountdownTimerTest, ShowsTheWholeSecondsLeftAndGoesOnBelowZero) {
         const char* shown;
     };
     const std::vector<Step> steps = {
-        {1, "29"},   // within the first frame
-        {285, "1"},  // 1.5 s left
-        {295, "0"},  // the last second
-        {305, "0"},  // half a second past zero: truncated toward zero
-        {315, "-1"}, // nobody stopped it
-        {400, "-10"},
+        {1, "29"},  // within the first frame
+        {285, "1"}, // 1.5 s left
+        {295, "0"}, // the last second
+        {305, "0"}, // past zero: it stays there
+        {400, "0"},
     };
     int run = 0;
     for (const Step& step : steps) {

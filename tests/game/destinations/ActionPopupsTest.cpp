@@ -8,6 +8,7 @@
 #include "ScriptedRoom.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/SceneManager.h"
 #include "game/analytics/AnalyticsController.h"
@@ -17,6 +18,7 @@
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
 #include "game/match/GameController.h"
+#include "game/match/PhaseDeadline.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/protocol/SceneController.h"
 #include "game/scenes/GameAssets.h"
@@ -218,10 +220,11 @@ TEST_F(ActionPhaseTest, TheDumpsterPopupOpensOneSecondIntoTheActionPhase) {
     EXPECT_EQ(popup->newItem->itemId, "robot");
     EXPECT_TRUE(popup->confirmButton->gameObject()->activeInHierarchy());
     EXPECT_TRUE(Local()->isInventoryLocked);
-    // 20000 ms of action time: 20 s, shown as whole seconds counting down.
-    EXPECT_NEAR(popup->timer->RemainingTime(), 20.0f - 0.1f, 0.11f);
+    // 20000 ms of action time from the phase's start, 1.1 s before the popup opened, to the last press
+    // that reaches the server.
+    EXPECT_NEAR(popup->timer->RemainingTime(), 20.0f - 1.1f - PhaseDeadline::SendMargin, 0.11f);
     RunSeconds(1.0);
-    EXPECT_EQ(popup->timer->timerText->text, "18");
+    EXPECT_EQ(popup->timer->timerText->text, "17");
     EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
 }
 
@@ -317,7 +320,7 @@ TEST_F(ActionPhaseTest, TheDiscardMarksExactlyTheSurplusAndSendsIt) {
     DiscardInterface* discard = Discard();
     // The older units: the holdings less the one robot just found.
     EXPECT_EQ(ShownIds(*discard),
-              (std::vector<std::string>{"ring", "robot", "vase", "-", "-", "-", "-", "-", "-", "-"}));
+              (std::vector<std::string>{"ring", "robot", "vase", "-", "-", "-", "-", "-"}));
     ItemCellButton* found = discard->dumpsterGainedItem;
     ItemCellButton* olderRobot = discard->inventory->Items[1];
     ItemCellButton* vase = discard->inventory->Items[2];
@@ -415,11 +418,56 @@ TEST_F(ActionPhaseTest, AnAuctionLotSharingAnIdWithTheHoldings) {
     EXPECT_EQ(discard->auctionGainedItems[0]->itemId, "vase");
     EXPECT_EQ(discard->auctionGainedItems[1]->itemId, "ring");
     EXPECT_FALSE(discard->auctionGainedItems[2]->active);
-    EXPECT_EQ(ShownIds(*discard),
-              (std::vector<std::string>{"vase", "-", "-", "-", "-", "-", "-", "-", "-", "-"}));
+    EXPECT_EQ(ShownIds(*discard), (std::vector<std::string>{"vase", "-", "-", "-", "-", "-", "-", "-"}));
     discard->inventory->Items[0]->OnClick();
     discard->confirmDiscardButton->onClick.Invoke();
     EXPECT_EQ(room.Sent()[0].args, nlohmann::json({{"items", {"vase"}}}));
+}
+
+// What each cell of the discard view says at a glance: a held unit invites a tap (the dashed outline),
+// an empty place says nothing, a marked unit wears the red cross; and a second view in the same match
+// opens with its instruction, whatever the first was left as.
+TEST_F(ActionPhaseTest, TheDiscardViewMarksWhatGoesAndEveryViewOpensReadyToMark) {
+    const auto look = [](const ItemCellButton* cell) {
+        const auto* cross = cell->selectedItemOverlay->GetComponent<engine::Image>();
+        const bool markable = cell->inDiscardMode; // the animator shows the outline with it
+        if (cell->selected) {
+            return cell->selectedItemOverlay->activeSelf() ? cross->sprite.path
+                                                           : std::string("selected, unseen");
+        }
+        return std::string(!cell->active ? (markable ? "empty, markable" : "empty")
+                                         : (markable ? "markable" : "plain"));
+    };
+    Start({{"vase", 1}, {"ring", 1}});
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        VisitDumpster("robot");
+        OpenDumpster()->confirmButton->onClick.Invoke();
+        engine->RunFrames(1);
+        DiscardInterface* discard = Discard();
+        EXPECT_TRUE(discard->discardMessageGroup->activeSelf());
+        EXPECT_FALSE(discard->confirmDiscardButton->gameObject()->activeSelf());
+        EXPECT_EQ(look(discard->inventory->Items[0]), "markable");
+        EXPECT_EQ(look(discard->inventory->Items[5]), "empty");
+        discard->inventory->Items[0]->OnClick();
+        EXPECT_EQ(look(discard->inventory->Items[0]), "Cells/cell_discard");
+        EXPECT_EQ(look(discard->inventory->Items[5]), "empty"); // confirmable: still nothing to mark
+        discard->confirmDiscardButton->onClick.Invoke();
+        // The server takes it and the next turn begins.
+        room.Patch([&] {
+            room.SetMapEntry("players.p1.items", discard->inventory->Items[0]->itemId, 0);
+            room.SetPlayerField("p1", "actionEnded", true);
+        });
+        room.Patch([&] {
+            room.SetPlayerField("p1", "actionEnded", false);
+            room.SetPlayerField("p1", "action", "");
+            room.Set("matchState.turnNumber", 2 + visit);
+            room.Set("matchState.turnState", "DECISION");
+        });
+        RunSeconds(4.0);
+        room.ClearSent();
+    }
+    EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
 }
 
 } // namespace

@@ -67,7 +67,7 @@ TEST_F(SpecialistTest, ThePopupListsTheItemsOfTheBuffedCategoryAtTheirRaisedPric
         {"antiques",
          2,
          {{"clock", 1}, {"robot", 1}, {"vase", 2}},
-         {"clock $97.5 green", "vase $120 green", "vase $120 green"},
+         {"clock $97.50 green", "vase $120 green", "vase $120 green"},
          "3"},
         {"toys", 1, {{"clock", 1}, {"robot", 1}, {"vase", 2}}, {"robot $15 green"}, "2"},
         {"jewelry", 1, {{"clock", 1}, {"robot", 1}, {"vase", 2}}, {}, "X 2"},

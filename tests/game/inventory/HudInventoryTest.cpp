@@ -141,22 +141,23 @@ TEST_F(HudInventoryTest, TheCountersAndTheLimitLineFollowTheItemsAlsoOverTheLimi
          {{"vase", 2}, {"robot", 1}},
          "ITEMS 3/8",
          {a + "2", e + "0", j + "0", t + "1"},
-         {"robot", "vase", "vase", "-", "-", "-", "-", "-", "-", "-"}},
+         {"robot", "vase", "vase", "-", "-", "-", "-", "-"}},
         {"exactly the limit",
          {{"vase", 2}, {"robot", 3}, {"ring", 1}, {"radio", 2}},
          "ITEMS 8/8",
          {a + "2", e + "2", j + "1", t + "3"},
-         {"robot", "robot", "robot", "vase", "vase", "radio", "radio", "ring", "-", "-"}},
+         {"robot", "robot", "robot", "vase", "vase", "radio", "radio", "ring"}},
+        // One cell per place in the bag: what is over the limit (until the discard) is not shown.
         {"one over",
          {{"vase", 2}, {"robot", 3}, {"ring", 1}, {"radio", 2}, {"clock", 1}},
          "ITEMS 9/8",
          {a + "3", e + "2", j + "1", t + "3"},
-         {"robot", "robot", "robot", "vase", "vase", "radio", "radio", "ring", "clock", "-"}},
-        {"more than the drawer's ten cells: the rest is not shown",
+         {"robot", "robot", "robot", "vase", "vase", "radio", "radio", "ring"}},
+        {"three over",
          {{"vase", 2}, {"robot", 5}, {"ring", 1}, {"radio", 2}, {"clock", 1}},
          "ITEMS 11/8",
          {a + "3", e + "2", j + "1", t + "5"},
-         {"robot", "robot", "robot", "robot", "robot", "vase", "vase", "radio", "radio", "ring"}},
+         {"robot", "robot", "robot", "robot", "robot", "vase", "vase", "radio"}},
     };
     int turn = 1;
     for (const Case& c : cases) {
@@ -188,7 +189,7 @@ TEST_F(HudInventoryTest, CellsFilledUnderTheClosedDrawerKeepTheirOwnLook) {
     engine->RunFrames(1);
     ItemCellButton* cell = Local()->GetInventory()->Items[0];
     ASSERT_EQ(cell->itemId, "robot");
-    EXPECT_EQ(cell->valueIndicator->text, "$7.5");
+    EXPECT_EQ(cell->valueIndicator->text, "$7.50");
     EXPECT_EQ(Rgba(cell->valueIndicator->color), "45,42,62,255");
     EXPECT_LE(cell->itemNameIndicator->fontSize, 13.0f);
 }

@@ -36,7 +36,8 @@ constexpr const char* Config = R"({
   "items": {
     "vase": {"id": "vase", "price": 40, "category": "antiques", "name": "Porcelain Vase", "archive": "item_vase"},
     "robot": {"id": "robot", "price": 7.5, "category": "toys", "name": "Tin Robot", "archive": "item_robot"},
-    "ring": {"id": "ring", "price": 12.5, "category": "jewelry", "name": "Silver Ring", "archive": "no_such_picture"}
+    "ring": {"id": "ring", "price": 12.5, "category": "jewelry", "name": "Silver Ring", "archive": "no_such_picture"},
+    "watch": {"id": "watch", "price": 210.99, "category": "toys", "name": "Pocket Watch", "archive": "item_clock"}
   },
   "categories": {"antiques": {"id": "antiques"}, "toys": {"id": "toys"}, "jewelry": {"id": "jewelry"}}
 })";
@@ -88,8 +89,14 @@ TEST_F(ItemCellTest, PriceIsTheValueTimesBuffsPlusOne) {
         bool green;
     };
     const Case cases[] = {
-        {"vase", 0, "$40", false},   {"vase", 1, "$80", true},  {"vase", 2, "$120", true},
-        {"robot", 0, "$7.5", false}, {"robot", 1, "$15", true}, {"ring", 0, "$12.5", false},
+        {"vase", 0, "$40", false},
+        {"vase", 1, "$80", true},
+        {"vase", 2, "$120", true},
+        {"robot", 0, "$7.50", false},
+        {"robot", 1, "$15", true},
+        {"ring", 0, "$12.50", false},
+        // Rounded to the cent: 210.99 x 3 in floating point is 632.97003.
+        {"watch", 2, "$632.97", true},
     };
     ItemCellButton* cell = MakeCell();
     for (const Case& c : cases) {
@@ -179,8 +186,9 @@ TEST_F(ItemCellTest, UnknownItemLogsEveryConfiguredIdAndFails) {
     EXPECT_THROW(cell->SetupItem("gem"), std::out_of_range);
     const std::vector<std::string> infos = log.Infos();
     ASSERT_FALSE(infos.empty());
-    EXPECT_EQ(infos.back(), "item key Not Found \nitemDictKey: [vase], itemIdx: [gem]itemDictKey: [robot], "
-                            "itemIdx: [gem]itemDictKey: [ring], itemIdx: [gem]");
+    EXPECT_EQ(infos.back(),
+              "item key Not Found \nitemDictKey: [vase], itemIdx: [gem]itemDictKey: [robot], "
+              "itemIdx: [gem]itemDictKey: [ring], itemIdx: [gem]itemDictKey: [watch], itemIdx: [gem]");
     EXPECT_TRUE(cell->active); // left in the filled look
     EXPECT_EQ(cell->itemId, "");
 }

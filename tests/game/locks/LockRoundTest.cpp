@@ -356,6 +356,44 @@ TEST_F(LockRoundTest, ALockedPlayerSeesTheLockedPlayersAndEndsItsActionAfterTheW
     EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
 }
 
+// The locked player reads who locked them out, not a list that starts with their own name.
+TEST_F(LockRoundTest, TheLockedPopupSaysWhoLockedThePlayerOut) {
+    struct Case {
+        const char* what;
+        const char* lockedBy; // of the local player's place
+        const char* caption;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"locked by Bo", "p2", "LOCKED OUT BY", {"p2"}},
+        {"no locker known", "", "LOCKED THIS TURN", {"p1", "p3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartLockPhase(0);
+        AddLockState("1:BUYER", {"p2", "p1", "p3"}, 3);
+        room.Patch([&] {
+            room.Set("matchState.lockStates.1:BUYER.lockedBy", c.lockedBy);
+            room.SetPlayerField("p1", "locked", true);
+            room.SetPlayerField("p3", "locked", true);
+        });
+        room.Set("matchState.turnState", "ACTION");
+        RunSeconds(1.0);
+        auto* popup = engine::FindObjectOfType<BlockedPopup>();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->lockedCaption->text, c.caption);
+        EXPECT_EQ(Shown(popup->lockedPlayerCells), c.shown);
+        SceneManager::LoadScene("LobbyScene");
+        engine->RunFrames(2);
+        room.Patch([&] {
+            room.Remove("matchState.lockStates.1:BUYER");
+            for (const char* id : {"p1", "p2", "p3"}) {
+                room.RemovePlayer(id);
+            }
+        });
+    }
+}
+
 TEST_F(LockRoundTest, ALockedPopupWhosePhaseEndsFirstSendsNothing) {
     StartLockPhase(0);
     room.SetPlayerField("p1", "locked", true);

@@ -3,9 +3,11 @@
 // the local player's action, the end of the match, the matchmaking popup's rows, and which opponent
 // card a player gets whichever way the load is reached. Uses the game's real scene builder.
 #include "game/match/GameController.h"
+#include "game/players/EndGamePopup.h"
 
 #include "GameTestEngine.h"
 #include "ScriptedRoom.h"
+#include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Label.h"
@@ -234,7 +236,7 @@ TEST_F(GameControllerTest, TheEndOfTheMatchLeavesConsentedAndLoadsTheLobbyOnce) 
     press.position = {270, 480};
     press.pointer = 1;
     press.touch = true;
-    engine::Input::Inject(press); // held: every touch wait of the end popup passes
+    engine::Input::Inject(press); // held: the end popup's touch wait passes, up to its result screen
 
     room.Patch([&] {
         room.Set("game.winner", "client-2");
@@ -243,10 +245,13 @@ TEST_F(GameControllerTest, TheEndOfTheMatchLeavesConsentedAndLoadsTheLobbyOnce) 
     room.Set("game.gameStatus", "ENDED"); // nothing sent: the same value
     room.Set("game.gameStatus", "PLAYING");
     room.Set("game.gameStatus", "ENDED"); // a second end while the first runs starts nothing
-    RunSeconds(0.5);
+    RunSeconds(2.0);
     EXPECT_TRUE(room.Leaves().empty());
     EXPECT_EQ(lobbyLoads, 0);
-    RunSeconds(1.5);
+    const std::vector<EndGamePopup*> popups = engine::FindObjectsOfType<EndGamePopup>();
+    ASSERT_EQ(popups.size(), 1u);
+    popups[0]->lobbyButton->onClick.Invoke();
+    RunSeconds(0.2);
     EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
     EXPECT_EQ(lobbyLoads, 1);
     press.kind = platform::InputEvent::Kind::PointerUp;

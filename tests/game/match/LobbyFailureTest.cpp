@@ -83,8 +83,8 @@ TEST_F(LobbyFailureTest, NoServerSaysWhatFailedAndTryAgainConnectsAfresh) {
     EXPECT_FALSE(lobby->loadingPopup->activeSelf());
     EXPECT_FALSE(lobby->lobbyUi->activeSelf());
     const std::string& text = lobby->connectionErrorText->text;
-    EXPECT_NE(text.find("127.0.0.1:9"), std::string::npos) << text;
-    EXPECT_NE(text.find("refused"), std::string::npos) << text;
+    // Plain words: no address, no socket error; those go to the log.
+    EXPECT_EQ(text, "The game server is not answering. Check that it is running, then try again.");
     // The reason, logged once (the close that follows adds nothing). Analytics without an endpoint
     // say so on their own line, which is not about the connection.
     std::vector<std::string> errors = log.Errors();

@@ -196,3 +196,16 @@ TEST_F(LobbyTest, ALostRoomBringsTheLobbyBackWithItsReasonOnceConnected) {
     EXPECT_TRUE(lobby->lobbyUi->activeSelf());
     EXPECT_EQ(lobby->lobbyMessageText->text, "The match was lost: the room is full.");
 }
+
+// Play again on the result screen: the next lobby joins a match by itself once it is connected, once.
+TEST_F(LobbyTest, PlayAgainJoinsOnceTheLobbyIsConnected) {
+    StoredSettings::SetString("PlayerNickName", "Mags");
+    notice.playAgain = true;
+    engine->RunFrame();
+    EXPECT_EQ(StoredSettings::GetInt("SurveyAvailable"), 0); // not connected yet
+    lobby->ConnectedToServer();
+    engine->RunFrames(2);
+    EXPECT_EQ(StoredSettings::GetInt("SurveyAvailable"), 1); // joined
+    EXPECT_FALSE(notice.playAgain);
+    EXPECT_FALSE(lobby->lobbyUi->activeSelf());
+}

@@ -5,6 +5,7 @@
 #include "GameTestEngine.h"
 #include "ScriptedRoom.h"
 #include "engine/Animator.h"
+#include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -67,7 +68,8 @@ protected:
         if (row->filledSeat != nullptr && !row->filledSeat->activeSelf()) {
             return "hidden";
         }
-        return fmt::format("{0} {1} ${2} gas {3}{4}", row->positionIndicator->text, row->text->text,
+        const std::string& place = row->positionIndicator->text; // none in the matchmaking popup
+        return fmt::format("{0}{1} ${2} gas {3}{4}", place.empty() ? "" : place + " ", row->text->text,
                            row->playerMoney->text, row->fuelText->text,
                            row->lockTokenIndicator->activeSelf() ? " LOCK" : "");
     }
@@ -107,22 +109,28 @@ TEST_F(MatchScreensTest, MatchmakingRowsFillAsPlayersArriveOneByOne) {
     Player("local", "Ana");
     LoadScene();
     ASSERT_NE(Matchmaking(), nullptr);
-    EXPECT_EQ(MatchmakingRows(), (std::vector<std::string>{"#1 Ana $1000 gas 10", "waiting", "waiting"}));
+    EXPECT_EQ(MatchmakingRows(), (std::vector<std::string>{"Ana $1000 gas 10", "waiting", "waiting"}));
     EXPECT_EQ(MatchmakingTriggers(), std::vector<std::string>{"Show"});
 
+    EXPECT_EQ(Matchmaking()->titleText->text, "Waiting for players");
+    EXPECT_EQ(Matchmaking()->hintText->text, "2 more seats to fill, then the match starts");
     Player("b", "Bo", 1000, 1);
+    EXPECT_EQ(Matchmaking()->hintText->text, "One more seat to fill, then the match starts");
     EXPECT_EQ(MatchmakingRows(),
-              (std::vector<std::string>{"#1 Ana $1000 gas 10", "#1 Bo $1000 gas 10 LOCK", "waiting"}));
+              (std::vector<std::string>{"Ana $1000 gas 10", "Bo $1000 gas 10 LOCK", "waiting"}));
     EXPECT_TRUE(log.Contains("Connected Players: %2"));
     Player("c", "Cy");
-    EXPECT_EQ(MatchmakingRows(), (std::vector<std::string>{"#1 Ana $1000 gas 10", "#1 Bo $1000 gas 10 LOCK",
-                                                           "#1 Cy $1000 gas 10"}));
+    EXPECT_EQ(MatchmakingRows(),
+              (std::vector<std::string>{"Ana $1000 gas 10", "Bo $1000 gas 10 LOCK", "Cy $1000 gas 10"}));
     EXPECT_EQ(MatchmakingTriggers(), (std::vector<std::string>{"Show", "SecondPlayer", "ThirdPlayer"}));
+    // Full: the popup no longer says it waits for the seats to fill.
+    EXPECT_EQ(Matchmaking()->titleText->text, "Every seat is taken");
+    EXPECT_EQ(Matchmaking()->hintText->text, "The match is about to start");
 
     // A fourth player has no row: only the log tells.
     Player("d", "Di");
     EXPECT_TRUE(log.Contains("Connected Players: %4"));
-    EXPECT_EQ(MatchmakingRows()[2], "#1 Cy $1000 gas 10");
+    EXPECT_EQ(MatchmakingRows()[2], "Cy $1000 gas 10");
     EXPECT_EQ(MatchmakingTriggers().size(), 3u);
 
     // Playing: "Exit", and the popup is gone destroyDelay later.
@@ -139,7 +147,7 @@ TEST_F(MatchScreensTest, MatchmakingRowsForTwoArrivingInOnePatchAndForTheThirdTo
         std::function<void()> after;  // what arrives then
         std::vector<std::string> rows;
     };
-    const std::vector<std::string> full{"#1 Ana $1000 gas 10", "#1 Bo $1000 gas 10", "#1 Cy $1000 gas 10"};
+    const std::vector<std::string> full{"Ana $1000 gas 10", "Bo $1000 gas 10", "Cy $1000 gas 10"};
     const std::vector<Case> cases = {
         {"two in one patch", [&] { Player("local", "Ana"); },
          [&] {
@@ -185,10 +193,10 @@ TEST_F(MatchScreensTest, APlayerLeavingTheMatchmakingFreesTheLastSeat) {
     LoadScene();
     room.RemovePlayer("b");
     EXPECT_EQ(MatchmakingRows(),
-              (std::vector<std::string>{"#1 Ana $1000 gas 10", "#1 Cy $1000 gas 10", "waiting"}));
+              (std::vector<std::string>{"Ana $1000 gas 10", "Cy $1000 gas 10", "waiting"}));
     Player("d", "Di");
     EXPECT_EQ(MatchmakingRows(),
-              (std::vector<std::string>{"#1 Ana $1000 gas 10", "#1 Cy $1000 gas 10", "#1 Di $1000 gas 10"}));
+              (std::vector<std::string>{"Ana $1000 gas 10", "Cy $1000 gas 10", "Di $1000 gas 10"}));
 }
 
 class WaitingScreenTest : public MatchScreensTest {
@@ -216,7 +224,8 @@ protected:
             all += (all.empty() ? "" : ", ") + row->Find("Name")->GetComponent<engine::Label>()->text + " " +
                    row->Find("Status")->GetComponent<engine::Label>()->text;
         }
-        return all;
+        return screen->waitForPlayersScreen->Find("Card/Title")->GetComponent<engine::Label>()->text + ": " +
+               all;
     }
 
     GameController* controller = nullptr;
@@ -246,14 +255,17 @@ TEST_F(WaitingScreenTest, FollowsTheFourTurnEventsAndShowsWhoIsStillActing) {
              controller->GoToAction("DUMPSTER");
              room.SetPlayerField("local", "action", "DUMPSTER");
          },
-         true, "Bo CHOOSING, Ana (you) READY, Cy CHOOSING"},
+         true, "Waiting for the other players: Bo CHOOSING, Ana (you) READY, Cy CHOOSING"},
         {"another chose", [&] { room.SetPlayerField("c", "action", "BUYER"); }, true,
-         "Bo CHOOSING, Ana (you) READY, Cy READY"},
+         "Waiting for the other players: Bo CHOOSING, Ana (you) READY, Cy READY"},
+        // Nobody left to wait for until the server moves the turn on.
+        {"all chose", [&] { room.SetPlayerField("b", "action", "BUYER"); }, true,
+         "Everyone is ready: Bo READY, Ana (you) READY, Cy READY"},
         {"go to action", [&] { room.Set("matchState.turnState", "ACTION"); }, false, ""},
         {"finished", [&] { room.SetPlayerField("local", "actionEnded", true); }, true,
-         "Bo ACTING, Ana (you) DONE, Cy ACTING"},
+         "Waiting for the other players: Bo ACTING, Ana (you) DONE, Cy ACTING"},
         {"another finished", [&] { room.SetPlayerField("b", "actionEnded", true); }, true,
-         "Bo DONE, Ana (you) DONE, Cy ACTING"},
+         "Waiting for the other players: Bo DONE, Ana (you) DONE, Cy ACTING"},
         {"next decision", [&] { room.Set("matchState.turnState", "DECISION"); }, false, ""},
     };
     for (const Step& step : steps) {
@@ -303,8 +315,72 @@ TEST_F(MatchScreensTest, TheTurnEndSummaryRanksThePlayersWithTiesInMapOrder) {
                                     cell->lastLocalization->text, cell->playerMoney->text,
                                     cell->playerHasBlock->activeSelf() ? " LOCK" : ""));
     }
-    EXPECT_EQ(cells, (std::vector<std::string>{"#1 B DUMPSTER $900 LOCK", "#2 C  $900", "#3 A EXPERT $500"}));
+    EXPECT_EQ(cells,
+              (std::vector<std::string>{"#1 B DUMPSTER $900 LOCK", "#2 C  $900", "#3 A SPECIALIST $500"}));
     EXPECT_EQ(ranking->gameObject()->GetComponent<engine::Animator>(), nullptr);
+}
+
+// The summary says what each player did in the turn that ended, not the last place it went to: a sale
+// with its amount, a visit to the buyers that sold nothing, a locked player, an idle one.
+TEST_F(MatchScreensTest, TheTurnEndSummarySaysWhatEachPlayerDidInTheTurn) {
+    struct Case {
+        const char* what;
+        bool localLocked; // at the buyers
+        std::vector<std::string> cells;
+    };
+    const std::vector<Case> cases = {
+        {"a sale, no sale, idle", false, {"B NO SALE", "A SOLD $210", "C STAYED OUT"}},
+        {"a sale, locked out, idle", true, {"B LOCKED OUT", "A SOLD $210", "C STAYED OUT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player("a", "A", 500);
+        Player("local", "B", 900, 2);
+        Player("c", "C", 700);
+        LoadScene();
+        assets.enterLoadingState.Raise();
+        room.Patch([&] {
+            for (const char* id : {"a", "local", "c"}) {
+                room.SetPlayerField(id, "lastPlace", "SPECIALIST"); // from an earlier turn
+            }
+            room.Set("matchState.turnNumber", 1);
+            room.Set("matchState.turnState", "DECISION");
+        });
+        RunSeconds(0.5);
+        room.Patch([&] {
+            room.SetPlayerField("a", "action", "BUYER");
+            room.SetPlayerField("local", "action", "BUYER");
+            room.SetPlayerField("local", "locked", c.localLocked);
+        });
+        room.Set("matchState.turnState", "ACTION");
+        RunSeconds(0.5);
+        // The next turn's first frame clears the actions and still carries A's sale.
+        room.Patch([&] {
+            room.SetPlayerField("a", "money", 710);
+            for (const char* id : {"a", "local"}) {
+                room.SetPlayerField(id, "action", "");
+                room.SetPlayerField(id, "lastPlace", "BUYER");
+            }
+            room.SetPlayerField("local", "locked", false);
+            room.Set("matchState.turnNumber", 2);
+            room.Set("matchState.turnState", "DECISION");
+        });
+        RunSeconds(0.5);
+        auto* ranking = engine::FindObjectOfType<TurnRankingController>();
+        ASSERT_NE(ranking, nullptr);
+        std::vector<std::string> cells;
+        for (const CarTurnRankingIndicator* cell : ranking->ListCarTurnRankingIndicator) {
+            cells.push_back(cell->playerName->text + " " + cell->lastLocalization->text);
+        }
+        EXPECT_EQ(cells, c.cells);
+        SceneManager::LoadScene("LobbyScene");
+        engine->RunFrames(2);
+        room.Patch([&] {
+            for (const char* id : {"a", "local", "c"}) {
+                room.RemovePlayer(id);
+            }
+        });
+    }
 }
 
 class EndOfMatchTest : public MatchScreensTest {
@@ -338,53 +414,97 @@ protected:
     EndGamePopup* popup = nullptr;
 };
 
-TEST_F(EndOfMatchTest, TheWinnerSeesTheResultAfterTheFirstTouchAndLeavesAfterTheSecond) {
-    End(room.ClientId());
-    EXPECT_EQ(Rows(),
-              (std::vector<std::string>{"#1 B $1200 gas 10", "#2 C $1200 gas 10", "#3 A $800 gas 10"}));
-    RunSeconds(1.0);
-    engine::Input::InjectClick({270, 480});
-    RunSeconds(0.4);
-    EXPECT_FALSE(ResultShown());
-    RunSeconds(0.5);
-    EXPECT_TRUE(ResultShown());
-    RunSeconds(3.0); // the result screen waits for a touch
-    EXPECT_TRUE(room.Leaves().empty());
-    engine::Input::InjectClick({270, 480});
-    RunSeconds(0.3);
-    EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
-    EXPECT_EQ(lobbyLoads, 1);
+// Every player gets the result screen after the first touch on the ranking: the place (shared by
+// equal money, whatever `winner` the server named), the money, the celebration for a sole winner only,
+// and Play again beside Lobby.
+TEST_F(EndOfMatchTest, EveryPlayerSeesHowTheyPlacedAndChoosesTheNextStep) {
+    struct Case {
+        const char* what;
+        std::int32_t localMoney; // A has 800, C 1200
+        std::vector<std::string> rows;
+        const char* title;
+        const char* place;
+        bool celebration;
+        bool playAgain; // pressed; else Lobby
+    };
+    const std::vector<Case> cases = {
+        {"a tie at the top",
+         1200,
+         {"#1 B $1200 gas 10", "#1 C $1200 gas 10", "#3 A $800 gas 10"},
+         "IT'S A TIE!",
+         "1st (tied) of 3  -  $1200",
+         false,
+         false},
+        {"the sole winner",
+         1300,
+         {"#1 B $1300 gas 10", "#2 C $1200 gas 10", "#3 A $800 gas 10"},
+         "YOU WIN!",
+         "1st of 3  -  $1300",
+         true,
+         true},
+        {"second",
+         900,
+         {"#1 C $1200 gas 10", "#2 B $900 gas 10", "#3 A $800 gas 10"},
+         "2ND PLACE",
+         "2nd of 3  -  $900",
+         false,
+         false},
+    };
+    int lobbies = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (lobbies > 0) {
+            SetUp();
+        }
+        room.SetPlayerField("local", "money", c.localMoney);
+        End(room.ClientId()); // the server's `winner` does not decide a tie
+        EXPECT_EQ(Rows(), c.rows);
+        RunSeconds(1.0);
+        engine::Input::InjectClick({270, 480});
+        RunSeconds(0.4);
+        EXPECT_FALSE(ResultShown());
+        RunSeconds(0.5);
+        ASSERT_TRUE(ResultShown());
+        EXPECT_EQ(popup->resultTitle->text, c.title);
+        EXPECT_EQ(popup->resultPlace->text, c.place);
+        EXPECT_EQ(popup->celebration->activeSelf(), c.celebration);
+        EXPECT_EQ(popup->placeBadge->activeSelf(), !c.celebration);
+        engine::Input::InjectClick({270, 480}); // a touch beside the buttons chooses nothing
+        RunSeconds(3.0);
+        EXPECT_TRUE(room.Leaves().empty());
+        (c.playAgain ? popup->playAgainButton : popup->lobbyButton)->onClick.Invoke();
+        RunSeconds(0.3);
+        EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
+        EXPECT_EQ(lobbyLoads, ++lobbies);
+        EXPECT_EQ(assets.lobbyNotice.playAgain, c.playAgain);
+        EXPECT_EQ(ErrorCount("Animator"), 0) << ErrorText(); // every clip finds its objects
+        assets.lobbyNotice.playAgain = false;
+        room.ClearLeaves();
+        room.Patch([&] {
+            for (const char* id : {"a", "local", "c"}) {
+                room.RemovePlayer(id);
+            }
+            room.Set("game.gameStatus", "PLAYING");
+        });
+    }
 }
 
-TEST_F(EndOfMatchTest, APlayerWhoDidNotWinLeavesHalfASecondAfterTheTouchWithNoResult) {
-    End("client-c"); // C ties with the local player for money; only `winner` decides
-    EXPECT_EQ(Rows(),
-              (std::vector<std::string>{"#1 B $1200 gas 10", "#2 C $1200 gas 10", "#3 A $800 gas 10"}));
-    RunSeconds(2.0);
-    EXPECT_TRUE(room.Leaves().empty());
-    engine::Input::InjectClick({270, 480});
-    RunSeconds(0.4);
-    EXPECT_TRUE(room.Leaves().empty());
-    EXPECT_FALSE(ResultShown());
-    EXPECT_EQ(popup->gameObject()->GetComponent<engine::Animator>()->triggerHistory(),
-              std::vector<std::string>{"Show"});
-    RunSeconds(0.3);
-    EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
-    EXPECT_EQ(lobbyLoads, 1);
-}
-
-TEST_F(EndOfMatchTest, AFingerHeldFromBeforePassesBothTouchWaitsOfTheWinner) {
+TEST_F(EndOfMatchTest, AFingerHeldFromBeforeReachesTheResultAtOnceWhichWaitsForAButton) {
     Touch(true);
     End(room.ClientId());
     RunSeconds(1.3);
-    EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
+    EXPECT_TRUE(ResultShown());
+    EXPECT_TRUE(room.Leaves().empty());
     Touch(false);
+    popup->lobbyButton->onClick.Invoke();
+    RunSeconds(0.2);
+    EXPECT_EQ(room.Leaves(), std::vector<bool>{true});
 }
 
 TEST_F(EndOfMatchTest, RowsPastThePlayersStayHidden) {
     room.RemovePlayer("a");
     End("client-c");
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"#1 B $1200 gas 10", "#2 C $1200 gas 10", "hidden"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"#1 B $1200 gas 10", "#1 C $1200 gas 10", "hidden"}));
 }
 
 } // namespace

@@ -28,16 +28,15 @@ protected:
 TEST_F(RoomLossRecorderTest, AnErrorThenItsCloseIsToldOnceWithTheErrorsReason) {
     recorder->OnRoomError(std::string("reserved bits set in a frame from the server"));
     recorder->OnRoomLeave(net::LeaveInfo{1006, false});
-    EXPECT_EQ(notice.message,
-              "The match was lost: reserved bits set in a frame from the server. Press PLAY to "
-              "join another one.");
+    // The reason is the log's; the lobby says it in plain words.
+    EXPECT_EQ(notice.message, "The match was lost. Press PLAY to join another one.");
     EXPECT_EQ(log.Errors().size(), 2u); // each said once in the log
+    EXPECT_TRUE(log.Contains("reserved bits set in a frame from the server"));
 }
 
 TEST_F(RoomLossRecorderTest, AnUnaskedLeaveIsALossButNotTheEndOfAMatchOrThePlayersOwnLeave) {
     recorder->OnRoomLeave(net::LeaveInfo{1006, false});
-    EXPECT_EQ(notice.message,
-              "The match was lost: the connection closed (code 1006). Press PLAY to join another one.");
+    EXPECT_EQ(notice.message, "The match was lost. Press PLAY to join another one.");
 
     recorder->OnRoomLeave(net::LeaveInfo{4000, true}); // consented: the player's own leave
     EXPECT_TRUE(notice.message.empty());

@@ -63,10 +63,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, TurnRankingOrder,
 
 TEST(TurnRankingLabels, EveryPlaceHasItsLabelAndAnyOtherIsShownAsItIs) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"GAS_STATION", "REFUEL"}, {"DUMPSTER", "DUMPSTER"},
-        {"BUYER", "SELL ITEMS"},   {"SPECIALIST", "EXPERT"},
-        {"AUCTION", "AUCTION"},    {"", ""},
-        {"buyer", "buyer"},        {" ", " "},
+        // The map's names of the places: one name per place.
+        {"GAS_STATION", "GAS STATION"},
+        {"DUMPSTER", "DUMPSTER"},
+        {"BUYER", "BUYERS"},
+        {"SPECIALIST", "SPECIALIST"},
+        {"AUCTION", "AUCTION"},
+        {"", ""},
+        {"buyer", "buyer"},
+        {" ", " "},
         {"HARBOUR", "HARBOUR"}};
     for (const auto& [place, label] : cases) {
         PlayerState player;
@@ -124,18 +129,18 @@ TEST_F(TurnRankingPanelTest, FillsOnEveryActivationAsASnapshot) {
                     .lockTokens = 1});
     room.AddPlayer({.id = "c", .name = "C", .clientId = "y", .money = 900, .gas = 0});
     panel->SetActive(true);
-    EXPECT_EQ(Row(0), "#1 B REFUEL $900 gas 7 LOCK");
+    EXPECT_EQ(Row(0), "#1 B GAS STATION $900 gas 7 LOCK");
     EXPECT_EQ(Row(1), "#2 C  $900 gas 0");
-    EXPECT_EQ(Row(2), "#3 A SELL ITEMS $500 gas 3");
+    EXPECT_EQ(Row(2), "#3 A BUYERS $500 gas 3");
     EXPECT_EQ(Row(3), "- - - $- gas -"); // past the players: left as laid out
 
     // Not followed while active; the next activation ranks anew.
     room.SetPlayerField("a", "money", 2000);
-    EXPECT_EQ(Row(0), "#1 B REFUEL $900 gas 7 LOCK");
+    EXPECT_EQ(Row(0), "#1 B GAS STATION $900 gas 7 LOCK");
     panel->SetActive(false);
     panel->SetActive(true);
-    EXPECT_EQ(Row(0), "#1 A SELL ITEMS $2000 gas 3");
-    EXPECT_EQ(Row(1), "#2 B REFUEL $900 gas 7 LOCK");
+    EXPECT_EQ(Row(0), "#1 A BUYERS $2000 gas 3");
+    EXPECT_EQ(Row(1), "#2 B GAS STATION $900 gas 7 LOCK");
 }
 
 TEST_F(TurnRankingPanelTest, APlayerPastTheLastCellIsLoggedNotWrittenAnywhere) {

@@ -313,7 +313,8 @@ TEST_F(SoundTest, TheLobbysSettingsPopupCoversTheLobbyAndTakesEveryPressBehindIt
     engine->RunFrames(3);
     const platformtest::PngImage shot = Screenshot("settings_lobby.png");
     ASSERT_EQ(shot.width, 540);
-    EXPECT_TRUE(Near(shot.At(45, 470), {28, 38, 60, 255})) << "the popup's card is drawn over the lobby";
+    EXPECT_TRUE(Near(shot.At(50, 550), {255, 244, 220, 255}))
+        << "the popup's cream card is drawn over the lobby";
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
 }
 
@@ -450,7 +451,8 @@ TEST_F(MatchSoundTest, TheSettingsOfTheMapMuteTheSameSoundPlayer) {
     engine->RunFrames(3);
     const platformtest::PngImage shot = Screenshot("settings_map.png");
     ASSERT_EQ(shot.width, 540);
-    EXPECT_TRUE(Near(shot.At(45, 470), {28, 38, 60, 255})) << "the popup's card is drawn over the map";
+    EXPECT_TRUE(Near(shot.At(50, 550), {255, 244, 220, 255}))
+        << "the popup's cream card is drawn over the map";
     EXPECT_EQ(StoredSettings::GetInt(SettingsKeys::SoundMute), 1);
     EXPECT_EQ(StoredSettings::GetInt(SettingsKeys::MusicMute), 1);
     EXPECT_FALSE(MusicHeard());

@@ -3,13 +3,18 @@
 // ranking and the winner's screen. Each is checked for text that overlaps other text, and saved as a
 // PNG (540 x 960) into KORVADEL_SCREENS_DIR, or the build's screens/ folder, for a person to look at.
 #include "ScriptedRoom.h"
+#include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Label.h"
 #include "engine/SceneManager.h"
+#include "engine/StoredSettings.h"
 #include "game/destinations/LocationButton.h"
 #include "game/match/GameController.h"
+#include "game/match/HintBook.h"
+#include "game/players/EndGamePopup.h"
+#include "game/profile/SettingsKeys.h"
 #include "game/protocol/ListenerErrorLog.h"
 #include "game/protocol/SceneController.h"
 #include "game/scenes/GameAssets.h"
@@ -50,6 +55,8 @@ protected:
         config.settingsDir = settingsDir.string();
         config.seed = 1;
         eng = std::make_unique<engine::Engine>(config);
+        // The first match's hints come up over these screens only where a test asks for them.
+        engine::StoredSettings::SetInt(SettingsKeys::HintsOff, 1);
         Scripts::Networking::ListenerErrorLog::Install();
         assets.roomReference.room = &room;
         assets.roomReference.ServerGameConfig.gameParameters.finalTurn = 10;
@@ -248,6 +255,138 @@ TEST_F(GameScreensTest, EveryScreenOfTheMatchDrawsWithNoTextOverText) {
     EXPECT_EQ(screen.h, 960.0f);
     EXPECT_EQ(OverlappingTexts(*result), std::vector<std::string>{});
     Save("winner");
+}
+
+// Every player's result screen at the end: the sole winner's with its confetti falling (two frames
+// apart it has moved), a loss and a three-way tie, each with the place, the money and the recap.
+TEST_F(GameScreensTest, TheResultScreenDrawsForAWinALossAndATie) {
+    struct Case {
+        const char* name;
+        std::int32_t money[3]; // p1 (the local player), p2, p3
+        const char* title;
+        const char* recap;
+    };
+    const std::vector<Case> cases = {
+        {"result_win", {1400, 1250, 1000}, "YOU WIN!", "Best sale $210  -  no lot won"},
+        {"result_loss", {1000, 1400, 1250}, "3RD PLACE", "Best sale $210  -  no lot won"},
+        {"result_tie", {1000, 1000, 1000}, "IT'S A TIE!", "Best sale $210  -  no lot won"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 790, .gas = 10, .avatar = 2});
+        room.AddPlayer(
+            {.id = "p2", .name = "Bo", .clientId = "client-2", .money = c.money[1], .gas = 10, .avatar = 4});
+        room.AddPlayer({.id = "p3",
+                        .name = "Cy",
+                        .clientId = "client-3",
+                        .money = c.money[2],
+                        .gas = 10,
+                        .avatar = 1,
+                        .isBot = true});
+        SceneManager::LoadScene("GameScene");
+        RunSeconds(0.5);
+        assets.enterLoadingState.Raise();
+        assets.enterPlayingState.Raise();
+        RunSeconds(1.5);
+        // One sale at the buyers in the match: 790 to 1000.
+        room.Patch([&] {
+            room.Set("matchState.turnNumber", 10);
+            room.Set("matchState.turnState", "ACTION");
+            room.SetPlayerField("p1", "action", "BUYER");
+        });
+        room.SetPlayerField("p1", "money", 1000);
+        room.Set("matchState.turnState", "TURN_END");
+        room.SetPlayerField("p1", "money", c.money[0]); // not at the buyers: no sale
+        room.Patch([&] {
+            room.Set("game.winner", room.ClientId());
+            room.Set("game.gameStatus", "ENDED");
+        });
+        RunSeconds(0.8);
+        eng->RunFrames(1);
+        engine::Input::InjectClick({270, 200});
+        RunSeconds(1.2);
+        engine::GameObject* result = Active("ResultScreen");
+        ASSERT_NE(result, nullptr);
+        auto* popup = engine::FindObjectOfType<EndGamePopup>();
+        EXPECT_EQ(popup->resultTitle->text, c.title);
+        EXPECT_EQ(popup->resultRecap->text, c.recap);
+        EXPECT_EQ(OverlappingTexts(*result), std::vector<std::string>{});
+        Save(c.name);
+        if (std::string(c.name) == "result_win") {
+            engine::GameObject* confetti = result->Find("Celebration/Confetti");
+            ASSERT_NE(confetti, nullptr);
+            const engine::Vec2 before = confetti->transform.anchoredPosition;
+            eng->RunFrames(1);
+            EXPECT_NE(confetti->transform.anchoredPosition.y, before.y);
+        }
+        popup->lobbyButton->onClick.Invoke();
+        RunSeconds(0.5);
+        room.Patch([&] {
+            for (const char* id : {"p1", "p2", "p3"}) {
+                room.RemovePlayer(id);
+            }
+            room.Set("game.gameStatus", "PLAYING");
+        });
+    }
+}
+
+// The first match's hints: the map's on the first decision, the dumpster's once its popup is up, each
+// beside its widget and not over it, GOT IT and SKIP HINTS remembered in the settings, and shown again
+// after the settings' SHOW HINTS AGAIN.
+TEST_F(GameScreensTest, HintsPointAtTheirWidgetAndAreRemembered) {
+    engine::StoredSettings::SetInt(SettingsKeys::HintsOff, 0);
+    room.AddPlayer({.id = "p1",
+                    .name = "Ana",
+                    .clientId = room.ClientId(),
+                    .money = 1000,
+                    .gas = 10,
+                    .items = {{"vase", 1}},
+                    .avatar = 2});
+    room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10, .avatar = 4});
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(1.0);
+    auto* book = engine::FindObjectOfType<HintBook>();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->Showing(), "MAP");
+    engine::GameObject* bubble = Active(WidgetNames::HintBubble);
+    ASSERT_NE(bubble, nullptr);
+    const engine::Rect place = Active("Place_DUMPSTER")->WorldRect();
+    EXPECT_FALSE(Overlap(bubble->WorldRect(), place)); // the place can still be pressed
+    EXPECT_EQ(OverlappingTexts(*bubble), std::vector<std::string>{});
+    Save("hint_map");
+    const engine::Rect got = Active(WidgetNames::HintGotItButton)->WorldRect();
+    engine::Input::InjectClick({got.x + got.w / 2, got.y + got.h / 2});
+    RunSeconds(0.5);
+    EXPECT_EQ(book->Showing(), "");
+    EXPECT_TRUE(HintBook::Seen("MAP"));
+
+    // The dumpster's popup: its own hint, pointing at COLLECT.
+    room.Patch([&] {
+        room.SetPlayerField("p1", "action", "DUMPSTER");
+        room.SetMapEntry("players.p1.items", "robot", 1);
+        room.SetPlayerField("p1", "lastDumpsterItem", "robot");
+    });
+    room.Set("matchState.turnState", "ACTION");
+    RunSeconds(1.6);
+    EXPECT_EQ(book->Showing(), "DUMPSTER");
+    EXPECT_FALSE(Overlap(Active(WidgetNames::HintBubble)->WorldRect(),
+                         Active(WidgetNames::DumpsterConfirmButton)->WorldRect()));
+    Save("hint_dumpster");
+    book->Skip();
+    EXPECT_TRUE(HintBook::Seen("LOCK")); // skipped with the rest
+    HintBook::ShowAgain();
+    EXPECT_FALSE(HintBook::Seen("MAP"));
+    RunSeconds(0.5);
+    EXPECT_EQ(book->Showing(), "DUMPSTER"); // again, from the screen on show
 }
 
 // The dumpster popup and the discard view it hands over to, played with clicks at the widgets' centres
@@ -645,6 +784,54 @@ namespace {
 // The auction screen and the HUD's bid controls while bidding, the bids once the round ended, the win
 // screen, and the discard view with a won lot, played with clicks at the widgets (the slider pressed
 // where a bid of $600 lies).
+// A lone bidder has no slider: the sheet says why, in the slider's place, and the bid is the minimum.
+TEST_F(GameScreensTest, TheLoneBiddersSheetSaysWhyThereIsNoSlider) {
+    assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({
+      "configs": {"ITEM_LIMIT": 8, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10, "AUCTION_HIDDEN_ITEMS_AMOUNT": 2},
+      "auctionTurns": [3],
+      "items": {
+        "vase": {"id": "vase", "price": 95, "category": "antiques", "name": "Porcelain Vase", "archive": "item_vase"},
+        "robot": {"id": "robot", "price": 35, "category": "toys", "name": "Tin Robot", "archive": "item_robot"}
+      },
+      "categories": {"antiques": {"id": "antiques"}, "toys": {"id": "toys"}}
+    })");
+    room.Patch([&] {
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1050, .gas = 10, .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .avatar = 4});
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 3);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(4.0);
+    room.Patch([&] {
+        room.SetPlayerField("p1", "action", "AUCTION");
+        const char* lot[] = {"vase", "robot", "vase", "robot", "vase"};
+        for (int k = 0; k < 5; ++k) {
+            room.SetMapEntry("matchState.auction.items", std::to_string(k), lot[k]);
+        }
+        room.Set("matchState.auction.minimumBid", 250);
+        room.Set("matchState.auction.duration", 10000);
+    });
+    room.Patch([&] { // the bidding opens with the action phase, as the server does it
+        room.Set("matchState.turnState", "ACTION");
+        room.Set("matchState.auction.status", "BIDDING");
+    });
+    RunSeconds(1.6);
+    engine::GameObject* sliders = Active(WidgetNames::AuctionSliderGroup);
+    ASSERT_NE(sliders, nullptr);
+    EXPECT_EQ(Active(WidgetNames::AuctionBidSlider), nullptr);
+    ASSERT_NE(Active("AloneText"), nullptr);
+    EXPECT_EQ(OverlappingTexts(*sliders), std::vector<std::string>{});
+    Save("auction_lone_bidder");
+}
+
 TEST_F(GameScreensTest, TheAuctionScreenDrawsItsBiddingAndItsResults) {
     assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({
       "configs": {"ITEM_LIMIT": 8, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10, "AUCTION_HIDDEN_ITEMS_AMOUNT": 2},
@@ -703,7 +890,10 @@ TEST_F(GameScreensTest, TheAuctionScreenDrawsItsBiddingAndItsResults) {
         room.Set("matchState.auction.minimumBid", 250);
         room.Set("matchState.auction.duration", 10000);
     });
-    room.Set("matchState.turnState", "ACTION");
+    room.Patch([&] { // the bidding opens with the action phase, as the server does it
+        room.Set("matchState.turnState", "ACTION");
+        room.Set("matchState.auction.status", "BIDDING");
+    });
     RunSeconds(1.6);
     engine::GameObject* popup = Active(WidgetNames::AuctionPopup);
     engine::GameObject* sliders = Active(WidgetNames::AuctionSliderGroup);
@@ -814,7 +1004,10 @@ TEST_F(GameScreensTest, TheAuctionDrawShowsTheTiedBidsAndTheNextRound) {
         room.Set("matchState.auction.minimumBid", 250);
         room.Set("matchState.auction.duration", 10000);
     });
-    room.Set("matchState.turnState", "ACTION");
+    room.Patch([&] { // the bidding opens with the action phase, as the server does it
+        room.Set("matchState.turnState", "ACTION");
+        room.Set("matchState.auction.status", "BIDDING");
+    });
     RunSeconds(1.6);
     engine::GameObject* bid = Active(WidgetNames::AuctionBidButton);
     ASSERT_NE(bid, nullptr);

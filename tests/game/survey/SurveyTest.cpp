@@ -85,7 +85,9 @@ TEST_F(SurveyTest, ThePageStartsBelowTheHeaderScaledByThePopup) {
         EXPECT_EQ(margins.left, 0);
         EXPECT_EQ(margins.right, 0);
         EXPECT_EQ(margins.bottom, 0);
-        EXPECT_TRUE(wrapper->webView->GetVisibility());
+        // Shown from the start; here, with no display, the load fails at once and the page gives its
+        // place to the message that says so.
+        EXPECT_NE(wrapper->webView->GetVisibility(), wrapper->loadFailedMessage->activeSelf());
         EXPECT_EQ(wrapper->webView->url(), SurveyUrl);
         wrapper->OnCloseButtonClicked();
         engine->RunFrames(1);
@@ -111,9 +113,13 @@ TEST_F(SurveyTest, WithNoDisplayTheLoadEndsInAnErrorNamingWhy) {
     EXPECT_TRUE(started.empty());
     EXPECT_TRUE(loaded.empty());
     EXPECT_TRUE(log.Contains("Web view: " + SurveyUrl + " did not load: no display")) << log.Errors().front();
+    // The player reads that the survey did not load, with a way to close it; no browser error page.
+    ASSERT_NE(wrapper->loadFailedMessage, nullptr);
+    EXPECT_TRUE(wrapper->loadFailedMessage->activeSelf());
     // Nothing else broke: the lobby and its button are still there, and the popup still closes.
     EXPECT_TRUE(surveyButton->activeSelf());
-    wrapper->OnCloseButtonClicked();
+    auto* close = wrapper->loadFailedMessage->Find("LoadFailedCloseButton")->GetComponent<engine::Button>();
+    close->onClick.Invoke();
     engine->RunFrames(1);
     EXPECT_TRUE(engine::FindObjectsOfType<WebViewWrapper>().empty());
 }

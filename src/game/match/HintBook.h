@@ -1,0 +1,72 @@
+// HintBook: the first match's hints: a short word beside the widget concerned the first time each place,
+// the lock round, an auction turn and a full bag come up; skippable, remembered in the stored settings,
+// shown again from the settings popup.
+#pragma once
+
+#include "engine/Component.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Korvadel::Scripts::Networking {
+struct RoomReference;
+} // namespace Korvadel::Scripts::Networking
+
+namespace engine {
+class Button;
+class GameObject;
+class Label;
+} // namespace engine
+
+namespace Korvadel {
+
+// One in the game scene, over the popups. A few times a second it looks for the first hint whose moment
+// has come (its screen is up) and that was never shown; it shows one at a time, its frame around the
+// widget and its bubble beside it (never over it, so the widget can still be pressed). GOT IT puts the
+// hint away for good; SKIP HINTS puts every hint away.
+class HintBook : public engine::Component {
+public:
+    struct Hint {
+        std::string_view key;    // in the stored list of hints shown
+        std::string_view when;   // the object whose being on screen is the hint's moment
+        std::string_view target; // the object the hint points at (under `when`, or anywhere)
+        std::string_view text;
+    };
+    // In the order they are looked for.
+    static const std::vector<Hint>& Hints();
+
+    static bool Seen(std::string_view key); // shown before, or every hint skipped
+    static void MarkSeen(std::string_view key);
+    static void SkipAll();
+    static void ShowAgain(); // forgets what was shown and skipped
+
+    Scripts::Networking::RoomReference* roomReference = nullptr;
+    engine::GameObject* bubble = nullptr; // its parent fills the screen; shown with a hint
+    engine::Label* text = nullptr;
+    engine::GameObject* frame = nullptr; // drawn around the target
+    engine::Button* gotItButton = nullptr;
+    engine::Button* skipButton = nullptr;
+    float lookEvery = 0.25f; // seconds between looks
+
+    // The key of the hint on screen; empty when none is.
+    const std::string& Showing() const { return _showing; }
+    void GotIt();
+    void Skip();
+
+protected:
+    void Start() override;
+    void Update(float dt) override;
+
+private:
+    void Look();
+    void Show(const Hint& hint, engine::GameObject& target);
+    void Hide();
+    bool MomentOf(const Hint& hint) const;
+
+    std::string _showing;
+    std::string _target;
+    float _sinceLook = 0.0f;
+};
+
+} // namespace Korvadel
