@@ -8,6 +8,7 @@
 #include "game/protocol/RoomReference.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace Korvadel {
@@ -175,7 +176,10 @@ const PhaseDeadline& PhaseClock::Deadline(Window window) const {
 }
 
 double PhaseClock::RoundTrip() const {
-    return Joined() ? roomReference->room->RoundTripSeconds() : 0.0;
+    // In steps of 10 ms: finer than that is the machine's noise, not the network's (a loopback round trip
+    // of 1 ms would move the countdown's ring by a pixel from one run to the next, and from its replay).
+    const double seconds = Joined() ? roomReference->room->RoundTripSeconds() : 0.0;
+    return std::round(seconds * 100.0) / 100.0;
 }
 
 double PhaseClock::SecondsLeft(Window window) const {

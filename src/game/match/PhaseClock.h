@@ -72,7 +72,7 @@ public:
     Countdown AuctionRound();
 
     const PhaseDeadline& Deadline(Window window) const;
-    // The room's ping round trip in seconds; 0 while unknown or without a room.
+    // The room's ping round trip in seconds, in steps of 10 ms; 0 while unknown or without a room.
     double RoundTrip() const;
     // At this frame's time: what the server's window has left, what a press has left, and whether a
     // press now still reaches the server in time (see PhaseDeadline).

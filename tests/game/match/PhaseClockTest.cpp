@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Korvadel::Testing {
@@ -327,6 +328,22 @@ TEST_F(PhaseClockTest, AnActionPhaseAfterADecisionPhaseCountsAfreshUnderTheSameT
     ASSERT_NE(clock, nullptr);
     EXPECT_NEAR(clock->Action().secondsLeft, 20.0 - 0.5 - PhaseDeadline::SendMargin, 0.05);
     EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
+}
+
+// The round trip counts in steps of 10 ms: a loopback's 1 ms is none, so a match and its replay (which
+// has no pings) draw the same countdown.
+TEST_F(PhaseClockTest, TheRoundTripCountsInStepsOfTenMilliseconds) {
+    Load({.name = "Ana", .money = 1000, .gas = 10, .lockTokens = 1});
+    Decide(1);
+    PhaseClock* clock = PhaseClock::Find();
+    ASSERT_NE(clock, nullptr);
+    const std::pair<double, double> rows[] = {
+        {0.0, 0.0}, {0.001, 0.0}, {0.0049, 0.0}, {0.016, 0.02}, {0.4, 0.4}};
+    for (const auto& [measured, counted] : rows) {
+        room.SetRoundTrip(measured);
+        EXPECT_DOUBLE_EQ(clock->RoundTrip(), counted) << measured;
+    }
+    room.SetRoundTrip(0.0);
 }
 
 // What the screens show: the seconds a press has left, so 0 exactly when a press stops counting.
