@@ -18,6 +18,14 @@ double Seconds(std::int32_t milliseconds) {
     return static_cast<double>(milliseconds) / 1000.0;
 }
 
+// The room's messages are read once a frame: a change handled now may have arrived as early as the
+// previous frame's start, a whole frame before this one (100 ms at a load client's 10 frames a second,
+// more on a late frame). Its window is counted from then, so that the lost frame does not come out of
+// the margin of a press.
+double SeenAt() {
+    return engine::Time::time() - static_cast<double>(engine::Time::deltaTime());
+}
+
 } // namespace
 
 const PhaseDeadline& PhaseClock::Deadline(Window window) const {
@@ -77,13 +85,13 @@ void PhaseClock::OnMatchStateChanged(net::schema::ChangeList changes) {
         }
         const std::string_view turnState = change.value.AsText();
         if (turnState == "DECISION") {
-            Begin(Window::Decision, engine::Time::time(), Seconds(parameters.decisionTimeout));
+            Begin(Window::Decision, SeenAt(), Seconds(parameters.decisionTimeout));
             engine::Log::Info("Decision phase of turn {0} seen; round trip {1:.0f} ms",
                               roomRef->room->State().matchState.turnNumber, RoundTrip() * 1000.0);
             // The last turn's lock states go with it.
             _lockSubscriptions.clear();
         } else if (turnState == "ACTION") {
-            Begin(Window::Action, engine::Time::time(), Seconds(parameters.actionTimeout));
+            Begin(Window::Action, SeenAt(), Seconds(parameters.actionTimeout));
         }
     }
 }
@@ -94,7 +102,7 @@ void PhaseClock::OnAuctionChanged(net::schema::ChangeList changes) {
         const bool opened = change.field == "status" && auction.status == "BIDDING";
         const bool redrawn = change.field == "round" && auction.status == "BIDDING";
         if (opened || redrawn) {
-            Begin(Window::AuctionRound, engine::Time::time(), Seconds(auction.duration));
+            Begin(Window::AuctionRound, SeenAt(), Seconds(auction.duration));
             return;
         }
     }
@@ -112,7 +120,7 @@ void PhaseClock::WatchLockState(LockState& lockState) {
 }
 
 void PhaseClock::BeginLock() {
-    Begin(Window::Lock, engine::Time::time(), Seconds(roomRef->ServerGameConfig.gameParameters.lockTimeout));
+    Begin(Window::Lock, SeenAt(), Seconds(roomRef->ServerGameConfig.gameParameters.lockTimeout));
 }
 
 } // namespace Korvadel

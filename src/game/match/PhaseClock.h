@@ -18,8 +18,9 @@ struct RoomReference;
 
 namespace Korvadel {
 
-// The windows and what begins each (the moment the change is seen, on engine::Time::time(), and the
-// length from the room's configuration message, the auction's from its own state):
+// The windows and what begins each (the moment the change is seen, on engine::Time::time(): the start of
+// the frame before the one that read it, the earliest it can have arrived; and the length from the
+// room's configuration message, the auction's from its own state):
 //   Decision      turnState became "DECISION"                          DECISION_TIMEOUT
 //   Lock          a lock state appeared, or its lockingIndex moved on  LOCK_TIMEOUT (the decider's)
 //   Action        turnState became "ACTION"                            ACTION_TIMEOUT

@@ -66,14 +66,15 @@ protected:
     }
 };
 
-// Turn 1's decision phase is seen at once (no turn change): with a 1 s round trip and 5 s on the server,
-// the last press that arrives in time is 3.85 s in.
+// Turn 1's decision phase is seen at once (no turn change), and counted from the start of the frame
+// before (the change may have waited a whole 0.1 s frame to be read): with a 1 s round trip and 5 s on
+// the server, the last press that arrives in time is 3.75 s in.
 TEST_F(PhaseClockSceneTest, APressTooLateToReachTheServerIsRefusedOnTheSpot) {
     Load({.name = "Ana", .money = 100, .gas = 10});
     Decide(1); // 0.3 s in
     auto* clock = engine::FindObjectOfType<PhaseClock>();
     ASSERT_NE(clock, nullptr);
-    EXPECT_NEAR(clock->SecondsLeft(PhaseClock::Window::Decision), 4.2, 0.05);
+    EXPECT_NEAR(clock->SecondsLeft(PhaseClock::Window::Decision), 4.1, 0.05);
     RunSeconds(3.3); // 3.6 s in
     Place("DUMPSTER")->OnPress();
     EXPECT_EQ(room.SentNames(), std::vector<std::string>{"DUMPSTER"});
