@@ -6,6 +6,7 @@
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/RoomReference.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -21,9 +22,12 @@ double Seconds(std::int32_t milliseconds) {
 // The room's messages are read once a frame: a change handled now may have arrived as early as the
 // previous frame's start, a whole frame before this one (100 ms at a load client's 10 frames a second,
 // more on a late frame). Its window is counted from then, so that the lost frame does not come out of
-// the margin of a press.
+// the margin of a press; but no more than MaxFrameLag: after a stop of seconds (a process suspended,
+// a long load) the window would look over before it is shown, and the server's own state tells then.
+constexpr double MaxFrameLag = 0.25; // seconds
+
 double SeenAt() {
-    return engine::Time::time() - static_cast<double>(engine::Time::deltaTime());
+    return engine::Time::time() - std::min(static_cast<double>(engine::Time::deltaTime()), MaxFrameLag);
 }
 
 } // namespace
