@@ -327,6 +327,10 @@ void PrintGameSceneFigure() {
     engine::FrameStageTimes with;
     double steadyRender = 0.0; // with raster, frames after a rastered frame (as the baseline's)
     std::int64_t steadyFrames = 0;
+    // With raster, split: the frames after a rastered frame (as in play, where every frame is rastered)
+    // and each block's first, rastered whole after the block without raster.
+    engine::FrameStageTimes steady;
+    engine::FrameStageTimes firsts;
     std::int64_t allocationsWithout = 0;
     std::size_t tweensSeen = 0;
     int runningSeen = 3;
@@ -341,6 +345,7 @@ void PrintGameSceneFigure() {
             const engine::FrameStageTimes spent = Minus(run.engine->stageTimes(), before);
             if (raster) {
                 Add(with, spent);
+                Add(frame > 0 ? steady : firsts, spent);
                 if (frame > 0) {
                     steadyRender += spent.render;
                     ++steadyFrames;
@@ -375,12 +380,19 @@ void PrintGameSceneFigure() {
                 share(without, without.render), static_cast<double>(allocationsWithout) / frames);
     const double rasterMs =
         1000.0 * (with.render / static_cast<double>(with.frames) - without.render / frames);
-    std::printf("  with raster:    %.3f ms per frame; input %.0f%%, update %.0f%%, sequences %.0f%%, tweens "
-                "%.0f%%, end of frame %.0f%%, layout, draw calls and raster %.0f%% (the raster step alone: "
-                "%.3f ms, %.0f%% of the frame)\n",
-                msWith, share(with, with.input), share(with, with.update), share(with, with.sequences),
-                share(with, with.tweens), share(with, with.endOfFrame), share(with, with.render), rasterMs,
-                100.0 * rasterMs / msWith);
+    const double msSteady =
+        steady.frames > 0 ? 1000.0 * Sum(steady) / static_cast<double>(steady.frames) : 0.0;
+    const double msFirsts =
+        firsts.frames > 0 ? 1000.0 * Sum(firsts) / static_cast<double>(firsts.frames) : 0.0;
+    std::printf(
+        "  with raster:    %.3f ms per frame in play, each after a rastered frame (goal <= 0.1 ms %s); "
+        "a block's first frame, rastered whole after the frames without: %.3f ms; all the blocks' "
+        "frames together %.3f ms; input %.0f%%, update %.0f%%, sequences %.0f%%, tweens %.0f%%, end "
+        "of frame %.0f%%, layout, draw calls and raster %.0f%% (the raster step alone: %.3f ms, %.0f%% "
+        "of the frame)\n",
+        msSteady, msSteady <= 0.1 ? "met" : "NOT MET", msFirsts, msWith, share(with, with.input),
+        share(with, with.update), share(with, with.sequences), share(with, with.tweens),
+        share(with, with.endOfFrame), share(with, with.render), rasterMs, 100.0 * rasterMs / msWith);
     if (const char* shot = std::getenv("BENCH_SCREENSHOT")) {
         std::string error;
         run.backend->SaveScreenshot(shot, error);

@@ -10,7 +10,7 @@ MODE=${1:-load}
 BUILD_DIR=${2:-$ROOT/build/release}
 LOAD="$BUILD_DIR/tools/korvadel-load"
 CORE=${LOAD_CORE:-$(($(nproc) - 1))} # the clients' core; the server runs elsewhere
-WORK=$(mktemp -d /tmp/korvadel-bench-XXXXXX)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/korvadel-bench-XXXXXX")
 SERVER_PID=""
 
 say() { printf '[bench] %s\n' "$*"; }

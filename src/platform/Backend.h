@@ -159,7 +159,8 @@ public:
     virtual std::string LastLoadError() const { return {}; }
 };
 
-// Creates the SDL2 window backend. Throws std::runtime_error with SDL's message when no window can be made.
+// Creates the SDL2 window backend, its redraws capped at 30 a second while only parts of the picture move
+// (SdlBackend::SetRedrawCap). Throws std::runtime_error with SDL's message when no window can be made.
 std::unique_ptr<Backend> CreateSdlBackend(const std::string& title);
 // Creates the headless backend: software rendering off-screen, fixed clock step in seconds.
 std::unique_ptr<Backend> CreateHeadlessBackend(double fixedStep = 1.0 / 60.0);

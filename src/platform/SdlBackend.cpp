@@ -19,6 +19,9 @@ namespace platform {
 namespace {
 
 constexpr double FrameCap = 1.0 / 60.0; // used when vsync does not hold the frame rate down
+// The game's window draws what moves (fades, the countdown ring, figures walking) at most this often; its
+// frames still run at the frame rate, and a touch is answered at once.
+constexpr double WindowRedrawCap = 30.0;
 constexpr int MinWindowWidth = 135, MinWindowHeight = 240;
 
 int TranslateKey(SDL_Keycode key) {
@@ -228,9 +231,12 @@ void SdlBackend::ResizeWindow(int width, int height) {
 
 void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
     SDL_Event event;
+    const std::size_t before = out.size();
     while (SDL_PollEvent(&event) != 0) {
         Translate(event, out);
     }
+    // What answers a touch or a key is drawn at once, past the redraw cap.
+    _inputSinceDrawn = _inputSinceDrawn || out.size() > before;
     PumpWebViews();
 }
 
@@ -401,18 +407,45 @@ PixelArea SdlBackend::OnCanvas(const PixelArea& area) const {
 }
 
 void SdlBackend::EndFrame() {
-    SDL_Renderer* renderer = _renderer->Handle();
     ++_framesPresented;
     _areas.clear();
     // The frame is drawn again only where it differs from the one shown (the canvas keeps that one).
     const bool whole = _redraw || !_presented || _canvas == nullptr || !_shownValid ||
                        !SameColor(_clear, _shownClear) || !_frame.Damage(_shown, _measure, _areas);
+    _inFrame = false;
     if (!whole && _areas.empty()) {
         // The same picture: nothing to raster or present.
-        _inFrame = false;
+        _pending = false;
         Pace();
         return;
     }
+    if (!whole && !_inputSinceDrawn && _redrawInterval > 0.0 && SecondsSince(_lastDrawn) < _redrawInterval) {
+        // Too soon after the last one: the frame waits (the next one is compared with the one shown, so
+        // nothing that changed meanwhile is lost, and a still picture is drawn by the next frame).
+        _pending = true;
+        Pace();
+        return;
+    }
+    Draw(whole);
+    Pace();
+}
+
+double SdlBackend::SecondsSince(std::uint64_t ticks) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - ticks) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlBackend::SetRedrawCap(double perSecond) {
+    // Half a frame's leeway: at the cap of half the frame rate every other frame is drawn, even when
+    // one comes a little early.
+    _redrawInterval = perSecond > 0.0 ? std::max(0.0, 1.0 / perSecond - FrameCap / 2.0) : 0.0;
+}
+
+void SdlBackend::Draw(bool whole) {
+    SDL_Renderer* renderer = _renderer->Handle();
+    _pending = false;
+    _inputSinceDrawn = false;
+    _lastDrawn = SDL_GetPerformanceCounter();
     ++_framesDrawn;
     _redraw = false;
     if (_canvas != nullptr) {
@@ -460,9 +493,7 @@ void SdlBackend::EndFrame() {
         }
     }
     SDL_RenderPresent(renderer);
-    _inFrame = false;
     _presented = true;
-    Pace();
 }
 
 void SdlBackend::Pace() {
@@ -525,6 +556,9 @@ bool SdlBackend::SaveScreenshot(const std::string& filePath, std::string& error)
         error = "this renderer draws straight to the window and keeps no frame to save";
         return false;
     }
+    if (_pending) {
+        Draw(false); // the last frame, held back by the redraw cap
+    }
     SDL_SetRenderTarget(_renderer->Handle(), _canvas);
     SDL_Surface* frame = _renderer->ReadLayout(error);
     SDL_SetRenderTarget(_renderer->Handle(), nullptr);
@@ -537,7 +571,9 @@ bool SdlBackend::SaveScreenshot(const std::string& filePath, std::string& error)
 }
 
 std::unique_ptr<Backend> CreateSdlBackend(const std::string& title) {
-    return std::make_unique<SdlBackend>(title);
+    auto backend = std::make_unique<SdlBackend>(title);
+    backend->SetRedrawCap(WindowRedrawCap);
+    return backend;
 }
 
 } // namespace platform

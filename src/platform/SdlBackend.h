@@ -74,6 +74,10 @@ public:
     void SetErrorHandler(ErrorHandler handler) override;
     std::string LastLoadError() const override { return _lastLoadError; }
 
+    // At most `perSecond` frames drawn a second while only parts of the picture change (a fade, a
+    // countdown ring), the others held back until the next; a whole redraw, and the first frame after a
+    // touch or a key, are drawn at once. 0 (the default) draws every frame that changed.
+    void SetRedrawCap(double perSecond);
     // Resizes the window as a user dragging its edge would; the layout refits at once.
     void ResizeWindow(int width, int height);
     // The letterbox of the window as it is now (tests, and anyone mapping raw window positions).
@@ -92,6 +96,9 @@ private:
     // The layout's area in the canvas's pixels, a pixel wider on every side.
     PixelArea OnCanvas(const PixelArea& area) const;
     void Pace();
+    // Rasters the frame recorded (all of it, or `_areas`) onto the canvas and presents it.
+    void Draw(bool whole);
+    static double SecondsSince(std::uint64_t ticks);
 
     void Report(const std::string& message);
     void FitToWindow();
@@ -121,7 +128,10 @@ private:
     Color _clear, _shownClear;
     bool _redraw = true; // the window changed: draw the next frame even if it is the same
     std::uint64_t _framesPresented = 0, _framesDrawn = 0, _framesDrawnInPart = 0;
-    std::uint64_t _start = 0, _lastPresent = 0; // performance counter ticks
+    std::uint64_t _start = 0, _lastPresent = 0, _lastDrawn = 0; // performance counter ticks
+    double _redrawInterval = 0.0;  // the least seconds between two frames drawn in part; 0: no cap
+    bool _pending = false;         // the frame last recorded differs from the one shown, held back
+    bool _inputSinceDrawn = false; // input came in since the last frame drawn
     std::string _lastLoadError;
     std::unique_ptr<WebViewHost> _webViews;     // made with the first web view
     std::string _webViewFailure;                // why there can be no WebKit pages; empty: not known yet

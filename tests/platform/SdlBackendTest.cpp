@@ -271,6 +271,49 @@ TEST_F(SdlBackendTest, AFrameDrawnAgainWhereItChangedEqualsTheWholeFrame) {
     }
 }
 
+// A cap of one redraw in two seconds, so that no frame of the test comes after it: a frame changed in part
+// waits, and nothing of it is lost; a screenshot, a touch and a resize draw at once.
+TEST_F(SdlBackendTest, UnderTheRedrawCapAFrameChangedInPartWaitsAndNothingOfItIsLost) {
+    SdlBackend backend("test");
+    backend.ResizeWindow(540, 960);
+    backend.SetRedrawCap(0.5);
+    std::vector<InputEvent> events;
+    backend.PollEvents(events); // the resize's own window events
+    auto frame = [&](float x) {
+        backend.BeginFrame({10, 10, 10, 255});
+        backend.FillRect({x, 0, 10, 10}, {230, 20, 20, 255});
+        backend.EndFrame();
+    };
+    auto redAt = [&](int x) {
+        std::string error, path = dir + "/capped.png";
+        EXPECT_TRUE(backend.SaveScreenshot(path, error)) << error;
+        return PngImage::Read(path).At(x, 5).r == 230;
+    };
+    frame(0);
+    EXPECT_EQ(backend.DrawnFrames(), 1u) << "the first frame is drawn whole, at once";
+    frame(100);
+    frame(100);
+    EXPECT_EQ(backend.DrawnFrames(), 1u) << "the move waits, also in the still frame after it";
+    EXPECT_TRUE(redAt(105)) << "the screenshot draws the frame held back";
+    EXPECT_FALSE(redAt(5));
+    EXPECT_EQ(backend.DrawnFrames(), 2u);
+
+    frame(200);
+    EXPECT_EQ(backend.DrawnFrames(), 2u);
+    SDL_Event mouse{};
+    mouse.type = SDL_MOUSEBUTTONDOWN;
+    mouse.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&mouse);
+    backend.PollEvents(events);
+    frame(300);
+    EXPECT_EQ(backend.DrawnFrames(), 3u) << "the frame after a touch is drawn at once";
+    frame(400);
+    EXPECT_EQ(backend.DrawnFrames(), 3u);
+    backend.ResizeWindow(1080, 1920);
+    frame(400);
+    EXPECT_EQ(backend.DrawnFrames(), 4u) << "a whole redraw does not wait";
+}
+
 TEST_F(SdlBackendTest, OnlyAFrameThatDiffersFromTheOneShownIsDrawn) {
     SdlBackend backend("test");
     backend.ResizeWindow(540, 960);

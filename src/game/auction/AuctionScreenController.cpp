@@ -660,11 +660,13 @@ void AuctionScreenController::SendEndAction() {
 }
 
 bool AuctionScreenController::TooLate(const char* command) const {
+    // The round closes at its timeout with the bids in hand, and the whole auction at the action phase's
+    // (the server then names the winner and refuses every later bid or pass): this one would come after.
     const auto* clock = engine::FindObjectOfType<PhaseClock>();
-    if (clock == nullptr || clock->Reachable(PhaseClock::Window::AuctionRound)) {
+    if (clock == nullptr || (clock->Reachable(PhaseClock::Window::AuctionRound) &&
+                             clock->Reachable(PhaseClock::Window::Action))) {
         return false;
     }
-    // The round closes at its timeout with the bids in hand; this one would come after.
     engine::Log::Info("AuctionScreenController: \"{0}\" is too late to reach the server in this round",
                       command);
     if (LocationButton* place = LocationButton::Find("AUCTION")) {

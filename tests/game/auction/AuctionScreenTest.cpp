@@ -13,6 +13,7 @@
 #include "engine/Label.h"
 #include "engine/SceneManager.h"
 #include "engine/Slider.h"
+#include "engine/Time.h"
 #include "game/analytics/AnalyticsController.h"
 #include "game/auction/AuctionSliderGroup.h"
 #include "game/auction/CountdownTimer.h"
@@ -20,6 +21,7 @@
 #include "game/auction/PlayerBidFeedback.h"
 #include "game/destinations/LocationButton.h"
 #include "game/inventory/ItemCellButton.h"
+#include "game/match/PhaseClock.h"
 #include "game/match/PhaseDeadline.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/protocol/SceneController.h"
@@ -281,6 +283,43 @@ TEST_F(AuctionTest, APassAloneEndsTheActionAndAPassAmongOthersWaitsForTheResult)
     RunSeconds(3.0);
     EXPECT_FALSE(PopupGone());
     EXPECT_EQ(room.SentNames(), std::vector<std::string>{"pass_auction"});
+}
+
+// A press that would reach the server after the round's end or after the action phase's (where the server
+// names the winner from the bids in hand and refuses the rest) is not sent, and says so over the place.
+TEST_F(AuctionTest, ABidOrPassTooLateForTheRoundOrTheActionPhaseIsNotSent) {
+    struct Case {
+        const char* what;
+        PhaseClock::Window closing; // the window that ends 0.1 s from now on the server
+        bool pass;
+        bool sent;
+    };
+    const std::vector<Case> cases = {
+        {"both still open: the pass goes out", PhaseClock::Window::Decision, true, true},
+        {"the round about to end: no pass", PhaseClock::Window::AuctionRound, true, false},
+        {"the action phase about to end: no pass", PhaseClock::Window::Action, true, false},
+        {"the action phase about to end: no bid", PhaseClock::Window::Action, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AuctionScreenController* screen = Open({});
+        ASSERT_NE(screen, nullptr);
+        auto* clock = engine::FindObjectOfType<PhaseClock>();
+        ASSERT_NE(clock, nullptr);
+        clock->Begin(c.closing, engine::Time::time(), 0.1);
+        (c.pass ? Sliders()->PassButton : Sliders()->BidButton)->onClick.Invoke();
+        EXPECT_EQ(room.SentNames().size(), c.sent ? 1U : 0U);
+        const engine::Label* floating = LocationButton::Find("AUCTION")->notEnoighGasFeedback;
+        EXPECT_EQ(floating->gameObject()->activeSelf() ? floating->text : std::string(),
+                  c.sent ? "" : LocationButton::TooLateText);
+        SceneManager::LoadScene("LobbyScene");
+        engine->RunFrames(2);
+        room.Patch([&] {
+            for (const char* id : {"p1", "p2", "p3"}) {
+                room.RemovePlayer(id);
+            }
+        });
+    }
 }
 
 TEST_F(AuctionTest, TheLastPositionsOfTheLotAreHiddenInShuffledCells) {
