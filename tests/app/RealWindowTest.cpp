@@ -24,20 +24,13 @@
 #include <vector>
 
 using Korvadel::Testing::ChildProcess;
+using Korvadel::Testing::Dump;
 using namespace std::chrono_literals;
 
 namespace {
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-std::string Dump(const std::vector<Korvadel::Testing::OutputLine>& lines) {
-    std::string out;
-    for (const auto& line : lines) {
-        out += line.text + "\n";
-    }
-    return out;
 }
 
 std::string ReadFile(const std::string& path) {

@@ -18,6 +18,15 @@ struct OutputLine {
     std::chrono::steady_clock::time_point arrived;
 };
 
+// The lines as one text, each ended by a newline: what a failing assertion prints of a child's output.
+inline std::string Dump(const std::vector<OutputLine>& lines) {
+    std::string text;
+    for (const OutputLine& line : lines) {
+        text += line.text + "\n";
+    }
+    return text;
+}
+
 class ChildProcess {
 public:
     // Starts `argv[0]` (searched on PATH) with the arguments; throws std::runtime_error when it cannot.

@@ -27,6 +27,7 @@
 
 using namespace std::chrono_literals;
 using Korvadel::Testing::ChildProcess;
+using Korvadel::Testing::Dump;
 using Korvadel::Testing::OutputLine;
 
 namespace {
@@ -103,14 +104,6 @@ private:
     std::vector<OutputLine> _lines;
     std::size_t _position = 0;
 };
-
-std::string Dump(const std::vector<OutputLine>& lines) {
-    std::string text;
-    for (const OutputLine& line : lines) {
-        text += line.text + "\n";
-    }
-    return text;
-}
 
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* body) {
     static_cast<std::string*>(body)->append(data, size * count);

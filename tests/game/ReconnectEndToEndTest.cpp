@@ -30,20 +30,13 @@
 
 using namespace std::chrono_literals;
 using Korvadel::Testing::ChildProcess;
+using Korvadel::Testing::Dump;
 using Korvadel::Testing::OutputLine;
 
 namespace {
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-std::string Dump(const std::vector<OutputLine>& lines) {
-    std::string text;
-    for (const OutputLine& line : lines) {
-        text += line.text + "\n";
-    }
-    return text;
 }
 
 const OutputLine* Find(const std::vector<OutputLine>& lines, const std::string& part) {

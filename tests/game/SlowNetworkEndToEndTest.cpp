@@ -18,18 +18,11 @@
 
 using namespace std::chrono_literals;
 using Korvadel::Testing::ChildProcess;
+using Korvadel::Testing::Dump;
 using Korvadel::Testing::OutputLine;
 using Korvadel::Testing::ParseCommandLine;
 
 namespace {
-
-std::string Dump(const std::vector<OutputLine>& lines) {
-    std::string text;
-    for (const OutputLine& line : lines) {
-        text += line.text + "\n";
-    }
-    return text;
-}
 
 // The port a child printed in its "listening" line, or empty.
 std::string ListeningPort(ChildProcess& process) {

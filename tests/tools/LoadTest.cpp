@@ -14,19 +14,12 @@
 
 using namespace std::chrono_literals;
 using Korvadel::Testing::ChildProcess;
+using Korvadel::Testing::Dump;
 using Korvadel::Testing::NumberAfter;
 using Korvadel::Testing::OutputLine;
 using Korvadel::Testing::WordAfter;
 
 namespace {
-
-std::string Dump(const std::vector<OutputLine>& lines) {
-    std::string text;
-    for (const OutputLine& line : lines) {
-        text += line.text + "\n";
-    }
-    return text;
-}
 
 class LoadTest : public ::testing::Test {
 protected:

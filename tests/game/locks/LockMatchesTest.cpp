@@ -20,6 +20,7 @@
 
 using namespace std::chrono_literals;
 using Korvadel::Testing::ChildProcess;
+using Korvadel::Testing::Dump;
 using Korvadel::Testing::OutputLine;
 using Korvadel::Testing::ParseCommandLine;
 using Korvadel::Testing::ParseEventLine;
@@ -28,14 +29,6 @@ namespace {
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-std::string Dump(const std::vector<OutputLine>& lines) {
-    std::string text;
-    for (const OutputLine& line : lines) {
-        text += line.text + "\n";
-    }
-    return text;
 }
 
 struct TempDir {

@@ -29,6 +29,7 @@
 
 using namespace std::chrono_literals;
 using Korvadel::Testing::ChildProcess;
+using Korvadel::Testing::Dump;
 using Korvadel::Testing::OutputLine;
 
 namespace {
@@ -39,14 +40,6 @@ namespace fs = std::filesystem;
 constexpr int OverlayTop = 818;
 // A headless run of a given number of frames runs as fast as it can (no pacing to the wall clock).
 const std::string ManyFrames = "400000";
-
-std::string Dump(const std::vector<OutputLine>& lines) {
-    std::string text;
-    for (const OutputLine& line : lines) {
-        text += line.text + "\n";
-    }
-    return text;
-}
 
 // The "[play]" lines a player reads, without the lines that only say how the run itself ended.
 std::vector<std::string> PlayLines(const std::vector<OutputLine>& lines) {
