@@ -4,13 +4,13 @@
 // and every command it sent accepted.
 #include "ChildProcess.h"
 #include "LogLines.h"
+#include "ServerCommandLog.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 using Korvadel::Testing::ChildProcess;
 using Korvadel::Testing::Dump;
 using Korvadel::Testing::OutputLine;
+using Korvadel::Testing::ServerCommandLog;
 
 namespace {} // namespace
 
@@ -52,37 +53,22 @@ TEST(AuctionEndToEnd, TheClientBidsAtEveryAuctionAndTheServerTakesEveryCommand) 
     ASSERT_TRUE(exitCode.has_value()) << "the client did not finish\n" << Dump(clientLines);
     EXPECT_EQ(*exitCode, 0) << Dump(clientLines);
 
-    std::ifstream file(commandLog);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        lines.push_back(line);
-    }
+    const ServerCommandLog log(commandLog);
     std::filesystem::remove_all(dir);
-    // "room <roomId> cmd <playerId> <command> <argsJSON> accepted|refused: <reason>"; the client is the
-    // player that sent "ready" (bots send none).
-    std::string player;
-    for (const std::string& line : lines) {
-        if (const auto command = Korvadel::Testing::ParseCommandLine(line);
-            command && command->command == "ready") {
-            player = command->player;
-        }
-    }
+    const std::string player = log.ReadyPlayer();
     ASSERT_FALSE(player.empty()) << "no \"ready\" in the command log";
+    const std::vector<ServerCommandLog::Command> commands = log.SentBy(player);
+    const std::string all = ServerCommandLog::Text(commands);
     std::map<std::string, int> sent;
     std::vector<std::string> auctionTurn; // what the client sent from one "AUCTION" to the next
     std::vector<std::vector<std::string>> visits;
-    std::string all;
-    for (const std::string& line : lines) {
-        const auto command = Korvadel::Testing::ParseCommandLine(line);
-        if (!command || command->player != player) {
-            continue;
-        }
-        all += line + "\n";
-        const std::string name = command->command;
+    for (const ServerCommandLog::Command& command : commands) {
+        const std::string& line = command.line;
+        const std::string& name = command.command;
         ++sent[name];
-        EXPECT_EQ(command->outcome, "accepted") << line;
+        EXPECT_EQ(command.outcome, "accepted") << line;
         if (name == "bid") {
-            const auto args = nlohmann::json::parse(command->args, nullptr, false);
+            const auto args = nlohmann::json::parse(command.args, nullptr, false);
             ASSERT_TRUE(args.is_object() && args["value"].is_number_integer()) << line;
             // The round's minimum (250, or 100 over a tied top bid) or a step of 100 above it.
             EXPECT_EQ(args["value"].get<int>() % 50, 0) << "a bid on the slider's steps: " << line;

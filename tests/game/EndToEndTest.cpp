@@ -6,6 +6,7 @@
 // player hears of a match.
 #include "ChildProcess.h"
 #include "LogLines.h"
+#include "ServerCommandLog.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ using namespace std::chrono_literals;
 using Korvadel::Testing::ChildProcess;
 using Korvadel::Testing::Dump;
 using Korvadel::Testing::OutputLine;
+using Korvadel::Testing::ServerCommandLog;
 
 namespace {
 
@@ -651,36 +653,20 @@ TEST(EndToEnd, TheDumpsterAndTheDiscardPlayOutWithEveryCommandAccepted) {
     ASSERT_TRUE(exitCode.has_value()) << "the client did not finish\n" << Dump(clientLines);
     EXPECT_EQ(*exitCode, 0) << Dump(clientLines);
 
-    // "room <roomId> cmd <playerId> <command> <argsJSON> accepted|refused: <reason>"; the client's
-    // player is the one that sent "ready" (bots send none).
-    std::ifstream file(commandLog);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        lines.push_back(line);
-    }
+    const ServerCommandLog log(commandLog);
     std::filesystem::remove_all(dir);
-    std::string player;
-    for (const std::string& line : lines) {
-        if (const auto command = Korvadel::Testing::ParseCommandLine(line);
-            command && command->command == "ready") {
-            player = command->player;
-        }
-    }
+    const std::string player = log.ReadyPlayer();
     ASSERT_FALSE(player.empty()) << "no \"ready\" in the command log";
+    const std::vector<ServerCommandLog::Command> commands = log.SentBy(player);
+    const std::string all = ServerCommandLog::Text(commands);
     std::map<std::string, int> sent;
-    std::string all;
-    for (const std::string& line : lines) {
-        const auto command = Korvadel::Testing::ParseCommandLine(line);
-        if (!command || command->player != player) {
-            continue;
-        }
-        all += line + "\n";
-        ++sent[command->command];
-        EXPECT_EQ(command->outcome, "accepted") << line;
-        if (command->command == "discard_items") {
+    for (const ServerCommandLog::Command& command : commands) {
+        ++sent[command.command];
+        EXPECT_EQ(command.outcome, "accepted") << command.line;
+        if (command.command == "discard_items") {
             // Exactly the surplus of one: the bag holds one and a find made two.
-            const auto args = nlohmann::json::parse(command->args, nullptr, false);
-            EXPECT_EQ(args["items"].size(), 1u) << line;
+            const auto args = nlohmann::json::parse(command.args, nullptr, false);
+            EXPECT_EQ(args["items"].size(), 1u) << command.line;
         }
     }
     EXPECT_GE(sent["DUMPSTER"], 2) << all;

@@ -1,5 +1,12 @@
 // GameSceneFixture: the real game scene on a scripted room, loaded and played up to a decision phase,
-// for tests of the components the scene wires (the HUD, the destinations, the action popups).
+// and back to the lobby with the room emptied for the next case, for tests of the components the scene
+// wires (the HUD, the destinations, the action popups, the lock round, the auction, the sale).
+//
+//     LoadMatch({{.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 900},
+//                {.id = "p2", .name = "Bo", .clientId = "client-2", .isBot = true}});
+//     Decide(1);                      // turn 1's decision phase, nothing sent yet
+//     ... what the case is about ...
+//     EndMatch();                     // the lobby, and a room without players for the next case
 #pragma once
 
 #include "GameTestEngine.h"
@@ -12,8 +19,11 @@
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameScene.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Korvadel::Testing {
 
@@ -43,7 +53,8 @@ inline std::string Rgba(const platform::Color& c) {
 
 class GameSceneFixture : public GameTestEngine {
 protected:
-    GameSceneFixture() {
+    // `backend` (not owned) as for GameTestEngine.
+    explicit GameSceneFixture(platform::Backend* backend = nullptr) : GameTestEngine(backend) {
         assets.roomReference.room = &room;
         assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(SceneTestConfig);
         engine::SceneManager::Register("GameScene", [this] { BuildGameScene(assets); });
@@ -52,24 +63,37 @@ protected:
         Networking::AnalyticsController::Get().roomReference = &assets.roomReference;
     }
 
-    // The local player p1 (as given, its client id set) and a bot opponent, the buyers offered, the
-    // scene loaded and the match loaded.
-    void Load(ScriptedRoom::Player local) {
-        local.id = "p1";
-        local.clientId = room.ClientId();
+    // The players and the buyers offered (slot k: buyers[k]) in one patch, with whatever `alsoSet` sets
+    // in it after the players (items in an order of their own, say), then the scene loaded and the
+    // match loaded (the Loading state, and the second it takes).
+    void LoadMatch(const std::vector<ScriptedRoom::Player>& players,
+                   const std::vector<std::string>& buyers = {"b0", "b1", "b2"},
+                   const std::function<void()>& alsoSet = {}) {
         room.Patch([&] {
-            room.AddPlayer(local);
-            room.AddPlayer(
-                {.id = "p2", .name = "Bo", .clientId = "client-2", .money = 100, .gas = 10, .isBot = true});
-            for (int slot = 0; slot < 3; ++slot) {
-                room.SetMapEntry("matchState.buyersState.buyers", std::to_string(slot),
-                                 "b" + std::to_string(slot));
+            for (const ScriptedRoom::Player& player : players) {
+                room.AddPlayer(player);
+            }
+            if (alsoSet) {
+                alsoSet();
+            }
+            for (std::size_t slot = 0; slot < buyers.size(); ++slot) {
+                room.SetMapEntry("matchState.buyersState.buyers", std::to_string(slot), buyers[slot]);
             }
         });
         engine::SceneManager::LoadScene("GameScene");
         engine->RunFrame();
         assets.enterLoadingState.Raise();
         RunSeconds(1.1);
+    }
+
+    // The local player p1 (as given, its client id set) and a bot opponent, the buyers offered, the
+    // scene loaded and the match loaded.
+    void Load(ScriptedRoom::Player local) {
+        local.id = "p1";
+        local.clientId = room.ClientId();
+        LoadMatch(
+            {local,
+             {.id = "p2", .name = "Bo", .clientId = "client-2", .money = 100, .gas = 10, .isBot = true}});
     }
 
     // The decision phase of `turn`, with the turn change over (the turn end popup from turn 2 on).
@@ -81,6 +105,22 @@ protected:
         });
         RunSeconds(turn > 1 ? 3.8 : 0.3);
         room.ClearSent();
+    }
+
+    // Back in the lobby, and the room as it was before LoadMatch: every player and every lock state
+    // gone and no phase, so that the next case's match starts as the first one did.
+    void EndMatch() {
+        engine::SceneManager::LoadScene("LobbyScene");
+        engine->RunFrames(2);
+        room.Patch([&] {
+            for (const std::string& key : room.State().matchState.lockStates.Keys()) {
+                room.Remove("matchState.lockStates." + key);
+            }
+            for (const std::string& id : room.State().players.Keys()) {
+                room.RemovePlayer(id);
+            }
+            room.Set("matchState.turnState", "");
+        });
     }
 
     static engine::GameObject* Active(std::string_view name) {

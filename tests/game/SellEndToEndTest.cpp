@@ -2,6 +2,7 @@
 // sells to the buyers, and every figure its sell popup showed is the one the server settled (the
 // server's "sale" event and the money the client saw come in); every command it sent was accepted.
 #include "ChildProcess.h"
+#include "ServerCommandLog.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 using namespace std::chrono_literals;
 using Korvadel::Testing::ChildProcess;
 using Korvadel::Testing::OutputLine;
+using Korvadel::Testing::ServerCommandLog;
 
 namespace {
 
@@ -105,23 +107,17 @@ TEST(SellEndToEnd, EverySaleSettlesAtTheFigureThePopupShowed) {
                          clientLog.string()});
     const std::optional<int> exitCode = client.WaitForExit(280s); // hang guard only
     const std::vector<std::string> clientLines = ReadLines(clientLog);
-    const std::vector<std::string> commands = ReadLines(commandLog);
+    const ServerCommandLog commands(commandLog);
     const std::vector<std::string> serverLines = Texts(server.Lines());
     std::filesystem::remove_all(dir);
     ASSERT_TRUE(exitCode.has_value()) << "the client did not finish\n" << Dump(Texts(client.Lines()));
     EXPECT_EQ(*exitCode, 0) << Dump(Texts(client.Lines()));
 
     // Every command of the match was accepted; the sales went out as "sell_items" then "end_action".
-    // "room <roomId> cmd <playerId> <command> <argsJSON> accepted|refused: <reason>" (no spaces in the
-    // JSON).
     std::vector<std::string> sent;
-    for (const std::string& line : commands) {
-        const std::vector<std::string> words = Words(line);
-        if (words.size() < 6 || words[0] != "room" || words[2] != "cmd") {
-            continue;
-        }
-        EXPECT_EQ(words.back(), "accepted") << line;
-        sent.push_back(words[4]);
+    for (const ServerCommandLog::Command& command : commands.Commands()) {
+        EXPECT_EQ(command.outcome, "accepted") << command.line;
+        sent.push_back(command.command);
     }
     int sellCommands = 0;
     for (std::size_t i = 0; i < sent.size(); ++i) {
@@ -131,7 +127,7 @@ TEST(SellEndToEnd, EverySaleSettlesAtTheFigureThePopupShowed) {
             EXPECT_EQ(sent[i + 1], "end_action");
         }
     }
-    EXPECT_GE(sellCommands, 1) << Dump(commands);
+    EXPECT_GE(sellCommands, 1) << Dump(commands.Lines());
 
     // What the popup showed ("Selling to buyer <id>: <items> for $<total>"), what the client saw come
     // in ("The sale to buyer <id> settled at $<amount>") and what the server settled ("event sale").

@@ -4,6 +4,7 @@
 // sends nothing the server would refuse: the command log holds no refused command of the client.
 #include "ChildProcess.h"
 #include "LogLines.h"
+#include "ServerCommandLog.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,7 +21,7 @@ using namespace std::chrono_literals;
 using Korvadel::Testing::ChildProcess;
 using Korvadel::Testing::Dump;
 using Korvadel::Testing::OutputLine;
-using Korvadel::Testing::ParseCommandLine;
+using Korvadel::Testing::ServerCommandLog;
 
 namespace {
 
@@ -70,11 +71,7 @@ TEST_P(SlowNetworkEndToEnd, AWholeMatchEndsWithNoCommandRefused) {
     ASSERT_TRUE(exitCode.has_value()) << "the client did not finish\n" << Dump(client.Lines());
     EXPECT_EQ(*exitCode, 0) << Dump(client.Lines());
 
-    std::vector<std::string> commands;
-    std::ifstream commandFile(commandLog);
-    for (std::string line; std::getline(commandFile, line);) {
-        commands.push_back(line);
-    }
+    const ServerCommandLog log(commandLog);
     std::vector<std::string> engineLog;
     std::ifstream logFile(clientLog);
     for (std::string line; std::getline(logFile, line);) {
@@ -82,26 +79,17 @@ TEST_P(SlowNetworkEndToEnd, AWholeMatchEndsWithNoCommandRefused) {
     }
     std::filesystem::remove_all(dir);
 
-    // "room <roomId> cmd <playerId> <command> <argsJSON> accepted|refused: <reason>"; the client is the
-    // player that sent "ready" (bots send none).
-    std::string player;
-    for (const std::string& line : commands) {
-        if (const auto command = ParseCommandLine(line); command && command->command == "ready") {
-            player = command->player;
-        }
-    }
+    const std::string player = log.ReadyPlayer();
     ASSERT_FALSE(player.empty()) << "no \"ready\" in the command log";
-    std::string mine;
+    const std::vector<ServerCommandLog::Command> commands = log.SentBy(player);
+    const std::string mine = ServerCommandLog::Text(commands);
     int refused = 0;
     int destinations = 0;
     const std::set<std::string> places = {"DUMPSTER", "GAS_STATION", "SPECIALIST", "BUYER", "AUCTION"};
-    for (const std::string& line : commands) {
-        if (const auto command = ParseCommandLine(line); command && command->player == player) {
-            const bool accepted = command->outcome == "accepted";
-            mine += line + "\n";
-            refused += accepted ? 0 : 1;
-            destinations += places.contains(command->command) && accepted ? 1 : 0;
-        }
+    for (const ServerCommandLog::Command& command : commands) {
+        const bool accepted = command.outcome == "accepted";
+        refused += accepted ? 0 : 1;
+        destinations += places.contains(command.command) && accepted ? 1 : 0;
     }
     EXPECT_EQ(refused, 0) << mine;
     EXPECT_GE(destinations, 1) << mine;

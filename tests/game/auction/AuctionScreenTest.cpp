@@ -5,16 +5,13 @@
 // and the log line when the server did not take a bid.
 #include "game/auction/AuctionScreenController.h"
 
-#include "GameTestEngine.h"
-#include "ScriptedRoom.h"
+#include "GameSceneFixture.h"
 #include "engine/Animator.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Label.h"
-#include "engine/SceneManager.h"
 #include "engine/Slider.h"
 #include "engine/Time.h"
-#include "game/analytics/AnalyticsController.h"
 #include "game/auction/AuctionSliderGroup.h"
 #include "game/auction/CountdownTimer.h"
 #include "game/auction/DiscardInterface.h"
@@ -24,9 +21,6 @@
 #include "game/match/PhaseClock.h"
 #include "game/match/PhaseDeadline.h"
 #include "game/players/LocalPlayerController.h"
-#include "game/protocol/SceneController.h"
-#include "game/scenes/GameAssets.h"
-#include "game/scenes/GameScene.h"
 #include "game/scenes/WidgetNames.h"
 
 #include <algorithm>
@@ -36,8 +30,6 @@
 
 namespace Korvadel::Testing {
 namespace {
-
-using engine::SceneManager;
 
 // `hidden` hidden items, an item limit of 8.
 std::string Config(int hidden) {
@@ -62,16 +54,8 @@ std::string Config(int hidden) {
 
 const std::vector<std::string> Lot = {"vase", "robot", "ring", "radio", "lamp"};
 
-class AuctionTest : public GameTestEngine {
+class AuctionTest : public GameSceneFixture {
 protected:
-    AuctionTest() {
-        assets.roomReference.room = &room;
-        SceneManager::Register("GameScene", [this] { BuildGameScene(assets); });
-        SceneManager::Register("LobbyScene", [] {});
-        engine::GameObject::Create("SceneController")->AddComponent<Scripts::Networking::SceneController>();
-        Networking::AnalyticsController::Get().roomReference = &assets.roomReference;
-    }
-
     struct Setup {
         std::int32_t money = 1050;
         std::int32_t minimumBid = 250;
@@ -83,34 +67,16 @@ protected:
     // The scene loaded, turn 1's decision over, the auction screen open one second into the action.
     AuctionScreenController* Open(const Setup& setup) {
         assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(Config(setup.hidden));
-        room.Patch([&] {
-            room.AddPlayer({.id = "p1",
-                            .name = "Ana",
-                            .clientId = room.ClientId(),
-                            .money = setup.money,
-                            .items = setup.items,
-                            .avatar = 1});
-            room.AddPlayer({.id = "p2",
-                            .name = "Bo",
-                            .clientId = "client-2",
-                            .money = 1000,
-                            .avatar = 2,
-                            .isBot = true});
-            room.AddPlayer({.id = "p3", .name = "Cy", .clientId = "client-3", .money = 1000, .isBot = true});
-            for (int slot = 0; slot < 3; ++slot) {
-                room.SetMapEntry("matchState.buyersState.buyers", std::to_string(slot),
-                                 "b" + std::to_string(slot));
-            }
-        });
-        SceneManager::LoadScene("GameScene");
-        engine->RunFrame();
-        assets.enterLoadingState.Raise();
-        RunSeconds(1.1);
-        room.Patch([&] {
-            room.Set("matchState.turnNumber", 1);
-            room.Set("matchState.turnState", "DECISION");
-        });
-        RunSeconds(0.2);
+        LoadMatch(
+            {{.id = "p1",
+              .name = "Ana",
+              .clientId = room.ClientId(),
+              .money = setup.money,
+              .items = setup.items,
+              .avatar = 1},
+             {.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .avatar = 2, .isBot = true},
+             {.id = "p3", .name = "Cy", .clientId = "client-3", .money = 1000, .isBot = true}});
+        Decide(1);
         room.Patch([&] {
             for (const std::string& id : setup.bidders) {
                 room.SetPlayerField(id, "action", "AUCTION");
@@ -173,9 +139,6 @@ protected:
             room.Set("matchState.auction.winner", winner);
         });
     }
-
-    ScriptedRoom room;
-    GameAssets assets;
 };
 
 TEST_F(AuctionTest, TheStartingBidAndTheSliderFollowTheMinimumTheStepAndTheMoney) {
@@ -223,13 +186,7 @@ TEST_F(AuctionTest, TheStartingBidAndTheSliderFollowTheMinimumTheStepAndTheMoney
         EXPECT_NEAR(screen->countdownTimer->RemainingTime(), 10.0f - 1.1f - PhaseDeadline::SendMargin, 0.11f);
         sliders->PassButton->onClick.Invoke(); // pass works whatever the money
         EXPECT_EQ(room.SentNames().front(), "pass_auction");
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            for (const char* id : {"p1", "p2", "p3"}) {
-                room.RemovePlayer(id);
-            }
-        });
+        EndMatch();
     }
     EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
 }
@@ -266,13 +223,7 @@ TEST_F(AuctionTest, APassAloneEndsTheActionAndAPassAmongOthersWaitsForTheResult)
     RunSeconds(0.6);
     EXPECT_TRUE(PopupGone());
 
-    SceneManager::LoadScene("LobbyScene");
-    engine->RunFrames(2);
-    room.Patch([&] {
-        for (const char* id : {"p1", "p2", "p3"}) {
-            room.RemovePlayer(id);
-        }
-    });
+    EndMatch();
     screen = Open({.bidders = {"p1", "p2", "p3"}});
     ASSERT_NE(screen, nullptr);
     Sliders()->BidSlider->SetValue(500);
@@ -312,13 +263,7 @@ TEST_F(AuctionTest, ABidOrPassTooLateForTheRoundOrTheActionPhaseIsNotSent) {
         const engine::Label* floating = LocationButton::Find("AUCTION")->notEnoighGasFeedback;
         EXPECT_EQ(floating->gameObject()->activeSelf() ? floating->text : std::string(),
                   c.sent ? "" : LocationButton::TooLateText);
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            for (const char* id : {"p1", "p2", "p3"}) {
-                room.RemovePlayer(id);
-            }
-        });
+        EndMatch();
     }
 }
 
@@ -337,13 +282,7 @@ TEST_F(AuctionTest, TheLastPositionsOfTheLotAreHiddenInShuffledCells) {
             EXPECT_EQ(cell->hiddenCellImage->activeSelf(), position >= 5 - hidden) << cell->itemId;
         }
         EXPECT_EQ(shown, Lot); // cell k holds position k; the cells themselves were shuffled
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            for (const char* id : {"p1", "p2", "p3"}) {
-                room.RemovePlayer(id);
-            }
-        });
+        EndMatch();
     }
 }
 
@@ -403,13 +342,7 @@ TEST_F(AuctionTest, ADrawBringsTheBidsBackWithTheNewMinimumOnlyForTheTiedBidders
             EXPECT_TRUE(Shown(screen->waitingForBidsText));
         }
         EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            for (const char* id : {"p1", "p2", "p3"}) {
-                room.RemovePlayer(id);
-            }
-        });
+        EndMatch();
     }
 }
 
@@ -514,13 +447,7 @@ TEST_F(AuctionTest, TheResultEndsTheActionOnTimeOrHandsOverToTheDiscard) {
         RunSeconds(0.5);
         EXPECT_TRUE(PopupGone());
         EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            for (const char* id : {"p1", "p2", "p3"}) {
-                room.RemovePlayer(id);
-            }
-        });
+        EndMatch();
     }
 }
 
@@ -637,13 +564,7 @@ TEST_F(AuctionTest, TheResultsPutTheControlsAwayAndShowTheMoneyAndTheLotAsTheyAr
         EXPECT_EQ(screen->lotCaption->text, c.caption);
         RunSeconds(1.7); // past the bids' display: a left-out bidder still gets no controls back
         EXPECT_FALSE(Sliders()->gameObject()->activeSelf());
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            for (const char* id : {"p1", "p2", "p3"}) {
-                room.RemovePlayer(id);
-            }
-        });
+        EndMatch();
     }
 }
 

@@ -4,14 +4,13 @@
 // the log line when the server does not take a discard.
 #include "game/destinations/ActionPopupsController.h"
 
+#include "GameSceneFixture.h"
 #include "GameTestEngine.h"
 #include "ScriptedRoom.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "engine/SceneManager.h"
-#include "game/analytics/AnalyticsController.h"
 #include "game/auction/CountdownTimer.h"
 #include "game/auction/DiscardInterface.h"
 #include "game/destinations/DumpsterPopup.h"
@@ -20,9 +19,6 @@
 #include "game/match/GameController.h"
 #include "game/match/PhaseDeadline.h"
 #include "game/players/LocalPlayerController.h"
-#include "game/protocol/SceneController.h"
-#include "game/scenes/GameAssets.h"
-#include "game/scenes/GameScene.h"
 #include "game/scenes/WidgetNames.h"
 
 #include <map>
@@ -31,8 +27,6 @@
 
 namespace Korvadel::Testing {
 namespace {
-
-using engine::SceneManager;
 
 constexpr const char* Config = R"({
   "configs": {"ITEM_LIMIT": 2, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 5},
@@ -139,37 +133,17 @@ TEST_F(DispatchTest, TwoDispatchesMakeTwoInstancesAndAMissingPopupOpensNothing) 
 
 // --- The game scene ---------------------------------------------------------------------------------
 
-class ActionPhaseTest : public GameTestEngine {
+class ActionPhaseTest : public GameSceneFixture {
 protected:
     ActionPhaseTest() {
-        assets.roomReference.room = &room;
         assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(Config);
-        SceneManager::Register("GameScene", [this] { BuildGameScene(assets); });
-        SceneManager::Register("LobbyScene", [] {});
-        engine::GameObject::Create("SceneController")->AddComponent<Scripts::Networking::SceneController>();
-        Networking::AnalyticsController::Get().roomReference = &assets.roomReference;
     }
 
     // The local player p1 with `items`, an opponent, the scene loaded and turn 1's decision over.
     void Start(const std::map<std::string, std::int32_t>& items) {
-        room.Patch([&] {
-            room.AddPlayer({.id = "p1", .name = "Ana", .clientId = room.ClientId(), .items = items});
-            room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .isBot = true});
-            for (int slot = 0; slot < 3; ++slot) {
-                room.SetMapEntry("matchState.buyersState.buyers", std::to_string(slot),
-                                 "b" + std::to_string(slot));
-            }
-        });
-        SceneManager::LoadScene("GameScene");
-        engine->RunFrame();
-        assets.enterLoadingState.Raise();
-        RunSeconds(1.1);
-        room.Patch([&] {
-            room.Set("matchState.turnNumber", 1);
-            room.Set("matchState.turnState", "DECISION");
-        });
-        RunSeconds(0.2);
-        room.ClearSent();
+        LoadMatch({{.id = "p1", .name = "Ana", .clientId = room.ClientId(), .items = items},
+                   {.id = "p2", .name = "Bo", .clientId = "client-2", .isBot = true}});
+        Decide(1);
     }
 
     // The dumpster visit: the server adds `found` and names it, then the action phase begins; the
@@ -199,9 +173,6 @@ protected:
         }
         return ids;
     }
-
-    ScriptedRoom room;
-    GameAssets assets;
 };
 
 TEST_F(ActionPhaseTest, TheDumpsterPopupOpensOneSecondIntoTheActionPhase) {
@@ -259,12 +230,7 @@ TEST_F(ActionPhaseTest, ConfirmingAtTheLimitEndsTheActionAndOverItHandsOverToThe
         }
         EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
         // A fresh scene and room for the next case.
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            room.RemovePlayer("p1");
-            room.RemovePlayer("p2");
-        });
+        EndMatch();
     }
 }
 

@@ -5,22 +5,17 @@
 // autoplay's choice at the buyers.
 #include "game/destinations/BuyerPopup.h"
 
-#include "GameTestEngine.h"
-#include "ScriptedRoom.h"
+#include "GameSceneFixture.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
-#include "engine/SceneManager.h"
 #include "game/analytics/AnalyticsController.h"
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/autoplay/SellPolicy.h"
 #include "game/destinations/BuyerButton.h"
 #include "game/destinations/BuyerUIButton.h"
 #include "game/inventory/ItemCellButton.h"
-#include "game/protocol/SceneController.h"
-#include "game/scenes/GameAssets.h"
-#include "game/scenes/GameScene.h"
 #include "game/scenes/SoundSettings.h"
 #include "platform/HeadlessBackend.h"
 
@@ -34,8 +29,6 @@
 
 namespace Korvadel::Testing {
 namespace {
-
-using engine::SceneManager;
 
 // z, x, y are antiques (A), w a toy (B), r jewelry.
 constexpr const char* Config = R"({
@@ -58,15 +51,10 @@ struct HeadlessBackendHolder {
     std::unique_ptr<platform::HeadlessBackend> backend = std::make_unique<platform::HeadlessBackend>(0.1);
 };
 
-class SellPopupTest : protected HeadlessBackendHolder, public GameTestEngine {
+class SellPopupTest : protected HeadlessBackendHolder, public GameSceneFixture {
 protected:
-    SellPopupTest() : GameTestEngine(backend.get()) {
-        assets.roomReference.room = &room;
+    SellPopupTest() : GameSceneFixture(backend.get()) {
         assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(Config);
-        SceneManager::Register("GameScene", [this] { BuildGameScene(assets); });
-        SceneManager::Register("LobbyScene", [] {});
-        engine::GameObject::Create("SceneController")->AddComponent<Scripts::Networking::SceneController>();
-        Networking::AnalyticsController::Get().roomReference = &assets.roomReference;
         BuildSoundPlayer(assets);
     }
 
@@ -75,27 +63,15 @@ protected:
     BuyerPopup* Visit(const std::vector<std::pair<std::string, std::int32_t>>& items,
                       const std::map<std::string, std::int32_t>& buffs,
                       const std::vector<std::string>& offered = {"aab", "jjj", "baa"}) {
-        room.Patch([&] {
-            room.AddPlayer(
-                {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .buffs = buffs});
-            for (const auto& [id, count] : items) {
-                room.SetMapEntry("players.p1.items", id, count);
-            }
-            room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .isBot = true});
-            for (std::size_t slot = 0; slot < offered.size(); ++slot) {
-                room.SetMapEntry("matchState.buyersState.buyers", std::to_string(slot), offered[slot]);
-            }
-        });
-        SceneManager::LoadScene("GameScene");
-        RunSeconds(0.5);
-        assets.enterLoadingState.Raise();
+        LoadMatch({{.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .buffs = buffs},
+                   {.id = "p2", .name = "Bo", .clientId = "client-2", .isBot = true}},
+                  offered, [&] {
+                      for (const auto& [id, count] : items) {
+                          room.SetMapEntry("players.p1.items", id, count);
+                      }
+                  });
         assets.enterPlayingState.Raise(); // the matchmaking popup leaves
-        RunSeconds(1.1);
-        room.Patch([&] {
-            room.Set("matchState.turnNumber", 1);
-            room.Set("matchState.turnState", "DECISION");
-        });
-        RunSeconds(0.2);
+        Decide(1);
         room.SetPlayerField("p1", "action", "BUYER");
         room.Set("matchState.turnState", "ACTION");
         RunSeconds(1.1);
@@ -137,8 +113,6 @@ protected:
         return keys;
     }
 
-    ScriptedRoom room;
-    GameAssets assets;
     std::size_t effectsFrom = 0;
 };
 
@@ -308,12 +282,7 @@ TEST_F(SellPopupTest, ASaleTheServerDidNotTakeOrSettledOtherwiseIsLogged) {
             room.SetPlayerField("p1", "actionEnded", true);
         });
         EXPECT_EQ(ErrorCount(c.error), 1) << ErrorText();
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            room.RemovePlayer("p1");
-            room.RemovePlayer("p2");
-        });
+        EndMatch();
         log.Clear();
     }
 }
@@ -363,12 +332,7 @@ TEST_F(SellPopupTest, TheSaleIsJudgedWithinItsOwnTurn) {
         } else {
             EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
         }
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            room.RemovePlayer("p1");
-            room.RemovePlayer("p2");
-        });
+        EndMatch();
         log.Clear();
     }
 }
@@ -435,12 +399,7 @@ TEST_F(SellPopupTest, AutoplaySellsToTheBestBuyerOnlyWhenItPaysMoreThanTheItemsW
         EXPECT_FALSE(popup->gameObject()->activeSelf());
         EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
         engine::Destroy(driver);
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            room.RemovePlayer("p1");
-            room.RemovePlayer("p2");
-        });
+        EndMatch();
     }
 }
 

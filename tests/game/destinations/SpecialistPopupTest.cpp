@@ -134,12 +134,7 @@ TEST_F(SpecialistTest, ItHidesOnceWhicheverOfConfirmationAndPhaseEndComesFirst) 
         RunSeconds(0.6);
         EXPECT_EQ(engine::FindObjectOfType<SpecialistPopup>(), nullptr);
         // A fresh scene and room for the next case.
-        engine::SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            room.RemovePlayer("p1");
-            room.RemovePlayer("p2");
-        });
+        EndMatch();
         room.ClearSent();
     }
 }

@@ -2,13 +2,11 @@
 // the lock and when (from the lock states alone), no offer without a token, the answers as commands,
 // the offer leaving with its phase or its decision, the locked player's wait ending in "end_action",
 // and the gas station's full tank with its token look and confirmation.
-#include "GameTestEngine.h"
-#include "ScriptedRoom.h"
+#include "GameSceneFixture.h"
 #include "engine/Animator.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Label.h"
-#include "engine/SceneManager.h"
 #include "game/analytics/AnalyticsController.h"
 #include "game/destinations/GasStationPopup.h"
 #include "game/destinations/LocationButton.h"
@@ -16,17 +14,12 @@
 #include "game/locks/BlockedPopup.h"
 #include "game/locks/LockPlayerCell.h"
 #include "game/locks/LockPopupsController.h"
-#include "game/protocol/SceneController.h"
-#include "game/scenes/GameAssets.h"
-#include "game/scenes/GameScene.h"
 
 #include <string>
 #include <vector>
 
 namespace Korvadel::Testing {
 namespace {
-
-using engine::SceneManager;
 
 constexpr const char* Config = R"({
   "configs": {"ITEM_LIMIT": 8, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 5, "LOCK_COST": 1},
@@ -35,50 +28,32 @@ constexpr const char* Config = R"({
   "categories": {"antiques": {"id": "antiques"}}
 })";
 
-class LockRoundTest : public GameTestEngine {
+class LockRoundTest : public GameSceneFixture {
 protected:
     LockRoundTest() {
-        assets.roomReference.room = &room;
         assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(Config);
-        SceneManager::Register("GameScene", [this] { BuildGameScene(assets); });
-        SceneManager::Register("LobbyScene", [] {});
-        engine::GameObject::Create("SceneController")->AddComponent<Scripts::Networking::SceneController>();
-        auto& analytics = Networking::AnalyticsController::Get();
-        analytics.roomReference = &assets.roomReference;
-        analytics.EventLogged.AddListener([this](const Networking::AnalyticsEvent& event) {
-            if (event.name.find("lock") != std::string::npos) {
-                events.push_back(event.name);
-            }
-        });
+        Networking::AnalyticsController::Get().EventLogged.AddListener(
+            [this](const Networking::AnalyticsEvent& event) {
+                if (event.name.find("lock") != std::string::npos) {
+                    events.push_back(event.name);
+                }
+            });
     }
 
     // The local player p1 (holding `tokens`), two opponents, the match loaded and turn 1's decision
     // over: the lock phase has begun.
     void StartLockPhase(std::int32_t tokens) {
-        room.Patch([&] {
-            room.AddPlayer({.id = "p1",
-                            .name = "Ana",
-                            .clientId = room.ClientId(),
-                            .money = 900,
-                            .gas = 7,
-                            .lockTokens = tokens,
-                            .avatar = 2});
-            room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 5});
-            room.AddPlayer(
-                {.id = "p3", .name = "Cy", .clientId = "client-3", .money = 800, .gas = 3, .isBot = true});
-            for (const char* slot : {"0", "1", "2"}) {
-                room.SetMapEntry("matchState.buyersState.buyers", slot, "b0");
-            }
-        });
-        SceneManager::LoadScene("GameScene");
-        engine->RunFrame();
-        assets.enterLoadingState.Raise();
-        RunSeconds(1.1);
-        room.Patch([&] {
-            room.Set("matchState.turnNumber", 1);
-            room.Set("matchState.turnState", "DECISION");
-        });
-        RunSeconds(0.2);
+        LoadMatch({{.id = "p1",
+                    .name = "Ana",
+                    .clientId = room.ClientId(),
+                    .money = 900,
+                    .gas = 7,
+                    .lockTokens = tokens,
+                    .avatar = 2},
+                   {.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 5},
+                   {.id = "p3", .name = "Cy", .clientId = "client-3", .money = 800, .gas = 3, .isBot = true}},
+                  {"b0", "b0", "b0"});
+        Decide(1);
         room.Patch([&] {
             for (const char* id : {"p1", "p2", "p3"}) {
                 room.SetPlayerField(id, "action", "BUYER");
@@ -110,8 +85,6 @@ protected:
         return ids;
     }
 
-    ScriptedRoom room;
-    GameAssets assets;
     std::vector<std::string> events; // the lock analytics events, in order
 };
 
@@ -166,14 +139,7 @@ TEST_F(LockRoundTest, TheOfferFollowsTheLockStatesAndNeedsAToken) {
         }
         EXPECT_TRUE(events.empty()); // no answer, no analytics: passing without a token is not a choice
         EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            room.Remove("matchState.lockStates.1:BUYER");
-            for (const char* id : {"p1", "p2", "p3"}) {
-                room.RemovePlayer(id);
-            }
-        });
+        EndMatch();
     }
 }
 
@@ -236,14 +202,7 @@ TEST_F(LockRoundTest, TheAnswersGoOutOnceAndThePopupLeaves) {
         room.Set("matchState.turnState", "ACTION");
         EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
         events.clear();
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            room.Remove("matchState.lockStates.1:BUYER");
-            for (const char* id : {"p1", "p2", "p3"}) {
-                room.RemovePlayer(id);
-            }
-        });
+        EndMatch();
     }
 }
 
@@ -272,14 +231,7 @@ TEST_F(LockRoundTest, TheOfferLeavesSilentlyWhenThePhaseOrTheDecisionMovesOn) {
         EXPECT_EQ(Offer(), nullptr);
         EXPECT_TRUE(room.Sent().empty());
         EXPECT_TRUE(events.empty());
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            room.Remove("matchState.lockStates.1:BUYER");
-            for (const char* id : {"p1", "p2", "p3"}) {
-                room.RemovePlayer(id);
-            }
-        });
+        EndMatch();
     }
 }
 
@@ -317,14 +269,7 @@ TEST_F(LockRoundTest, AnAnswerTooLateToReachTheServerIsRefusedOnTheSpot) {
         EXPECT_EQ(message->gameObject()->activeSelf() ? message->text : "", c.floating);
         RunSeconds(0.6);
         EXPECT_EQ(Offer(), nullptr) << "the offer leaves either way";
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            room.Remove("matchState.lockStates.1:BUYER");
-            for (const char* id : {"p1", "p2", "p3"}) {
-                room.RemovePlayer(id);
-            }
-        });
+        EndMatch();
     }
 }
 
@@ -383,14 +328,7 @@ TEST_F(LockRoundTest, TheLockedPopupSaysWhoLockedThePlayerOut) {
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->lockedCaption->text, c.caption);
         EXPECT_EQ(Shown(popup->lockedPlayerCells), c.shown);
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            room.Remove("matchState.lockStates.1:BUYER");
-            for (const char* id : {"p1", "p2", "p3"}) {
-                room.RemovePlayer(id);
-            }
-        });
+        EndMatch();
     }
 }
 
@@ -443,13 +381,7 @@ TEST_F(LockRoundTest, TheGasStationShowsTheFullTankAndTheTokenLook) {
         RunSeconds(0.2);
         EXPECT_EQ(engine::FindObjectOfType<GasStationPopup>(), nullptr);
         EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
-        SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            for (const char* id : {"p1", "p2", "p3"}) {
-                room.RemovePlayer(id);
-            }
-        });
+        EndMatch();
     }
 }
 

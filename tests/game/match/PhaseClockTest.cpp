@@ -302,14 +302,7 @@ TEST_F(PhaseClockTest, EveryCountdownCountsFromWhenItsPhaseWasSeen) {
         EXPECT_EQ(Shown(row.holder), row.shown);
         EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
         room.SetRoundTrip(0.0);
-        engine::SceneManager::LoadScene("LobbyScene");
-        engine->RunFrames(2);
-        room.Patch([&] {
-            room.RemovePlayer("p1");
-            room.RemovePlayer("p2");
-            room.Remove("matchState.lockStates.1:BUYER");
-            room.Set("matchState.turnState", ""); // the next row's decision phase begins anew
-        });
+        EndMatch(); // the next row's decision phase begins anew
     }
 }
 
