@@ -139,6 +139,8 @@ void CheckRun(FaultRun& run, ChildProcess& server, int& started, int& finished) 
         return;
     }
     EXPECT_EQ(*exitCode, 0) << Dump(lines);
+    // The old connection's failure is the rejoin's business: it never reaches the lobby under the game.
+    EXPECT_EQ(Find(lines, "[play] error: connection error"), nullptr) << Dump(lines);
     const OutputLine* back = nullptr;
     std::vector<const OutputLine*> returns;
     for (const OutputLine& line : lines) {
@@ -206,6 +208,7 @@ TEST(ReconnectEndToEnd, EveryFaultEndsBackInTheSeatOrInAUsableLobby) {
     const std::string serverEndpoint = Endpoint(*listening);
 
     const std::vector<FaultCase> cases = {
+        {"cut 5 s while the match loads", "[play] connection Loading", "cut 5000", true, Outcome::Finishes},
         {"cut 5 s in a decision", "[play] turn 1 DECISION", "cut 5000", true, Outcome::Finishes},
         {"cut 20 s in a decision", "[play] turn 1 DECISION", "cut 20000", true, Outcome::Finishes},
         {"cut 5 s in a lock round", "[play] turn 1 LOCK", "cut 5000", true, Outcome::Finishes},
