@@ -7,6 +7,7 @@
 // figures, or, when the seat is gone, land in a usable lobby with a notice. Prints how long
 // "Reconnecting..." stayed after the network came back, and how many matches finished of those started.
 #include "ChildProcess.h"
+#include "CollectedEvents.h"
 #include "LogLines.h"
 
 #include <arpa/inet.h>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -135,6 +137,13 @@ void CheckRun(FaultRun& run, ChildProcess& server, int& started, int& finished) 
         EXPECT_NE(Find(lines, "[play] failed: a state that missed a frame could not be taken again: "),
                   nullptr)
             << Dump(lines);
+        // Three fresh states in the match, each spoiled again by its next patch, then the fourth miss
+        // ends it.
+        int returns = 0;
+        for (const OutputLine& line : lines) {
+            returns += Contains(line.text, "[play] back in the match after ") ? 1 : 0;
+        }
+        EXPECT_EQ(returns, 3) << Dump(lines);
         std::filesystem::remove_all(run.settings);
         return;
     }
@@ -248,7 +257,8 @@ TEST(ReconnectEndToEnd, EveryFaultEndsBackInTheSeatOrInAUsableLobby) {
         run->client = std::make_unique<ChildProcess>(std::vector<std::string>{
             KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--seed", "5", "--nickname",
             nickname, "--server", Endpoint(*proxyListening), "--settings", run->settings.string(), "--log",
-            (run->settings / "client.log").string(), "--verbose"});
+            (run->settings / "client.log").string(), "--verbose", "--analytics-endpoint",
+            "http://" + serverEndpoint + "/mp/collect?measurement_id=reconnect&api_secret=RECONNECT"});
         runs.push_back(std::move(run));
     }
 
@@ -295,6 +305,26 @@ TEST(ReconnectEndToEnd, EveryFaultEndsBackInTheSeatOrInAUsableLobby) {
         CheckRun(*run, server, started, finished);
     }
     std::printf("[reconnect] matches finished: %d of %d started\n", finished, started);
+
+    // Whatever the rejoins, each client logged each event of its matches once: no two share their name,
+    // room and turn. (The collector drops copies by their id; a repeat logged anew has a new id.)
+    const nlohmann::ordered_json events = Korvadel::Testing::CollectedEvents(serverEndpoint);
+    ASSERT_TRUE(events.is_array()) << "no answer from the collector";
+    std::map<std::string, int> logged;
+    for (const auto& event : events) {
+        const auto& params = event["params"];
+        if (!params.contains("room_id")) {
+            continue;
+        }
+        const std::string key =
+            event.value("client_id", "") + " " + event.value("name", "") + " in " +
+            params.value("room_id", "") +
+            (params.contains("current_turn") ? " turn " + params["current_turn"].dump() : "");
+        if (++logged[key] == 2) {
+            ADD_FAILURE() << "logged twice: " << key;
+        }
+    }
+    EXPECT_GT(logged.size(), runs.size()) << events.dump(1);
 }
 
 #ifdef KORVADEL_LOAD_BINARY // the clients: korvadel-load

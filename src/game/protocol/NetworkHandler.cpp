@@ -360,7 +360,7 @@ void NetworkHandler::StepRejoin() {
         rejoin.dropped.push_back(std::move(rejoin.client));
         rejoin.room = nullptr;
         rejoin.schedule.AttemptFailed(now);
-        if (rejoin.refused) {
+        if (rejoin.refused && rejoin.schedule.RefusalIsFinal(now)) {
             GiveUpRejoin("the game server no longer holds your seat");
             return;
         }

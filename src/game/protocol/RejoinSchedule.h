@@ -10,12 +10,17 @@ namespace Korvadel::Scripts::Networking {
 // from FirstPause up to LongestPause (0.25, 0.5, 1, 1, ... s); a try with no answer within
 // AttemptTimeout (a black hole) has failed. Once the hold is over no try starts: a try still in flight
 // then runs to its answer or its timeout, and the course gives up only after it.
+//
+// The server's refusal ("expired": no seat held for this session) is final only after RefusalGrace: a
+// connection this client dropped itself (a state that missed a frame) may not have reached the server
+// yet when the first try does, and the seat is held only once it has.
 class RejoinSchedule {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds AttemptTimeout{3000};
     static constexpr std::chrono::milliseconds FirstPause{250};
     static constexpr std::chrono::milliseconds LongestPause{1000};
+    static constexpr std::chrono::milliseconds RefusalGrace{2000};
 
     enum class Step {
         Wait,     // nothing to do now
@@ -29,6 +34,8 @@ public:
     Step Next(Clock::time_point now) const;
     void AttemptStarted(Clock::time_point now);
     void AttemptFailed(Clock::time_point now);
+    // A refusal at `now` ends the course (else the next try comes as after any failure).
+    bool RefusalIsFinal(Clock::time_point now) const { return now - _start >= RefusalGrace; }
 
     bool InFlight() const { return _inFlight; }
     int Attempts() const { return _attempts; }

@@ -96,3 +96,14 @@ TEST(RejoinSchedule, TheSecondsLeftCountDownToZeroAndStayThere) {
     EXPECT_FLOAT_EQ(schedule.SecondsLeft(start + 24500ms), 0.5f);
     EXPECT_FLOAT_EQ(schedule.SecondsLeft(start + 40s), 0.0f);
 }
+
+// A refusal right after the seat was lost may come before the server saw the connection go (one this
+// client dropped itself): it ends the course only once the grace is over.
+TEST(RejoinSchedule, ARefusalIsFinalOnlyAfterTheGrace) {
+    const auto start = RejoinSchedule::Clock::time_point{} + 1h;
+    const RejoinSchedule schedule(start, 25s);
+    EXPECT_FALSE(schedule.RefusalIsFinal(start + 10ms));
+    EXPECT_FALSE(schedule.RefusalIsFinal(start + RejoinSchedule::RefusalGrace - 1ms));
+    EXPECT_TRUE(schedule.RefusalIsFinal(start + RejoinSchedule::RefusalGrace));
+    EXPECT_TRUE(schedule.RefusalIsFinal(start + 24s));
+}
