@@ -235,6 +235,8 @@ TEST(ReconnectEndToEnd, EveryFaultEndsBackInTheSeatOrInAUsableLobby) {
          Outcome::Finishes},
         {"client stopped 20 s", "[play] turn 1 ACTION", "SIGSTOP 20000", false, Outcome::Finishes},
         {"a patch that cannot be applied", "[play] turn 1 ACTION", "corrupt", true, Outcome::Finishes},
+        // Back at once, in the decision phase whose start was logged already.
+        {"a patch spoiled in a decision", "[play] turn 2 DECISION", "corrupt", true, Outcome::Finishes},
         {"every patch spoiled", "[play] turn 1 ACTION", "corrupt 100000", true, Outcome::Fails},
         {"cut longer than the hold", "[play] turn 1 DECISION", "cut 32000", true, Outcome::Lobby},
     };
