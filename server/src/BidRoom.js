@@ -192,7 +192,8 @@ function createRoomClass(settings) {
             if (!player) return;
             player.connected = true;
             this._meta[id].client = back;
-            this.event("reconnected", { player: id });
+            // What the full state the client gets now says of the seat.
+            this.event("reconnected", { player: id, money: player.money, itemsHeld: rules.itemCount(player.items) });
           }),
         () =>
           this.guard("hold expired", () => {
@@ -741,8 +742,12 @@ function createRoomClass(settings) {
       this.state.game.gameStatus = "ENDED";
       this.phaseChanged();
       const money = {};
-      for (const id of this.playerIds()) money[id] = this.player(id).money;
-      this.event("ended", { winner: this.state.game.winner, player: best, money });
+      const itemsHeld = {};
+      for (const id of this.playerIds()) {
+        money[id] = this.player(id).money;
+        itemsHeld[id] = rules.itemCount(this.player(id).items);
+      }
+      this.event("ended", { winner: this.state.game.winner, player: best, money, itemsHeld });
       // The clients show the ranking and the winner's screen, then leave on a
       // touch; the room closes once the last has left (the framework disposes
       // an empty room), or at the cap for clients that never leave.

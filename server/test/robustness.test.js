@@ -98,7 +98,7 @@ test("a connection lost mid-match holds the seat: the server plays it, the frame
     await waitFor(() => back.state.players && back.state.players[bobId] && back.state.players[bobId].connected, "Bob back");
     assert.equal(back.state.matchState.turnState, a.state.matchState.turnState, "the full state of the phase under way");
     await waitFor(() => a.state.players[bobId].connected, "Ann sees Bob back");
-    await logged(server, new RegExp(` event reconnected \\{"player":"${bobId}"\\}`));
+    await logged(server, new RegExp(` event reconnected \\{"player":"${bobId}","money":\\d+,"itemsHeld":\\d+\\}`));
     // Lost again, and not back within the hold: the seat stays with the server and the rejoin is refused.
     back.leave(false);
     await logged(server, new RegExp(` event hold_expired \\{"player":"${bobId}"\\}`));

@@ -106,7 +106,14 @@ struct NextFrame {
 
 // co_await WaitUntil{[this] { return ready; }}: the predicate is called once a frame (guarded; an
 // exception ends the sequence) until it returns true.
+//
+// Not an aggregate, on purpose: GCC 12 gives `co_await Aggregate{...}` two owners of the member it
+// initialises (the awaiter that await_suspend sees, and a bitwise copy destroyed with the coroutine
+// frame), so a predicate that owns memory (a captured shared_ptr, or one too big for std::function's
+// small buffer) was freed twice. Through a constructor the awaiter is built once, in place.
 struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> test) : predicate(std::move(test)) {}
+
     std::function<bool()> predicate;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Coroutine::Handle h) noexcept;

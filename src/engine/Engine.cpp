@@ -556,7 +556,9 @@ void Engine::ResumeRecord(detail::CoroutineRecord& record) {
 
 void Engine::StopRecord(detail::CoroutineRecord& record) {
     record.finished = true;
-    record.until = nullptr;
+    // Released last, once the record says it is stopped: the predicate's captures may own objects
+    // whose release stops sequences (this one included) or deactivates objects.
+    std::function<bool()> predicate = std::exchange(record.until, nullptr);
     if (record.owner != nullptr) {
         --record.owner->_coroutineCount;
         record.owner = nullptr;
@@ -598,18 +600,25 @@ void Engine::RunSequences() {
         case detail::WaitKind::Seconds:
             due = _time + TimeSlack >= record->resumeTime;
             break;
-        case detail::WaitKind::Until:
+        case detail::WaitKind::Until: {
+            // The predicate is called from here, not from the record: it may stop its own sequence
+            // (deactivate its object, say), which clears the record's predicate while it runs.
+            std::function<bool()> predicate = std::exchange(record->until, nullptr);
             try {
-                due = !record->until || record->until();
+                due = !predicate || predicate();
             } catch (...) {
                 LogCurrentException("WaitUntil predicate of a timed sequence");
                 StopRecord(*record);
                 anyFinished = true;
                 continue;
             }
+            if (!record->finished && !record->until) {
+                record->until = std::move(predicate); // asked again next frame unless it resumes now
+            }
             break;
         }
-        if (due) {
+        }
+        if (due && !record->finished) {
             ResumeRecord(*record);
         }
         anyFinished = anyFinished || record->finished;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 using engine::Coroutine;
@@ -61,6 +63,11 @@ public:
         journal.Add("outer after inner");
         co_await Inner("second", false);
         journal.Add("outer end");
+    }
+    Coroutine WaitOn(std::function<bool()> predicate, bool* destroyed) {
+        FrameProbe probe{destroyed};
+        co_await engine::WaitUntil{std::move(predicate)};
+        journal.Add("resumed");
     }
     Coroutine Forever(bool* destroyed) {
         FrameProbe probe{destroyed};
@@ -152,6 +159,83 @@ TEST(Coroutine, SequenceStopsForGoodWhenItsObjectBecomesInactive) {
     EXPECT_FALSE(sequencer->StartCoroutine(sequencer->WaitThenMark(1.0f)).IsRunning());
     EXPECT_TRUE(sequencer->journal.entries.empty());
     EXPECT_TRUE(log.Contains("Coroutine couldn't be started because the game object \"Host\" is inactive"));
+}
+
+// A predicate that owns what it reads (a shared_ptr capture) and stops its own sequence while it runs,
+// or whose captures stop it as they are released: the predicate lives to the end of its call, the
+// sequence is never resumed once stopped, its frame and the captured object go exactly once.
+TEST(Coroutine, APredicateThatStopsItsOwnSequenceOutlivesItsCall) {
+    struct Watched {
+        int* released = nullptr;
+        std::function<void()> onRelease;
+        ~Watched() {
+            ++*released;
+            if (onRelease) {
+                onRelease();
+            }
+        }
+    };
+    enum class Answer { True, False, Throws };
+    struct Case {
+        const char* what;
+        bool stopInCall;    // the predicate deactivates its own object before it answers
+        bool stopOnRelease; // the captured object's release deactivates the object
+        bool stopAll;       // StopAllCoroutines instead of deactivating
+        Answer answer;
+        bool resumed;
+    };
+    const Case cases[] = {
+        {"answers true, nothing stopped", false, false, false, Answer::True, true},
+        {"deactivates its object, then answers true", true, false, false, Answer::True, false},
+        {"deactivates its object, then answers false", true, false, false, Answer::False, false},
+        {"deactivates its object, then throws", true, false, false, Answer::Throws, false},
+        {"stops every sequence of its owner, then answers true", true, false, true, Answer::True, false},
+        {"answers true; its release once the sequence ended deactivates the object", false, true, false,
+         Answer::True, true},
+        {"answers false; the object deactivated by someone else, the release deactivates it again", false,
+         true, false, Answer::False, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine engine(Step(0.1));
+        engine::LogCapture log;
+        auto* sequencer = GameObject::Create("Host")->AddComponent<Sequencer>();
+        int released = 0;
+        bool frameDestroyed = false;
+        auto watched = std::make_shared<Watched>();
+        watched->released = &released;
+        if (c.stopOnRelease) {
+            watched->onRelease = [sequencer] { sequencer->gameObject()->SetActive(false); };
+        }
+        const auto stop = [sequencer, &c] {
+            if (c.stopAll) {
+                sequencer->StopAllCoroutines();
+            } else {
+                sequencer->gameObject()->SetActive(false);
+            }
+        };
+        auto handle = sequencer->StartCoroutine(sequencer->WaitOn(
+            [watched = std::move(watched), stop, &c]() {
+                if (c.stopInCall) {
+                    stop();
+                }
+                // Read after the stop: the capture must still be there.
+                if (c.answer == Answer::Throws && *watched->released == 0) {
+                    throw std::runtime_error("predicate failed");
+                }
+                return c.answer == Answer::True && *watched->released == 0;
+            },
+            &frameDestroyed));
+        if (!c.stopInCall && c.answer == Answer::False) {
+            engine.RunFrame();
+            sequencer->gameObject()->SetActive(false);
+        }
+        engine.RunFrames(3);
+        EXPECT_EQ(Joined(sequencer->journal.Take()), c.resumed ? "resumed" : "");
+        EXPECT_FALSE(handle.IsRunning());
+        EXPECT_TRUE(frameDestroyed);
+        EXPECT_EQ(released, 1);
+    }
 }
 
 TEST(Coroutine, DisablingTheComponentKeepsItsSequenceRunning) {

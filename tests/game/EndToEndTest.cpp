@@ -5,10 +5,10 @@
 // the roads that go wrong: no server, Ctrl+C, and the server lost in the middle of a match. Last, what the
 // player hears of a match.
 #include "ChildProcess.h"
+#include "CollectedEvents.h"
 #include "LogLines.h"
 #include "ServerCommandLog.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -28,6 +28,7 @@
 
 using namespace std::chrono_literals;
 using Korvadel::Testing::ChildProcess;
+using Korvadel::Testing::CollectedEvents;
 using Korvadel::Testing::Dump;
 using Korvadel::Testing::OutputLine;
 using Korvadel::Testing::ServerCommandLog;
@@ -106,26 +107,6 @@ private:
     std::vector<OutputLine> _lines;
     std::size_t _position = 0;
 };
-
-std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
-}
-
-// The events the reference server's collector holds, oldest first.
-nlohmann::ordered_json CollectedEvents(const std::string& endpoint) {
-    std::string body;
-    CURL* curl = curl_easy_init();
-    const std::string url = "http://" + endpoint + "/analytics.json";
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    return code == CURLE_OK ? nlohmann::ordered_json::parse(body, nullptr, false)["events"]
-                            : nlohmann::ordered_json();
-}
 
 } // namespace
 

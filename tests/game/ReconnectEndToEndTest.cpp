@@ -1,11 +1,13 @@
 // A match that loses its network and comes back: headless autoplay clients play one match each against
 // one reference server, each through a fault proxy of its own (tests/tools/faultproxy.js), and a fault
 // is thrown at each in a phase of its match: connections cut for 5 s or 20 s, a black hole, the client
-// stopped as a phone sent to the background, a patch spoiled on its way, a cut longer than the server
-// holds the seat. The client must come back to its seat and finish the match with the server's figures,
-// or, when the seat is gone, land in a usable lobby with a notice. Prints how long "Reconnecting..."
-// stayed after the network came back, and how many matches finished of those started.
+// stopped as a phone sent to the background, the proxy restarted, a delay spell longer than the client
+// waits for a pong, a patch spoiled on its way, a cut longer than the server holds the seat. The client
+// must come back to its seat with the server's money and items and finish the match with the server's
+// figures, or, when the seat is gone, land in a usable lobby with a notice. Prints how long
+// "Reconnecting..." stayed after the network came back, and how many matches finished of those started.
 #include "ChildProcess.h"
+#include "CollectedEvents.h"
 #include "LogLines.h"
 
 #include <arpa/inet.h>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -64,6 +67,8 @@ struct FaultCase {
     std::string fault;  // a fault proxy command, or "SIGSTOP <ms>"
     bool mustReconnect; // the client must have noticed and taken its seat back
     Outcome outcome;
+    std::string then{};                 // a second command that ends the fault (its answer: restored)
+    std::chrono::milliseconds after{0}; // ... this long after the first
 };
 
 // One client with its proxy, from its start to its end.
@@ -108,53 +113,85 @@ void CheckRun(FaultRun& run, ChildProcess& server, int& started, int& finished) 
     const std::vector<OutputLine> lines = client.Lines();
     ASSERT_TRUE(exitCode.has_value()) << Dump(lines);
     ++started;
+    std::string playerId;
+    std::vector<nlohmann::json> reconnected; // the server's word on the seat at each return
+    std::optional<nlohmann::json> ended;
+    for (const OutputLine& line : server.Lines()) {
+        const auto event = Korvadel::Testing::ParseEventLine(line.text);
+        if (!event) {
+            continue;
+        }
+        const auto details = nlohmann::json::parse(event->details);
+        if (event->name == "join" && details.value("name", "") == run.nickname) {
+            playerId = details.value("player", "");
+        } else if (!playerId.empty() && event->name == "reconnected" &&
+                   details.value("player", "") == playerId) {
+            reconnected.push_back(details);
+        } else if (!playerId.empty() && event->name == "ended" && details["money"].contains(playerId)) {
+            ended = details;
+        }
+    }
+    ASSERT_FALSE(playerId.empty());
     if (run.row.outcome == Outcome::Fails) {
         EXPECT_EQ(*exitCode, 1) << Dump(lines);
         EXPECT_NE(Find(lines, "[play] failed: a state that missed a frame could not be taken again: "),
                   nullptr)
             << Dump(lines);
+        // Three fresh states in the match, each spoiled again by its next patch, then the fourth miss
+        // ends it.
+        int returns = 0;
+        for (const OutputLine& line : lines) {
+            returns += Contains(line.text, "[play] back in the match after ") ? 1 : 0;
+        }
+        EXPECT_EQ(returns, 3) << Dump(lines);
         std::filesystem::remove_all(run.settings);
         return;
     }
     EXPECT_EQ(*exitCode, 0) << Dump(lines);
-    const OutputLine* back = Find(lines, "[play] back in the match after ");
+    // The old connection's failure is the rejoin's business: it never reaches the lobby under the game.
+    EXPECT_EQ(Find(lines, "[play] error: connection error"), nullptr) << Dump(lines);
+    const OutputLine* back = nullptr;
+    std::vector<const OutputLine*> returns;
+    for (const OutputLine& line : lines) {
+        if (Contains(line.text, "[play] back in the match after ")) {
+            returns.push_back(&line);
+            back = back != nullptr ? back : &line;
+        }
+    }
     if (run.row.mustReconnect) {
         ASSERT_NE(back, nullptr) << Dump(lines);
+        EXPECT_EQ(returns.size(), reconnected.size()) << "client and server disagree on the returns";
+    }
+    // Each return shows the seat's money and items as the server had them when it gave the seat back.
+    if (returns.size() == reconnected.size()) {
+        for (std::size_t i = 0; i < returns.size(); ++i) {
+            const std::string& text = returns[i]->text;
+            EXPECT_EQ(Korvadel::Testing::NumberAfter(text, "money $"), reconnected[i]["money"].get<int>())
+                << text << "\n"
+                << reconnected[i].dump();
+            EXPECT_EQ(Korvadel::Testing::NumberAfter(text, "items held "),
+                      reconnected[i]["itemsHeld"].get<int>())
+                << text << "\n"
+                << reconnected[i].dump();
+        }
     }
     if (back != nullptr && run.restored) {
         const double shown = std::chrono::duration<double>(back->arrived - *run.restored).count();
         std::printf("[reconnect] %s: \"Reconnecting...\" for %.2f s after the network came back\n",
                     run.row.name, shown);
     }
-    // The figures the client ends with are the server's: its money in the summary line is the
-    // one the server ended the match with for this player.
+    // The figures the client ends with are the server's: its money and items in the summary line are
+    // those the server ended the match with for this player.
     const OutputLine* summary = Find(lines, "[play] match 1 ended: ");
     ASSERT_NE(summary, nullptr) << Dump(lines);
     ++finished;
-    const auto money = Korvadel::Testing::NumberAfter(summary->text, "money $");
-    ASSERT_TRUE(money.has_value()) << summary->text;
-    std::string playerId;
-    for (const OutputLine& line : server.Lines()) {
-        if (const auto join = Korvadel::Testing::ParseEventLine(line.text); join && join->name == "join") {
-            const auto details = nlohmann::json::parse(join->details);
-            if (details.value("name", "") == run.nickname) {
-                playerId = details.value("player", "");
-            }
-        }
-    }
-    ASSERT_FALSE(playerId.empty());
-    bool compared = false;
-    for (const OutputLine& line : server.Lines()) {
-        if (const auto ended = Korvadel::Testing::ParseEventLine(line.text);
-            ended && ended->name == "ended") {
-            const auto details = nlohmann::json::parse(ended->details);
-            if (details["money"].contains(playerId)) {
-                EXPECT_EQ(details["money"][playerId].get<int>(), *money) << summary->text;
-                compared = true;
-            }
-        }
-    }
-    EXPECT_TRUE(compared) << "the server never ended " << playerId << "'s match";
+    ASSERT_TRUE(ended.has_value()) << "the server never ended " << playerId << "'s match";
+    EXPECT_EQ(Korvadel::Testing::NumberAfter(summary->text, "money $"),
+              (*ended)["money"][playerId].get<int>())
+        << summary->text;
+    EXPECT_EQ(Korvadel::Testing::NumberAfter(summary->text, "items held "),
+              (*ended)["itemsHeld"][playerId].get<int>())
+        << summary->text;
     std::filesystem::remove_all(run.settings);
 }
 
@@ -180,14 +217,26 @@ TEST(ReconnectEndToEnd, EveryFaultEndsBackInTheSeatOrInAUsableLobby) {
     const std::string serverEndpoint = Endpoint(*listening);
 
     const std::vector<FaultCase> cases = {
+        {"cut 5 s while the match loads", "[play] connection Loading", "cut 5000", true, Outcome::Finishes},
         {"cut 5 s in a decision", "[play] turn 1 DECISION", "cut 5000", true, Outcome::Finishes},
+        {"cut 20 s in a decision", "[play] turn 1 DECISION", "cut 20000", true, Outcome::Finishes},
+        {"cut 5 s in a lock round", "[play] turn 1 LOCK", "cut 5000", true, Outcome::Finishes},
         {"cut 20 s in a lock round", "[play] turn 1 LOCK", "cut 20000", true, Outcome::Finishes},
         {"cut 5 s in an action", "[play] turn 1 ACTION", "cut 5000", true, Outcome::Finishes},
+        {"cut 20 s in an action", "[play] turn 1 ACTION", "cut 20000", true, Outcome::Finishes},
+        {"cut 5 s in an auction round", "[play] turn 2 ACTION", "cut 5000", true, Outcome::Finishes},
         {"cut 20 s in an auction round", "[play] turn 2 ACTION", "cut 20000", true, Outcome::Finishes},
+        // Every connection closed and 3 s of refused ones, as a proxy in front of the server restarts.
+        {"the proxy restarted", "[play] turn 1 ACTION", "restart 3000", true, Outcome::Finishes},
+        // Every byte 11 s late for 14 s: no pong within the client's 10 s, and every try meanwhile
+        // hangs past its 3 s.
+        {"a delay spell", "[play] turn 1 DECISION", "delay 11000", true, Outcome::Finishes, "delay 0", 14s},
         {"black hole 20 s in a decision", "[play] turn 2 DECISION", "blackhole 20000", true,
          Outcome::Finishes},
         {"client stopped 20 s", "[play] turn 1 ACTION", "SIGSTOP 20000", false, Outcome::Finishes},
         {"a patch that cannot be applied", "[play] turn 1 ACTION", "corrupt", true, Outcome::Finishes},
+        // Back at once, in the decision phase whose start was logged already.
+        {"a patch spoiled in a decision", "[play] turn 2 DECISION", "corrupt", true, Outcome::Finishes},
         {"every patch spoiled", "[play] turn 1 ACTION", "corrupt 100000", true, Outcome::Fails},
         {"cut longer than the hold", "[play] turn 1 DECISION", "cut 32000", true, Outcome::Lobby},
     };
@@ -210,7 +259,8 @@ TEST(ReconnectEndToEnd, EveryFaultEndsBackInTheSeatOrInAUsableLobby) {
         run->client = std::make_unique<ChildProcess>(std::vector<std::string>{
             KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--seed", "5", "--nickname",
             nickname, "--server", Endpoint(*proxyListening), "--settings", run->settings.string(), "--log",
-            (run->settings / "client.log").string(), "--verbose"});
+            (run->settings / "client.log").string(), "--verbose", "--analytics-endpoint",
+            "http://" + serverEndpoint + "/mp/collect?measurement_id=reconnect&api_secret=RECONNECT"});
         runs.push_back(std::move(run));
     }
 
@@ -231,8 +281,14 @@ TEST(ReconnectEndToEnd, EveryFaultEndsBackInTheSeatOrInAUsableLobby) {
                 return;
             }
             run.proxy->Write(run.row.fault + "\n");
+            if (!run.row.then.empty()) {
+                std::this_thread::sleep_for(run.row.after);
+                run.proxy->Write(run.row.then + "\n");
+            }
             const bool lasts = run.row.fault.rfind("corrupt", 0) != 0;
-            const std::string done = lasts ? "faultproxy restored" : "faultproxy corrupted a patch";
+            const std::string done = !run.row.then.empty() ? "faultproxy " + run.row.then
+                                     : lasts               ? "faultproxy restored"
+                                                           : "faultproxy corrupted a patch";
             auto line = run.proxy->WaitForLine(
                 [&done](const std::string& text) { return Contains(text, done); }, 90s);
             if (line) {
@@ -251,6 +307,26 @@ TEST(ReconnectEndToEnd, EveryFaultEndsBackInTheSeatOrInAUsableLobby) {
         CheckRun(*run, server, started, finished);
     }
     std::printf("[reconnect] matches finished: %d of %d started\n", finished, started);
+
+    // Whatever the rejoins, each client logged each event of its matches once: no two share their name,
+    // room and turn. (The collector drops copies by their id; a repeat logged anew has a new id.)
+    const nlohmann::ordered_json events = Korvadel::Testing::CollectedEvents(serverEndpoint);
+    ASSERT_TRUE(events.is_array()) << "no answer from the collector";
+    std::map<std::string, int> logged;
+    for (const auto& event : events) {
+        const auto& params = event["params"];
+        if (!params.contains("room_id")) {
+            continue;
+        }
+        const std::string key =
+            event.value("client_id", "") + " " + event.value("name", "") + " in " +
+            params.value("room_id", "") +
+            (params.contains("current_turn") ? " turn " + params["current_turn"].dump() : "");
+        if (++logged[key] == 2) {
+            ADD_FAILURE() << "logged twice: " << key;
+        }
+    }
+    EXPECT_GT(logged.size(), runs.size()) << events.dump(1);
 }
 
 #ifdef KORVADEL_LOAD_BINARY // the clients: korvadel-load

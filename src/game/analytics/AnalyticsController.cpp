@@ -47,6 +47,21 @@ void AnalyticsController::Send(const AnalyticsEvent& event) {
     EventLogged.Invoke(event);
 }
 
+bool AnalyticsController::SendOnce(const AnalyticsEvent& event, std::int32_t turn) {
+    const std::string& roomId = roomReference->room->RoomId();
+    if (roomId != _matchRoomId) {
+        _matchRoomId = roomId;
+        _sent.clear();
+    }
+    if (!_sent.emplace(event.name, turn).second) {
+        engine::Log::Info("AnalyticsController: {0} of turn {1} was logged already in this match", event.name,
+                          turn);
+        return false;
+    }
+    Send(event);
+    return true;
+}
+
 void AnalyticsController::SetCollectionEnabled(bool enabled) {
     if (enabled == CollectionEnabled()) {
         return; // the popup setting its toggle from the stored choice
@@ -68,8 +83,9 @@ bool AnalyticsController::CollectionEnabled() {
 
 void AnalyticsController::OnMatchStarted() {
     Run("OnMatchStarted", [&](const MatchFacts& facts, const ServerGameConfig& config) {
-        Send(MatchEvents::MatchStarted(facts, config,
-                                       engine::StoredSettings::GetInt(SettingsKeys::AvatarIndex, 0)));
+        SendOnce(MatchEvents::MatchStarted(facts, config,
+                                           engine::StoredSettings::GetInt(SettingsKeys::AvatarIndex, 0)),
+                 0);
     });
 }
 
@@ -124,9 +140,11 @@ void AnalyticsController::ReportFinishedTurn(const char* operation, bool atTurnC
             engine::Log::Error("AnalyticsController.{0}: no buyer \"{1}\" in the configuration", operation,
                                sale.buyerUsed);
         }
-        Send(events.front());
+        if (!SendOnce(events.front(), facts.turnNumber)) {
+            return;
+        }
         for (std::size_t i = 1; i < events.size(); ++i) {
-            Send(events[i]); // "auction_ignored"
+            SendOnce(events[i], facts.turnNumber); // "auction_ignored"
         }
     });
 }
@@ -144,14 +162,14 @@ void AnalyticsController::OnTurnStarted() {
         }
         auto event = MatchEvents::TurnStarted(facts, config);
         _turn.startedTurn = facts.turnNumber;
-        Send(event);
+        SendOnce(event, facts.turnNumber);
     });
 }
 
 void AnalyticsController::OnAuctionStarted() {
     Run("OnAuctionStarted", [&](const MatchFacts& facts, const ServerGameConfig& config) {
         if (auto event = MatchEvents::AuctionStarted(facts, config)) {
-            Send(*event);
+            SendOnce(*event, facts.turnNumber);
         }
     });
 }
@@ -159,31 +177,33 @@ void AnalyticsController::OnAuctionStarted() {
 void AnalyticsController::OnAuctionFinished() {
     Run("OnAuctionFinished", [&](const MatchFacts& facts, const ServerGameConfig& config) {
         if (auto event = MatchEvents::AuctionFinished(facts, config)) {
-            Send(*event);
+            SendOnce(*event, facts.turnNumber);
         }
     });
 }
 
 void AnalyticsController::OnAuctionIgnored() {
-    Run("OnAuctionIgnored",
-        [&](const MatchFacts& facts, const ServerGameConfig&) { Send(MatchEvents::AuctionIgnored(facts)); });
+    Run("OnAuctionIgnored", [&](const MatchFacts& facts, const ServerGameConfig&) {
+        SendOnce(MatchEvents::AuctionIgnored(facts), facts.turnNumber);
+    });
 }
 
 void AnalyticsController::OnPlayerChooseLock() {
     Run("OnPlayerChooseLock", [&](const MatchFacts& facts, const ServerGameConfig&) {
-        Send(MatchEvents::PlayerChooseLock(facts));
+        SendOnce(MatchEvents::PlayerChooseLock(facts), facts.turnNumber);
     });
 }
 
 void AnalyticsController::OnPlayerChooseNoLock() {
     Run("OnPlayerChooseNoLock", [&](const MatchFacts& facts, const ServerGameConfig&) {
-        Send(MatchEvents::PlayerChooseNoLock(facts));
+        SendOnce(MatchEvents::PlayerChooseNoLock(facts), facts.turnNumber);
     });
 }
 
 void AnalyticsController::OnPlayerLocked() {
-    Run("OnPlayerLocked",
-        [&](const MatchFacts& facts, const ServerGameConfig&) { Send(MatchEvents::PlayerLocked(facts)); });
+    Run("OnPlayerLocked", [&](const MatchFacts& facts, const ServerGameConfig&) {
+        SendOnce(MatchEvents::PlayerLocked(facts), facts.turnNumber);
+    });
 }
 
 void AnalyticsController::OnMatchFinished() {
@@ -192,7 +212,7 @@ void AnalyticsController::OnMatchFinished() {
     }
     ReportFinishedTurn("OnMatchFinished", false);
     Run("OnMatchFinished", [&](const MatchFacts& facts, const ServerGameConfig& config) {
-        Send(MatchEvents::MatchFinished(facts, config));
+        SendOnce(MatchEvents::MatchFinished(facts, config), 0);
     });
 }
 

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace analytics {
 class AnalyticsClient;
@@ -44,7 +46,9 @@ public:
     engine::Event<const AnalyticsEvent&> EventLogged;
 
     // Keeps the finished turn's facts from then on: called by the game controller when the match loads,
-    // it follows the room's frames until the next call (null: none).
+    // it follows the room's frames until the next call (null: none). A seat taken back follows the new
+    // room of the same match (the same room id): the events already logged in that match stay logged,
+    // so none of them goes out twice, whatever the call points of the rebuilt scene hear again.
     void FollowTurns(Scripts::Networking::GameRoom* room);
 
     void OnMatchStarted();
@@ -84,8 +88,13 @@ private:
     // The turn of the room's frame before this one, when its end is still to be reported; atTurnChange:
     // only if this frame started another turn.
     void ReportFinishedTurn(const char* operation, bool atTurnChange);
+    // Sends `event` unless this match logged it already: each of the match's events goes out once per
+    // turn (`turn`: 0 for the match's own). False when it had gone out.
+    bool SendOnce(const AnalyticsEvent& event, std::int32_t turn);
 
     TurnSnapshot _turn;
+    std::string _matchRoomId;                             // the match the ledger is of
+    std::set<std::pair<std::string, std::int32_t>> _sent; // its events logged: name and turn
     net::schema::Subscription _frames;
 };
 

@@ -328,7 +328,17 @@ void MatchReporter::FollowReconnection() {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - _reconnectStarted).count();
-    Print(fmt::format("back in the match after {0:.1f} s", seconds));
+    // The seat's figures as the fresh full state has them, to set beside the server's.
+    std::string figures;
+    if (const PlayerState* local = roomReference->room != nullptr ? roomReference->GetLocalPlayer() : nullptr;
+        local != nullptr) {
+        std::int32_t held = 0;
+        for (std::size_t i = 0; i < local->items.Count(); ++i) {
+            held += local->items.At(i);
+        }
+        figures = fmt::format(": money ${0}, items held {1}", local->money, held);
+    }
+    Print(fmt::format("back in the match after {0:.1f} s{1}", seconds, figures));
     _reconnectResync = false;
     if (_inMatch) {
         // The seat came back on a new room: follow its state from here.

@@ -50,7 +50,9 @@ struct AutoplayResult {
 //   [play] error: <reason>                                     a connection or room failure (once per reason)
 //   [play] reconnecting: <reason>                              the running match's connection was lost
 //                                                              (or its state missed a frame)
-//   [play] back in the match after <s> s                       the seat was taken back
+//   [play] back in the match after <s> s: money $<m>, items held <n>
+//                                                              the seat was taken back, with its figures
+//                                                              in the fresh full state
 //   [play] reconnection failed: <reason>                       it was not: back to the lobby (an unattended
 //                                                              run whose state missed a frame then ends)
 //   [play] stopped at turn <n> <PHASE>                          where stopAtPhase ends the run

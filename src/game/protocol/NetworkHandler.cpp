@@ -2,6 +2,7 @@
 // adapter from the room client's room to GameRoom, and the MessagePack form of the commands.
 #include "game/protocol/NetworkHandler.h"
 
+#include "game/protocol/RejoinSchedule.h"
 #include "game/protocol/StoredClientIdStore.h"
 
 #include "engine/GameObject.h"
@@ -16,6 +17,8 @@
 #include <msgpack.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace Korvadel::Scripts::Networking {
 
@@ -107,19 +110,14 @@ private:
 
 // One try at taking the seat back, and the course of all of them.
 struct NetworkHandler::Rejoin {
-    using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds AttemptTimeout{3000}; // a try that hangs (a black hole)
-    static constexpr std::chrono::milliseconds FirstPause{250};
-    static constexpr std::chrono::milliseconds LongestPause{1000};
+    using Clock = RejoinSchedule::Clock;
 
-    Clock::time_point startedAt;
-    Clock::time_point deadline;
-    Clock::time_point nextAttemptAt;
-    Clock::time_point attemptStartedAt;
+    explicit Rejoin(std::chrono::milliseconds hold) : schedule(Clock::now(), hold) {}
+
+    RejoinSchedule schedule;
     std::unique_ptr<net::Client> client; // the try in flight
     NetRoom* room = nullptr;
     std::vector<std::unique_ptr<net::Client>> dropped; // failed tries, freed outside their callbacks
-    int attempts = 0;
     bool attemptFailed = false;
     bool refused = false;
     bool succeeded = false;
@@ -157,20 +155,69 @@ void NetworkHandler::AttachClient(net::Client& client) {
             Raise(onClientOpen, sender, {});
         }
     });
+    // The matchmaking connection goes down with the room's when the network does, and is read first: in
+    // a running match the room's own report decides (the seat is taken back, or the match is lost), so
+    // the lobby under the game hears of this connection only once the match is over without a rejoin.
     client.OnError.AddListener([this, sender](const std::string& message) {
-        if (sender == _client.get()) {
-            Raise(onClientError, sender, message);
+        if (sender != _client.get()) {
+            return;
         }
+        if (InRunningMatch()) {
+            engine::Log::Info("The matchmaking connection failed during the match: {0}", message);
+            _heldClientError = message;
+            return;
+        }
+        Raise(onClientError, sender, message);
     });
     client.OnClose.AddListener([this, sender](int code) {
-        if (sender == _client.get()) {
-            Raise(onClientClose, sender, code);
+        if (sender != _client.get()) {
+            return;
         }
+        if (InRunningMatch()) {
+            engine::Log::Info("The matchmaking connection closed during the match (code {0})", code);
+            _heldClientClose = code;
+            return;
+        }
+        Raise(onClientClose, sender, code);
     });
+}
+
+namespace {
+
+// A match the server still plays: a seat lost now is held for its client. The server holds seats from
+// the frame that starts the load (turnState "LOADING", with the configuration after it); gameStatus
+// says "LOADING" only in the frame after those, which a lost connection may never bring.
+bool MatchRunning(GlobalState& state) {
+    const std::string& status = state.game.gameStatus;
+    return status == "LOADING" || status == "PLAYING" ||
+           (status == "WAITING" && state.matchState.turnState == "LOADING");
+}
+
+} // namespace
+
+bool NetworkHandler::InRunningMatch() const {
+    return _rejoin != nullptr ||
+           (!_seatSessionId.empty() && _room != nullptr && !_room->retired && MatchRunning(_room->State()));
+}
+
+void NetworkHandler::RaiseHeldClientFailure() {
+    std::optional<std::string> error = std::exchange(_heldClientError, std::nullopt);
+    std::optional<int> close = std::exchange(_heldClientClose, std::nullopt);
+    if (_client == nullptr) {
+        return;
+    }
+    if (error) {
+        Raise(onClientError, _client.get(), *error);
+    }
+    if (close) {
+        Raise(onClientClose, _client.get(), *close);
+    }
 }
 
 void NetworkHandler::JoinRoom(const net::JoinOptions& options) {
     _joinOptions = options;
+    _heldClientError.reset();
+    _heldClientClose.reset();
     _seatRoomId.clear();
     _seatSessionId.clear();
     _resyncs = 0;
@@ -221,15 +268,6 @@ NetworkHandler::JoinedRoom* NetworkHandler::AttachRoom(NetRoom& joined, net::Cli
     return view;
 }
 
-namespace {
-
-// A match the server still plays: a seat lost now is held for its client.
-bool MatchRunning(GlobalState& state) {
-    return state.game.gameStatus == "LOADING" || state.game.gameStatus == "PLAYING";
-}
-
-} // namespace
-
 void NetworkHandler::OnRoomLeft(JoinedRoom* view, const net::LeaveInfo& info) {
     if (view->retired) {
         return;
@@ -246,6 +284,7 @@ void NetworkHandler::OnRoomLeft(JoinedRoom* view, const net::LeaveInfo& info) {
         _room = nullptr;
     }
     Raise(onRoomLeave, &view->Net(), info);
+    RaiseHeldClientFailure(); // the match is over: the lobby learns the connection is gone
 }
 
 void NetworkHandler::OnRoomFault(JoinedRoom* view, const std::string& message) {
@@ -283,16 +322,15 @@ void NetworkHandler::BeginRejoin(const std::string& why) {
                           ? std::chrono::milliseconds(holdMs)
                           : std::chrono::milliseconds(static_cast<int>(DefaultReconnectHoldSeconds * 1000));
     engine::Log::Info("Taking the seat back for {0} ms: {1}", hold.count(), why);
-    _rejoin = std::make_unique<Rejoin>();
-    _rejoin->startedAt = Rejoin::Clock::now();
-    _rejoin->deadline = _rejoin->startedAt + hold;
-    _rejoin->nextAttemptAt = _rejoin->startedAt;
+    _rejoin = std::make_unique<Rejoin>(hold);
     if (_room != nullptr) {
         _room->retired = true; // its state stays on screen until the seat is back
     }
     if (_client) {
         _retiredClients.push_back(std::move(_client));
     }
+    _heldClientError.reset(); // of the retired connection
+    _heldClientClose.reset();
     RoomReference->reconnecting = true;
     RoomReference->reconnectSecondsLeft = std::chrono::duration<float>(hold).count();
     RoomReference->reconnectReason = why;
@@ -304,13 +342,13 @@ void NetworkHandler::StepRejoin() {
     Rejoin& rejoin = *_rejoin;
     rejoin.dropped.clear();
     const auto now = Rejoin::Clock::now();
-    RoomReference->reconnectSecondsLeft =
-        std::max(0.0f, std::chrono::duration<float>(rejoin.deadline - now).count());
+    RoomReference->reconnectSecondsLeft = rejoin.schedule.SecondsLeft(now);
     if (rejoin.client) {
         rejoin.client->Recv();
         if (!rejoin.succeeded && !rejoin.attemptFailed &&
-            now - rejoin.attemptStartedAt > Rejoin::AttemptTimeout) {
-            RejoinAttemptFailed("no answer within 3 s", false);
+            rejoin.schedule.Next(now) == RejoinSchedule::Step::TimedOut) {
+            RejoinAttemptFailed(
+                fmt::format("no answer within {0} ms", RejoinSchedule::AttemptTimeout.count()), false);
         }
     }
     if (rejoin.succeeded) {
@@ -321,28 +359,30 @@ void NetworkHandler::StepRejoin() {
         rejoin.attemptFailed = false;
         rejoin.dropped.push_back(std::move(rejoin.client));
         rejoin.room = nullptr;
-        if (rejoin.refused) {
+        rejoin.schedule.AttemptFailed(now);
+        if (rejoin.refused && rejoin.schedule.RefusalIsFinal(now)) {
             GiveUpRejoin("the game server no longer holds your seat");
             return;
         }
-        auto pause = Rejoin::FirstPause * (1 << std::min(rejoin.attempts - 1, 4));
-        rejoin.nextAttemptAt = now + std::min<std::chrono::milliseconds>(pause, Rejoin::LongestPause);
     }
-    if (!rejoin.client && now >= rejoin.deadline) {
-        GiveUpRejoin(fmt::format(
-            "the connection to the game server did not come back within {0} s",
-            std::chrono::duration_cast<std::chrono::seconds>(rejoin.deadline - rejoin.startedAt).count()));
+    switch (rejoin.schedule.Next(now)) {
+    case RejoinSchedule::Step::GiveUp:
+        GiveUpRejoin(
+            fmt::format("the connection to the game server did not come back within {0} s",
+                        std::chrono::duration_cast<std::chrono::seconds>(rejoin.schedule.Hold()).count()));
         return;
-    }
-    if (!rejoin.client && now >= rejoin.nextAttemptAt) {
+    case RejoinSchedule::Step::Start:
         StartRejoinAttempt();
+        return;
+    case RejoinSchedule::Step::Wait:
+    case RejoinSchedule::Step::TimedOut: // reported above, on the next frame's pass
+        return;
     }
 }
 
 void NetworkHandler::StartRejoinAttempt() {
     Rejoin& rejoin = *_rejoin;
-    ++rejoin.attempts;
-    rejoin.attemptStartedAt = Rejoin::Clock::now();
+    rejoin.schedule.AttemptStarted(Rejoin::Clock::now());
     rejoin.client =
         std::make_unique<net::Client>(networkInfo->EndPoint(), std::make_shared<StoredClientIdStore>());
     net::Client* client = rejoin.client.get();
@@ -379,15 +419,15 @@ void NetworkHandler::StartRejoinAttempt() {
             _rejoin->succeeded = true;
         }
     });
-    engine::Log::Info("Rejoin attempt {0} for seat {1} of room {2}", rejoin.attempts, _seatSessionId,
-                      _seatRoomId);
+    engine::Log::Info("Rejoin attempt {0} for seat {1} of room {2}", rejoin.schedule.Attempts(),
+                      _seatSessionId, _seatRoomId);
 }
 
 void NetworkHandler::RejoinAttemptFailed(const std::string& why, bool refused) {
     if (_rejoin->succeeded || _rejoin->attemptFailed) {
         return;
     }
-    engine::Log::Info("Rejoin attempt {0} failed: {1}", _rejoin->attempts, why);
+    engine::Log::Info("Rejoin attempt {0} failed: {1}", _rejoin->schedule.Attempts(), why);
     _rejoin->attemptFailed = true;
     _rejoin->refused = refused;
     _rejoin->lastError = why;
@@ -395,9 +435,10 @@ void NetworkHandler::RejoinAttemptFailed(const std::string& why, bool refused) {
 
 void NetworkHandler::RejoinSucceeded() {
     std::unique_ptr<Rejoin> rejoin = std::move(_rejoin);
-    const float seconds = std::chrono::duration<float>(Rejoin::Clock::now() - rejoin->startedAt).count();
+    const float seconds =
+        std::chrono::duration<float>(Rejoin::Clock::now() - rejoin->schedule.StartedAt()).count();
     engine::Log::Info("Back in seat {0} of room {1} after {2:.1f} s and {3} tries", _seatSessionId,
-                      _seatRoomId, seconds, rejoin->attempts);
+                      _seatRoomId, seconds, rejoin->schedule.Attempts());
     _client = std::move(rejoin->client);
     AttachClient(*_client);
     JoinedRoom* view = AttachRoom(*rejoin->room, *_client);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,8 +104,10 @@ private:
 
     void AttachClient(net::Client& client);
     JoinedRoom* AttachRoom(net::Room<GlobalState>& joined, net::Client& client);
-    // A running match (Loading, Playing) whose room has not ended.
+    // A running match (Loading, Playing) whose room has not ended, or whose seat is being taken back.
     bool InRunningMatch() const;
+    // Raises the matchmaking connection's failure held back during the match, if any.
+    void RaiseHeldClientFailure();
     void OnRoomLeft(JoinedRoom* view, const net::LeaveInfo& info);
     void OnRoomFault(JoinedRoom* view, const std::string& message);
     void BeginRejoin(const std::string& why);
@@ -126,7 +129,10 @@ private:
     std::string _seatRoomId, _seatSessionId; // the running match's seat; empty outside a match
     net::JoinOptions _joinOptions;           // those of the last join
     int _resyncs = 0;                        // frames not applied in this match
-    bool _matchEnded = false;                // the room's gameStatus reached ENDED
+    // The matchmaking connection's failure during the match, told once the match is over.
+    std::optional<std::string> _heldClientError;
+    std::optional<int> _heldClientClose;
+    bool _matchEnded = false; // the room's gameStatus reached ENDED
 };
 
 } // namespace Korvadel::Scripts::Networking

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,101 @@ TEST_F(MatchEventsInGameTest, ASeatTakenBackDoesNotStartTheMatchAgain) {
     RunSeconds(1.0);
     ASSERT_NE(engine::FindObjectOfType<GameController>(), nullptr);
     EXPECT_EQ(started(), 1) << ::testing::PrintToString(logged);
+}
+
+// The seat taken back twice, each time on a new room of the same match (the same room id) with its
+// full state, as the rejoin brings it: in turn 2's decision phase (whose start was logged), then in its
+// action phase with the local player locked out (which was logged on the room before). The rebuilt scene
+// hears both again; the match still logs each of its events once. The last match's ledger does not hold back
+// a new match.
+TEST_F(MatchEventsInGameTest, ASeatTakenBackOnANewRoomLogsNoEventOfTheMatchTwice) {
+    ASSERT_NE(StartMatch(), nullptr);
+    engine::GameObject::Create("RoomStateController")
+        ->AddComponent<Scripts::Networking::RoomStateController>()
+        ->connectionState = Scripts::Networking::RoomConnectionState::Playing;
+    room.Set("game.gameStatus", "PLAYING");
+    assets.enterPlayingState.Raise();
+    StartTurn(1);
+    RunSeconds(3.6);
+    room.SetPlayerField("p1", "action", "DUMPSTER");
+    StartTurn(2);
+    RunSeconds(0.5);
+
+    // A room as the rejoin finds the match: every player, the turn and phase under way.
+    const auto fullState = [](ScriptedRoom& fresh, const char* phase, bool locked) {
+        fresh.Patch([&] {
+            fresh.Set("game.gameStatus", "PLAYING");
+            fresh.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+            fresh.AddPlayer({.id = "p1",
+                             .name = "Ana",
+                             .clientId = fresh.ClientId(),
+                             .money = 1000,
+                             .gas = 10,
+                             .buffs = {{"tech", 1}},
+                             .action = std::string(phase) == "DECISION" ? "" : "GAS_STATION",
+                             .lockTokens = 2,
+                             .locked = locked});
+            fresh.AddPlayer({.id = "p3", .name = "Cy", .clientId = "client-3", .money = 1000, .isBot = true});
+            fresh.Set("matchState.turnNumber", 2);
+            fresh.Set("matchState.specialist", "tech");
+            fresh.Set("matchState.turnState", phase);
+        });
+    };
+    const auto takeSeatBack = [this](ScriptedRoom& fresh) {
+        assets.roomReference.room = &fresh;
+        assets.roomReference.rejoinedRoomId = fresh.RoomId();
+        SceneManager::LoadScene("GameScene");
+        RunSeconds(1.5);
+    };
+    ScriptedRoom inDecision(room.ClientId(), room.RoomId());
+    fullState(inDecision, "DECISION", false);
+    takeSeatBack(inDecision);
+    inDecision.SetPlayerField("p1", "action", "GAS_STATION");
+    inDecision.Set("matchState.turnState", "LOCK");
+    inDecision.Patch([&] {
+        inDecision.SetPlayerField("p1", "locked", true);
+        inDecision.Set("matchState.turnState", "ACTION");
+    });
+    RunSeconds(1.5);
+    ScriptedRoom locked(room.ClientId(), room.RoomId());
+    fullState(locked, "ACTION", true);
+    takeSeatBack(locked);
+    ASSERT_NE(engine::FindObjectOfType<GameController>(), nullptr);
+
+    // Each event by its name and turn.
+    std::map<std::string, int> seen;
+    for (const std::string& line : logged) {
+        if (line.front() == '(') {
+            continue;
+        }
+        const auto turn = line.find("current_turn:i=");
+        const std::string key = line.substr(0, line.find('(')) + " " +
+                                (turn == std::string::npos ? "" : line.substr(turn + 15, 1));
+        ++seen[key];
+    }
+    const std::map<std::string, int> once = {{"match_started ", 1},
+                                             {"turn_started 1", 1},
+                                             {"turn_finished 1", 1},
+                                             {"turn_started 2", 1},
+                                             {"player_locked 2", 1}};
+    EXPECT_EQ(seen, once) << ::testing::PrintToString(logged);
+
+    // Another match (another room id) logs its own events from its start.
+    ScriptedRoom next(room.ClientId(), "next-room");
+    fullState(next, "DECISION", false);
+    logged.clear();
+    assets.roomReference.room = &next;
+    assets.roomReference.rejoinedRoomId.clear();
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(1.5);
+    ASSERT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](const std::string& line) {
+                                return line.rfind("turn_started(room_id:s=next-room, current_turn:i=2", 0) ==
+                                       0;
+                            }),
+              1)
+        << ::testing::PrintToString(logged);
+    assets.roomReference.room = &room;
 }
 
 TEST_F(MatchEventsInGameTest, WithoutALocalPlayerTheTurnPairIsNotLoggedAndTheTurnChangeStillRuns) {

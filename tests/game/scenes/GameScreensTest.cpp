@@ -16,6 +16,7 @@
 #include "game/players/EndGamePopup.h"
 #include "game/profile/SettingsKeys.h"
 #include "game/protocol/ListenerErrorLog.h"
+#include "game/protocol/RoomStateController.h"
 #include "game/protocol/SceneController.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameScene.h"
@@ -1244,6 +1245,80 @@ TEST_F(GameScreensTest, ABidTooLateForItsRoundFloatsItsReasonOverTheAuction) {
     EXPECT_EQ(tooLate->GetComponentsInChildren<engine::Label>().front()->text, LocationButton::TooLateText);
     EXPECT_EQ(OverlappingTexts(*tooLate), std::vector<std::string>{});
     Save("auction_too_late");
+}
+
+} // namespace
+} // namespace Korvadel::Testing
+
+namespace Korvadel::Testing {
+namespace {
+
+// While the seat is being taken back, "Reconnecting..." takes every press: nothing goes to the lost
+// room, nothing is kept for later, and the seat taken back on a new room (the same match's full
+// state) sends only what is pressed after it is back.
+TEST_F(GameScreensTest, PressesWhileTheSeatIsTakenBackAreNeverSent) {
+    auto& parameters = assets.roomReference.ServerGameConfig.gameParameters;
+    parameters.decisionTimeout = 30000;
+    const auto players = [](ScriptedRoom& target) {
+        target.Patch([&] {
+            target.AddPlayer(
+                {.id = "p1", .name = "Ana", .clientId = target.ClientId(), .money = 1000, .gas = 10});
+            target.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+        });
+    };
+    players(room);
+    engine::GameObject::Create("RoomStateController")
+        ->AddComponent<Scripts::Networking::RoomStateController>()
+        ->connectionState = Scripts::Networking::RoomConnectionState::Playing;
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("game.gameStatus", "PLAYING");
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(1.0);
+    room.ClearSent();
+    const auto press = [](std::string_view name) {
+        engine::GameObject* widget = Active(name);
+        ASSERT_NE(widget, nullptr) << name;
+        const engine::Rect rect = widget->WorldRect();
+        engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+    };
+
+    assets.roomReference.reconnecting = true;
+    assets.roomReference.reconnectSecondsLeft = 20.0f;
+    RunSeconds(0.3);
+    ASSERT_NE(Active("ReconnectingOverlay"), nullptr);
+    for (const char* place : {"Place_DUMPSTER", "Place_GAS_STATION", "Place_SPECIALIST"}) {
+        press(place);
+        RunSeconds(0.3);
+    }
+    EXPECT_TRUE(room.Sent().empty()) << ::testing::PrintToString(room.SentNames());
+
+    ScriptedRoom back(room.ClientId(), room.RoomId());
+    players(back);
+    back.Patch([&] {
+        back.Set("game.gameStatus", "PLAYING");
+        back.Set("matchState.turnNumber", 1);
+        back.Set("matchState.turnState", "DECISION");
+    });
+    assets.roomReference.room = &back;
+    assets.roomReference.rejoinedRoomId = back.RoomId();
+    assets.roomReference.reconnecting = false;
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(2.0);
+    EXPECT_EQ(Active("ReconnectingOverlay"), nullptr);
+    EXPECT_TRUE(back.Sent().empty()) << "a press made while away went out: "
+                                     << ::testing::PrintToString(back.SentNames());
+    EXPECT_TRUE(room.Sent().empty());
+    press("Place_DUMPSTER");
+    RunSeconds(0.3);
+    EXPECT_EQ(back.SentNames(), std::vector<std::string>{"DUMPSTER"});
+    assets.roomReference.room = &room;
 }
 
 } // namespace
