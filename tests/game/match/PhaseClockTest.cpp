@@ -206,8 +206,11 @@ TEST_F(PhaseClockTest, EveryCountdownCountsFromWhenItsPhaseWasSeen) {
         const char* shown;
     };
     const std::vector<Row> rows = {
-        // 15 s of decision, 3.05 s gone.
-        {"decision, 3 s in", [](PhaseClockTest& t) { t.RunSeconds(2.75); }, "DecisionTimer", "11"},
+        // The seconds are rounded up: 15 s of decision, 3.05 s gone, 11.8 s to press.
+        {"decision, 3 s in", [](PhaseClockTest& t) { t.RunSeconds(2.75); }, "DecisionTimer", "12"},
+        // The last second in which a press still counts reads 1 (0.35 s left), and 0 once presses stop.
+        {"decision, in its last second", [](PhaseClockTest& t) { t.RunSeconds(14.2); }, "DecisionTimer", "1"},
+        {"decision, as presses stop", [](PhaseClockTest& t) { t.RunSeconds(14.6); }, "DecisionTimer", "0"},
         {"decision, past its end", [](PhaseClockTest& t) { t.RunSeconds(16.0); }, "DecisionTimer", "0"},
         // A 1 s round trip takes a second off: 15 - 3.05 - 1 - 0.15 s.
         {"decision over a slow connection",
@@ -215,20 +218,20 @@ TEST_F(PhaseClockTest, EveryCountdownCountsFromWhenItsPhaseWasSeen) {
              t.room.SetRoundTrip(1.0);
              t.RunSeconds(2.75);
          },
-         "DecisionTimer", "10"},
+         "DecisionTimer", "11"},
         // The popups open a second into the action phase: 20 - 1.1 s.
         {"dumpster",
          [](PhaseClockTest& t) {
              t.Act("DUMPSTER");
              t.RunSeconds(1.1);
          },
-         WidgetNames::DumpsterPopup, "18"},
+         WidgetNames::DumpsterPopup, "19"},
         {"sale",
          [](PhaseClockTest& t) {
              t.Act("BUYER");
              t.RunSeconds(1.1);
          },
-         WidgetNames::SellPopup, "18"},
+         WidgetNames::SellPopup, "19"},
         // The discard view opens once the find is confirmed, 3 s into the action.
         {"discard",
          [](PhaseClockTest& t) {
@@ -237,27 +240,27 @@ TEST_F(PhaseClockTest, EveryCountdownCountsFromWhenItsPhaseWasSeen) {
              engine::FindObjectOfType<DumpsterPopup>()->confirmButton->onClick.Invoke();
              t.RunSeconds(0.2);
          },
-         WidgetNames::DiscardView, "16"},
+         WidgetNames::DiscardView, "17"},
         // 5 s to decide a lock, the offer on screen 0.6 s after it was made.
         {"lock offer",
          [](PhaseClockTest& t) {
              t.OfferLock();
              t.RunSeconds(0.6);
          },
-         WidgetNames::LockOfferPopup, "4"},
+         WidgetNames::LockOfferPopup, "5"},
         {"lock ring",
          [](PhaseClockTest& t) {
              t.OfferLock();
              t.RunSeconds(2.2);
          },
-         "DecisionTimer", "2"},
+         "DecisionTimer", "3"},
         // The first round runs from the action phase's start: 10 - 1.1 s.
         {"auction",
          [](PhaseClockTest& t) {
              t.OpenAuction();
              t.RunSeconds(1.1);
          },
-         WidgetNames::AuctionPopup, "8"},
+         WidgetNames::AuctionPopup, "9"},
         // Over a 2 s round trip: 10 - 1.1 - 2 - 0.15 s.
         {"auction over a slow connection",
          [](PhaseClockTest& t) {
@@ -265,7 +268,7 @@ TEST_F(PhaseClockTest, EveryCountdownCountsFromWhenItsPhaseWasSeen) {
              t.OpenAuction();
              t.RunSeconds(1.1);
          },
-         WidgetNames::AuctionPopup, "6"},
+         WidgetNames::AuctionPopup, "7"},
         // The next round runs from the draw, while the tied bids are on screen for 2 s: 5 - 2.2 s.
         {"auction after a draw",
          [](PhaseClockTest& t) {
@@ -274,7 +277,7 @@ TEST_F(PhaseClockTest, EveryCountdownCountsFromWhenItsPhaseWasSeen) {
              t.Draw();
              t.RunSeconds(2.2);
          },
-         WidgetNames::AuctionPopup, "2"},
+         WidgetNames::AuctionPopup, "3"},
         {"auction sold",
          [](PhaseClockTest& t) {
              t.OpenAuction();
