@@ -333,6 +333,57 @@ TEST_F(PhaseClockTest, AnActionPhaseAfterADecisionPhaseCountsAfreshUnderTheSameT
     EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
 }
 
+// After the auction closes the server keeps the action phase for its results time (AUCTION_RESULTS_MS, from
+// the configuration), so the winner's discard view counts to that, not to the action's own end; a close
+// that comes early leaves the action's own end, and a status left over from an earlier turn changes
+// nothing.
+TEST_F(PhaseClockTest, TheActionPhaseLastsTheResultsTimeAfterTheAuctionCloses) {
+    struct Case {
+        const char* what;
+        std::int32_t resultsMs; // as the configuration gives it; 0: not given
+        double closedAt;        // seconds into the action phase; < 0: no close seen in this turn
+        double left;            // what a press has left 0.5 s after the close (or 18.5 s in)
+    };
+    const std::vector<Case> cases = {
+        {"closed 18 s into 20 s: 7 s more from the close", 7000, 18.0, 7.0 - 0.5},
+        {"closed 5 s in: the action's own end comes later", 7000, 5.0, 20.0 - 5.5},
+        {"no results time in the configuration: the action's own end", 0, 18.0, 20.0 - 18.5},
+        {"a close left from an earlier turn", 7000, -1.0, 20.0 - 18.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        assets.roomReference.ServerGameConfig.gameParameters.auctionResults = c.resultsMs;
+        Load({.name = "Ana", .money = 1000, .gas = 10, .lockTokens = 1});
+        Decide(1);
+        if (c.closedAt >= 0.0) {
+            OpenAuction();
+            RunSeconds(c.closedAt);
+            room.Patch([&] {
+                room.SetMapEntry("matchState.auction.publicBids", "p2", 300);
+                room.Set("matchState.auction.winner", "p2");
+                room.Set("matchState.auction.status", "CLOSED");
+            });
+        } else {
+            room.Set("matchState.auction.status", "CLOSED");
+            Act("DUMPSTER");
+            RunSeconds(18.0);
+        }
+        RunSeconds(0.5);
+        PhaseClock* clock = PhaseClock::Find();
+        ASSERT_NE(clock, nullptr);
+        EXPECT_NEAR(clock->Action().secondsLeft, c.left - PhaseDeadline::SendMargin, 0.06);
+        EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
+        engine::SceneManager::LoadScene("LobbyScene");
+        engine->RunFrames(2);
+        room.Patch([&] {
+            room.RemovePlayer("p1");
+            room.RemovePlayer("p2");
+            room.Set("matchState.auction.status", "");
+            room.Set("matchState.turnState", "");
+        });
+    }
+}
+
 // The round trip counts in steps of 10 ms: a loopback's 1 ms is none, so a match and its replay (which
 // has no pings) draw the same countdown.
 TEST_F(PhaseClockTest, TheRoundTripCountsInStepsOfTenMilliseconds) {
