@@ -22,6 +22,7 @@
 #include "game/match/LobbyLoader.h"
 #include "game/match/MatchRecap.h"
 #include "game/match/PhaseClock.h"
+#include "game/match/RefusalWatch.h"
 #include "game/match/TurnDecisionTimer.h"
 #include "game/match/TurnIndicator.h"
 #include "game/players/LocalPlayerController.h"
@@ -306,6 +307,7 @@ void BuildGameScene(GameAssets& assets) {
     canvas->AddComponent<LobbyLoader>();
     auto* phaseClock = canvas->AddComponent<PhaseClock>();
     phaseClock->roomReference = &assets.roomReference;
+    canvas->AddComponent<RefusalWatch>()->roomReference = &assets.roomReference;
     canvas->AddComponent<MatchRecap>()->roomReference = &assets.roomReference;
     canvas->AddComponent<TurnDoings>()->roomReference = &assets.roomReference;
 

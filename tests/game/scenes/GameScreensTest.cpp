@@ -1186,6 +1186,71 @@ TEST_F(GameScreensTest, ThePressesASlowNetworkRefusesFloatTheirReason) {
     Save("not_accepted");
 }
 
+// The action popups' presses in words: the dumpster's COLLECT pressed after the last moment it reaches the
+// server floats "TOO LATE" over the dumpster (nothing sent), and an end of the action the server did not
+// take floats "NOT ACCEPTED" as the phase ends, above what the screen then shows.
+TEST_F(GameScreensTest, TheActionPressesTheServerCannotTakeFloatTheirReason) {
+    auto& parameters = assets.roomReference.ServerGameConfig.gameParameters;
+    parameters.actionTimeout = 3000;
+    parameters.itemLimit = 8;
+    room.Patch([&] {
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10, .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    const auto act = [&](int turn, const char* action) {
+        room.Patch([&] {
+            room.SetPlayerField("p1", "action", "");
+            room.Set("matchState.turnNumber", turn);
+            room.Set("matchState.turnState", "DECISION");
+        });
+        RunSeconds(turn > 1 ? 4.0 : 0.5);
+        room.Patch([&] {
+            room.SetPlayerField("p1", "action", action);
+            room.SetMapEntry("players.p1.items", "radio", turn);
+            room.SetPlayerField("p1", "lastDumpsterItem", "radio");
+        });
+        room.Set("matchState.turnState", "ACTION");
+        RunSeconds(1.2);
+    };
+    act(1, "DUMPSTER");
+    RunSeconds(2.0); // 3.2 s in: past the last press at 2.85 s
+    room.ClearSent();
+    engine::GameObject* collect = Active(WidgetNames::DumpsterConfirmButton);
+    ASSERT_NE(collect, nullptr);
+    const engine::Rect rect = collect->WorldRect();
+    engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+    RunSeconds(0.4);
+    EXPECT_TRUE(room.Sent().empty());
+    engine::GameObject* tooLate = Active("Refusal_DUMPSTER");
+    ASSERT_NE(tooLate, nullptr);
+    EXPECT_EQ(tooLate->GetComponentsInChildren<engine::Label>().front()->text, LocationButton::TooLateText);
+    EXPECT_EQ(OverlappingTexts(*tooLate), std::vector<std::string>{});
+    Save("action_too_late");
+
+    room.Set("matchState.turnState", "TURN_END");
+    RunSeconds(1.5);
+    act(2, "GAS_STATION");
+    engine::GameObject* ok = Active(WidgetNames::GasStationConfirmButton);
+    ASSERT_NE(ok, nullptr);
+    const engine::Rect okRect = ok->WorldRect();
+    engine::Input::InjectClick({okRect.x + okRect.w / 2, okRect.y + okRect.h / 2});
+    RunSeconds(0.2);
+    EXPECT_EQ(room.SentNames(), std::vector<std::string>{"end_action"});
+    room.Set("matchState.turnState", "TURN_END"); // the action never read ended
+    RunSeconds(0.4);
+    engine::GameObject* notTaken = Active("Refusal_GAS_STATION");
+    ASSERT_NE(notTaken, nullptr);
+    EXPECT_EQ(notTaken->GetComponentsInChildren<engine::Label>().front()->text, LocationButton::NotTakenText);
+    EXPECT_EQ(OverlappingTexts(*notTaken), std::vector<std::string>{});
+    Save("action_not_accepted");
+}
+
 // A bid pressed too late to reach the server in its round floats "TOO LATE" over the auction house,
 // above the auction screen, and sends nothing.
 TEST_F(GameScreensTest, ABidTooLateForItsRoundFloatsItsReasonOverTheAuction) {
