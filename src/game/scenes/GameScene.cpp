@@ -261,10 +261,10 @@ void BuildHints(engine::GameObject* canvas, GameAssets& assets) {
     engine::Image* frame = Ui::Picture(layer, "HintFrame", "Cells/cell_markable", {270, 480}, {120, 150});
     frame->raycastTarget = false;
     book->frame = frame->gameObject();
+    // The popups' cream card; it takes the presses, so what lies under the bubble is not pressed through it.
     engine::Image* bubble =
-        Ui::Panel(layer, WidgetNames::HintBubble, {270, 480}, {500, 156}, Ui::PopupCardColour);
-    bubble->raycastTarget = true; // what lies under the bubble is not pressed through it
-    engine::Label* text = Ui::Text(bubble->gameObject(), "Text", "", {250, 48}, {460, 76}, 21, true);
+        Ui::CardPanel(layer, WidgetNames::HintBubble, {270, 480}, {500, 156})->GetComponent<engine::Image>();
+    engine::Label* text = Ui::InkText(bubble->gameObject(), "Text", "", {250, 50}, {450, 72}, 21, true);
     text->wrap = true;
     text->shrinkToFit = true;
     book->text = text;
@@ -287,11 +287,8 @@ void BuildReconnectingOverlay(engine::GameObject* canvas, GameAssets& assets) {
     auto* component = holder->AddComponent<ReconnectingOverlay>();
     component->roomReference = &assets.roomReference;
     engine::GameObject* overlay = Ui::PopupRoot(holder, "ReconnectingOverlay");
-    engine::GameObject* card =
-        Ui::Panel(overlay, "Card", {270, 470}, {440, 170}, Ui::PopupCardColour)->gameObject();
-    Ui::Text(card, "Title", "Reconnecting...", {220, 52}, {400, 44}, 30, true);
-    engine::Label* countdown = Ui::Text(card, "Countdown", "", {220, 112}, {400, 32}, 22);
-    countdown->color = Ui::MutedTextColour;
+    engine::GameObject* card = Ui::CardPanel(overlay, "Card", {270, 470}, {440, 220}, "Reconnecting...");
+    engine::Label* countdown = Ui::InkText(card, "Countdown", "", {220, 150}, {400, 32}, 22, true);
     component->overlay = overlay;
     component->countdown = countdown;
 }

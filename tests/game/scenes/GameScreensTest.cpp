@@ -6,6 +6,7 @@
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/Label.h"
 #include "engine/SceneManager.h"
@@ -13,12 +14,15 @@
 #include "game/destinations/LocationButton.h"
 #include "game/match/GameController.h"
 #include "game/match/HintBook.h"
+#include "game/match/LobbyController.h"
 #include "game/players/EndGamePopup.h"
 #include "game/profile/SettingsKeys.h"
 #include "game/protocol/ListenerErrorLog.h"
+#include "game/protocol/NetworkHandler.h"
 #include "game/protocol/SceneController.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameScene.h"
+#include "game/scenes/LobbyScene.h"
 #include "game/scenes/RectMask.h"
 #include "game/scenes/WidgetNames.h"
 #include "platform/HeadlessBackend.h"
@@ -129,6 +133,47 @@ protected:
             }
         });
         return found;
+    }
+
+    // Every visible, non-empty label under `root` that does not lie on the popup art (the cream cards,
+    // their headers, the ribbon, the medal and the buttons: a sprite under "UI/"), as the action popups'
+    // and the lobby's words do; a label over a flat backdrop or a plain box reads as the old dark style.
+    // The words under an object named `asOnTheMap` (the turn change's copy of the map's HUD bar) are drawn
+    // as on the map, and not looked at.
+    static std::vector<std::string> WordsOffTheArt(const engine::GameObject& root,
+                                                   std::string_view asOnTheMap = {}) {
+        std::vector<engine::Rect> art;
+        for (engine::Image* image : root.GetComponentsInChildren<engine::Image>()) {
+            if (image->gameObject()->activeInHierarchy() && image->sprite.path.rfind("UI/", 0) == 0) {
+                art.push_back(image->gameObject()->WorldRect());
+            }
+        }
+        std::vector<std::string> off;
+        for (engine::Label* label : root.GetComponentsInChildren<engine::Label>()) {
+            if (!label->gameObject()->activeInHierarchy() || label->text.empty()) {
+                continue;
+            }
+            engine::Rect drawn = label->gameObject()->WorldRect();
+            bool mapHud = false;
+            for (const engine::GameObject* up = label->gameObject()->parent(); up != nullptr;
+                 up = up->parent()) {
+                if (up->GetComponent<RectMask>() != nullptr) {
+                    drawn = Intersection(drawn, up->WorldRect());
+                }
+                mapHud = mapHud || (!asOnTheMap.empty() && up->name() == asOnTheMap);
+            }
+            if (mapHud || drawn.w <= 0.0f || drawn.h <= 0.0f) {
+                continue;
+            }
+            const bool onArt = std::any_of(art.begin(), art.end(), [&](const engine::Rect& a) {
+                return drawn.x >= a.x && drawn.y >= a.y && drawn.x + drawn.w <= a.x + a.w &&
+                       drawn.y + drawn.h <= a.y + a.h;
+            });
+            if (!onArt) {
+                off.push_back(label->text);
+            }
+        }
+        return off;
     }
 
     std::filesystem::path settingsDir;
@@ -329,6 +374,59 @@ TEST_F(GameScreensTest, TheResultScreenDrawsForAWinALossAndATie) {
             room.Set("game.gameStatus", "PLAYING");
         });
     }
+}
+
+// The match's own screens in the action popups' style: the matchmaking popup, the waiting overlay, the
+// turn change with its ranking, the final ranking, the result screen and "Reconnecting..." lay every
+// word on the cream cards (or the ribbon, the medal, a button), not on a flat dark box.
+TEST_F(GameScreensTest, TheMatchScreensLayTheirWordsOnTheCreamCards) {
+    room.AddPlayer(
+        {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10, .avatar = 2});
+    room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10, .avatar = 4});
+    const auto check = [&](std::string_view name) {
+        SCOPED_TRACE(name);
+        engine::GameObject* screen = Active(name);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(WordsOffTheArt(*screen, "LocalPlayerHud"), std::vector<std::string>{});
+        EXPECT_EQ(OverlappingTexts(*screen), std::vector<std::string>{});
+    };
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(1.0);
+    check(WidgetNames::MatchmakingPopup);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(0.5);
+    engine::FindObjectOfType<GameController>()->GoToAction("DUMPSTER");
+    room.SetPlayerField("p1", "action", "DUMPSTER");
+    RunSeconds(0.5);
+    check("WaitForPlayers");
+    assets.roomReference.reconnecting = true;
+    assets.roomReference.reconnectSecondsLeft = 20.0f;
+    RunSeconds(0.3);
+    check("ReconnectingOverlay");
+    assets.roomReference.reconnecting = false;
+    room.Patch([&] {
+        room.SetPlayerField("p1", "lastPlace", "DUMPSTER");
+        room.Set("matchState.turnNumber", 2);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(2.4);
+    check(WidgetNames::TurnEndPopup);
+    RunSeconds(2.0);
+    room.Patch([&] {
+        room.Set("game.winner", room.ClientId());
+        room.Set("game.gameStatus", "ENDED");
+    });
+    RunSeconds(0.8);
+    check(WidgetNames::EndGamePopup);
+    engine::Input::InjectClick({270, 480});
+    RunSeconds(1.2);
+    check("ResultScreen");
 }
 
 // The first match's hints: the map's on the first decision, the dumpster's once its popup is up, each
