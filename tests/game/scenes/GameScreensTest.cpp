@@ -429,6 +429,36 @@ TEST_F(GameScreensTest, TheMatchScreensLayTheirWordsOnTheCreamCards) {
     check("ResultScreen");
 }
 
+// The lobby's "How to play": the five places with their pictures, gas, locks, the bag limit and the
+// auction turns, in ink on the cream card with room for every line.
+TEST_F(GameScreensTest, TheTutorialSaysWhatEveryPlaceAndRuleIsOnTheCreamCard) {
+    BuildLobbyScene(assets);
+    // No game server here: the lobby stays as it is built.
+    engine::Destroy(engine::FindObjectOfType<Scripts::Networking::NetworkHandler>()->gameObject());
+    RunSeconds(0.2);
+    auto* lobby = engine::FindObjectOfType<LobbyController>();
+    ASSERT_NE(lobby, nullptr);
+    engine::GameObject* tutorial = lobby->tutorialPopup;
+    ASSERT_NE(tutorial, nullptr);
+    tutorial->SetActive(true);
+    RunSeconds(1.0);
+    EXPECT_EQ(OverlappingTexts(*tutorial), std::vector<std::string>{});
+    EXPECT_EQ(WordsOffTheArt(*tutorial), std::vector<std::string>{});
+    std::vector<std::string> words;
+    for (engine::Label* label : tutorial->GetComponentsInChildren<engine::Label>()) {
+        words.push_back(label->text);
+    }
+    for (const char* expected : {"Dumpster", "Gas station", "Specialist", "Buyers", "Auction"}) {
+        EXPECT_NE(std::find(words.begin(), words.end(), expected), words.end()) << expected;
+    }
+    for (const char* topic : {"gas", "lock token", "bag", "Auction turns"}) {
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const std::string& w) {
+            return w.find(topic) != std::string::npos;
+        })) << topic;
+    }
+    Save("tutorial");
+}
+
 // The first match's hints: the map's on the first decision, the dumpster's once its popup is up, each
 // beside its widget and not over it, GOT IT and SKIP HINTS remembered in the settings, and shown again
 // after the settings' SHOW HINTS AGAIN.
