@@ -30,8 +30,8 @@ namespace Korvadel {
 // their verdicts where they are pressed (GameController, LockPopupsController, AuctionScreenController).
 class RefusalWatch : public engine::Component {
 public:
-    static constexpr const char* ReadyNotTakenText = "The server did not take this client's ready: the "
-                                                     "match starts once its wait for the players ends";
+    static constexpr const char* ReadyNotTakenText =
+        "Ready not accepted: the match starts after the server's wait";
 
     Scripts::Networking::RoomReference* roomReference = nullptr;
     float readyWaitSeconds = 5.0f; // past the round trip: a taken ready reads ready well before

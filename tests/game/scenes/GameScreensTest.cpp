@@ -15,8 +15,10 @@
 #include "game/match/GameController.h"
 #include "game/match/HintBook.h"
 #include "game/match/LobbyController.h"
+#include "game/match/RefusalWatch.h"
 #include "game/players/EndGamePopup.h"
 #include "game/profile/SettingsKeys.h"
+#include "game/protocol/CommandMessage.h"
 #include "game/protocol/ListenerErrorLog.h"
 #include "game/protocol/NetworkHandler.h"
 #include "game/protocol/SceneController.h"
@@ -1377,6 +1379,29 @@ TEST_F(GameScreensTest, TheActionPressesTheServerCannotTakeFloatTheirReason) {
     EXPECT_EQ(notTaken->GetComponentsInChildren<engine::Label>().front()->text, LocationButton::NotTakenText);
     EXPECT_EQ(OverlappingTexts(*notTaken), std::vector<std::string>{});
     Save("action_not_accepted");
+}
+
+// A ready the server did not take (the match started without it) is said on the matchmaking popup's line.
+TEST_F(GameScreensTest, AReadyNotTakenIsSaidOnTheMatchmakingPopup) {
+    room.Set("game.gameStatus", "LOADING");
+    room.Patch([&] {
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10, .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+        room.AddPlayer(
+            {.id = "p3", .name = "Cy", .clientId = "client-3", .money = 1000, .gas = 10, .isBot = true});
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(1.0);
+    assets.roomReference.room->Submit(CommandMessage("ready"));
+    room.Set("game.gameStatus", "PLAYING");
+    RunSeconds(0.3);
+    engine::GameObject* matchmaking = Active(WidgetNames::MatchmakingPopup);
+    ASSERT_NE(matchmaking, nullptr);
+    EXPECT_EQ(matchmaking->Find("Hint")->GetComponent<engine::Label>()->text,
+              RefusalWatch::ReadyNotTakenText);
+    EXPECT_EQ(OverlappingTexts(*matchmaking), std::vector<std::string>{});
+    Save("matchmaking_ready_not_taken");
 }
 
 // A bid pressed too late to reach the server in its round floats "TOO LATE" over the auction house,
