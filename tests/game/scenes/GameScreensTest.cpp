@@ -1,7 +1,9 @@
 // The game scene's ranking and waiting screens drawn by the headless backend, against a scripted room:
 // the matchmaking popup half full and full, the waiting overlay, the turn end summary, the final
-// ranking and the winner's screen. Each is checked for text that overlaps other text, and saved as a
-// PNG (540 x 960) into KORVADEL_SCREENS_DIR, or the build's screens/ folder, for a person to look at.
+// ranking and the winner's screen, the lobby's "How to play", and the words of refused presses. Each is
+// checked for text that overlaps other text (the match's own screens and the tutorial also for words off
+// the popup art), and saved as a PNG (540 x 960) into KORVADEL_SCREENS_DIR, or the build's screens/
+// folder, for a person to look at.
 #include "ScriptedRoom.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
