@@ -253,6 +253,9 @@ void BuildFigures(engine::GameObject* canvas, GameAssets& assets, GameController
     BuildInventoryDrawer(controller->localPlayer, assets);
 }
 
+// The orange of the panel headers.
+constexpr engine::Color HintRimColour{247, 148, 52, 255};
+
 // The first match's hints: a frame around the widget concerned and a bubble beside it.
 void BuildHints(engine::GameObject* canvas, GameAssets& assets) {
     engine::GameObject* layer = Ui::Fill(canvas, "HintLayer");
@@ -261,9 +264,11 @@ void BuildHints(engine::GameObject* canvas, GameAssets& assets) {
     engine::Image* frame = Ui::Picture(layer, "HintFrame", "Cells/cell_markable", {270, 480}, {120, 150});
     frame->raycastTarget = false;
     book->frame = frame->gameObject();
-    // The popups' cream card; it takes the presses, so what lies under the bubble is not pressed through it.
-    engine::Image* bubble =
-        Ui::CardPanel(layer, WidgetNames::HintBubble, {270, 480}, {500, 156})->GetComponent<engine::Image>();
+    // The popups' cream card in an orange rim, so that it stands out over a cream popup too; it takes the
+    // presses, so what lies under the bubble is not pressed through it.
+    engine::Image* bubble = Ui::Panel(layer, WidgetNames::HintBubble, {270, 480}, {500, 156}, HintRimColour);
+    bubble->raycastTarget = true;
+    Ui::Picture(bubble->gameObject(), "Card", "UI/panel_medium", {250, 78}, {490, 146});
     engine::Label* text = Ui::InkText(bubble->gameObject(), "Text", "", {250, 50}, {450, 72}, 21, true);
     text->wrap = true;
     text->shrinkToFit = true;
