@@ -436,6 +436,9 @@ function createRoomClass(settings) {
       ]) {
         configs[key] = c[key];
       }
+      // Not scaled by --speed (the bidders' screens keep their own pace): the client counts the action
+      // phase's extension after the auction's close from it.
+      configs.AUCTION_RESULTS_MS = AUCTION_RESULTS_MS;
       return JSON.stringify({
         configs,
         auctionTurns: c.auctionTurns,

@@ -27,6 +27,7 @@ const GAME_PARAMETER_KEYS = [
   "MAX_LOCK_TOKENS",
   "AUCTION_HIDDEN_ITEMS_AMOUNT",
   "RECONNECT_HOLD_MS",
+  "AUCTION_RESULTS_MS",
 ];
 
 test("a human joins, bots fill the seats, the configuration arrives and ready starts turn 1", async () => {
@@ -59,6 +60,8 @@ test("a human joins, bots fill the seats, the configuration arrives and ready st
     // Durations reach the client divided by --speed, the rules unchanged.
     assert.equal(config.configs.DECISION_TIMEOUT, 20000);
     assert.equal(config.configs.ITEM_LIMIT, 8);
+    // The action phase's least time after the auction's close: the client's pace, not scaled.
+    assert.equal(config.configs.AUCTION_RESULTS_MS, 7000);
     assert.deepEqual(config.auctionTurns, [3, 6, 9]);
     assert.deepEqual(config.items, catalogue.items);
     assert.deepEqual(config.buyers, catalogue.buyers);

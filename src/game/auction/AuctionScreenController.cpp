@@ -17,6 +17,7 @@
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
 #include "game/match/PhaseClock.h"
+#include "game/match/RefusalWatch.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/profile/MoneyText.h"
 #include "game/profile/SoundReference.h"
@@ -656,6 +657,9 @@ void AuctionScreenController::SendEndAction() {
         engine::Log::Info("AuctionScreenController: the action is over already; \"end_action\" is not sent");
         return;
     }
+    if (RefusalWatch::TooLateToAct(roomReference, "end_action")) {
+        return;
+    }
     Send("end_action");
 }
 
@@ -687,9 +691,9 @@ void AuctionScreenController::Send(const char* command, std::optional<std::int32
         return;
     }
     if (bid) {
-        roomReference->room->Send(CommandMessage(command, BidAmountArgs{*bid}));
+        roomReference->room->Submit(CommandMessage(command, BidAmountArgs{*bid}));
     } else {
-        roomReference->room->Send(CommandMessage(command));
+        roomReference->room->Submit(CommandMessage(command));
     }
 }
 

@@ -39,7 +39,9 @@ void CountdownTimer::OnDisable() {
 }
 
 void CountdownTimer::Show() {
-    const auto whole = static_cast<long long>(std::trunc(static_cast<double>(_remainingTime)));
+    // Rounded up: "1" through the last second in which a press still counts, "0" only once presses stop
+    // (a float a hair above a whole second, from the frame steps, is that second).
+    const auto whole = static_cast<long long>(std::ceil(static_cast<double>(_remainingTime) - 1e-4));
     if (whole < _shown && whole <= LastSeconds) {
         _tick.Kill();
         gameObject()->transform.localScale = {1.22f, 1.22f};

@@ -18,7 +18,8 @@ class Label;
 
 namespace Korvadel {
 
-// Whole seconds, truncated: it never shows more than is left, and stops at 0. In the last seconds its
+// Whole seconds, rounded up: "0" only once nothing is left (the seconds given are those a press still
+// has, so 0 is when presses stop counting), and it stays at 0. In the last seconds its
 // object pulses (a pop at each new whole second) and the digits turn `lastSecondsColour`. Stop() freezes
 // it, showing a word in place of the digits ("SOLD" once a round has a winner).
 class CountdownTimer : public engine::Component {

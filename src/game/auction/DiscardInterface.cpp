@@ -11,6 +11,7 @@
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
 #include "game/match/PhaseClock.h"
+#include "game/match/RefusalWatch.h"
 #include "game/protocol/CommandMessage.h"
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/ItemListArgs.h"
@@ -228,6 +229,11 @@ void DiscardInterface::SendDiscardMessage() {
 }
 
 void DiscardInterface::onConfirmDiscard() {
+    // Too late: the server throws the surplus away itself (the cheapest) as the phase ends.
+    if (RefusalWatch::TooLateToAct(roomReference, "discard_items")) {
+        Close();
+        return;
+    }
     SendDiscardMessage();
     Send("end_action", nullptr);
     if (confirmDiscardButton != nullptr) {
@@ -296,9 +302,9 @@ void DiscardInterface::Send(const char* command, const std::vector<std::string>*
         return;
     }
     if (items != nullptr) {
-        roomReference->room->Send(CommandMessage(command, ItemListArgs{*items}));
+        roomReference->room->Submit(CommandMessage(command, ItemListArgs{*items}));
     } else {
-        roomReference->room->Send(CommandMessage(command));
+        roomReference->room->Submit(CommandMessage(command));
     }
 }
 

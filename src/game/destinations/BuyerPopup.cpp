@@ -15,6 +15,7 @@
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
 #include "game/match/PhaseClock.h"
+#include "game/match/RefusalWatch.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/profile/MoneyText.h"
 #include "game/profile/SoundReference.h"
@@ -367,6 +368,10 @@ void BuyerPopup::OnSellButtonPress() {
         engine::Log::Error("BuyerPopup: sell pressed with the slots not all filled");
         return;
     }
+    if (RefusalWatch::TooLateToAct(roomReference, "sell_items")) {
+        ClosePopup();
+        return;
+    }
     SaleArgs sale;
     for (std::int32_t k = 0; k < _slotsInUse; ++k) {
         const BuyerUIButton* slot = buyerUiButtons[static_cast<std::size_t>(k)];
@@ -383,14 +388,16 @@ void BuyerPopup::OnSellButtonPress() {
     if (roomReference == nullptr || roomReference->room == nullptr) {
         engine::Log::Error("Cannot send \"sell_items\": no room is joined");
     } else {
-        roomReference->room->Send(CommandMessage("sell_items", std::move(sale)));
+        roomReference->room->Submit(CommandMessage("sell_items", std::move(sale)));
     }
     Send("end_action");
     ClosePopup();
 }
 
 void BuyerPopup::OnClosePopupButtonPress() {
-    Send("end_action");
+    if (!RefusalWatch::TooLateToAct(roomReference, "end_action")) {
+        Send("end_action");
+    }
     ClosePopup();
 }
 
@@ -459,7 +466,7 @@ void BuyerPopup::Send(const char* command) {
         engine::Log::Error("Cannot send \"{0}\": no room is joined", command);
         return;
     }
-    roomReference->room->Send(CommandMessage(command));
+    roomReference->room->Submit(CommandMessage(command));
 }
 
 } // namespace Korvadel

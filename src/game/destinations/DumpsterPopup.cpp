@@ -9,6 +9,7 @@
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
 #include "game/match/PhaseClock.h"
+#include "game/match/RefusalWatch.h"
 #include "game/players/LocalPlayerController.h"
 #include "game/profile/SoundReference.h"
 #include "game/protocol/CommandMessage.h"
@@ -98,7 +99,7 @@ void DumpsterPopup::OnConfirmButton() {
                                _itemLimit);
             Send("end_action");
         }
-    } else {
+    } else if (!RefusalWatch::TooLateToAct(roomReference, "end_action")) {
         Send("end_action");
     }
     ClosePopup();
@@ -122,7 +123,7 @@ void DumpsterPopup::Send(const char* command) {
         engine::Log::Error("Cannot send \"{0}\": no room is joined", command);
         return;
     }
-    roomReference->room->Send(CommandMessage(command));
+    roomReference->room->Submit(CommandMessage(command));
 }
 
 } // namespace Korvadel

@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "game/locks/LockPlayerCell.h"
+#include "game/match/RefusalWatch.h"
 #include "game/profile/SoundReference.h"
 #include "game/protocol/CommandMessage.h"
 #include "game/protocol/GameRoom.h"
@@ -47,8 +48,8 @@ void GasStationPopup::OnConfirmButton() {
     }
     if (roomReference == nullptr || roomReference->room == nullptr) {
         engine::Log::Error("Cannot send \"end_action\": no room is joined");
-    } else {
-        roomReference->room->Send(CommandMessage("end_action"));
+    } else if (!RefusalWatch::TooLateToAct(roomReference, "end_action")) {
+        roomReference->room->Submit(CommandMessage("end_action"));
     }
     Hide();
 }

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "game/inventory/ItemCellButton.h"
+#include "game/match/RefusalWatch.h"
 #include "game/profile/ArtworkReference.h"
 #include "game/profile/SoundReference.h"
 #include "game/protocol/CommandMessage.h"
@@ -152,8 +153,8 @@ void SpecialistPopup::OnConfirmButton() {
     }
     if (roomReference == nullptr || roomReference->room == nullptr) {
         engine::Log::Error("Cannot send \"end_action\": no room is joined");
-    } else {
-        roomReference->room->Send(CommandMessage("end_action"));
+    } else if (!RefusalWatch::TooLateToAct(roomReference, "end_action")) {
+        roomReference->room->Submit(CommandMessage("end_action"));
     }
     Hide();
 }

@@ -149,7 +149,7 @@ bool BlockPopup::Answer(const char* command) {
         Hide();
         return false;
     }
-    roomReference->room->Send(CommandMessage(command));
+    roomReference->room->Submit(CommandMessage(command));
     onAnswered.Invoke(command);
     return true;
 }

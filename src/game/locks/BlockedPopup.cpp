@@ -104,7 +104,7 @@ engine::Coroutine BlockedPopup::WaitAndSetActionReady() {
     if (_hiding || !inAction || local == nullptr || local->actionEnded) {
         engine::Log::Info("BlockedPopup: the action is over already, nothing to end");
     } else {
-        roomReference->room->Send(CommandMessage("end_action"));
+        roomReference->room->Submit(CommandMessage("end_action"));
     }
     Hide();
 }

@@ -177,7 +177,7 @@ void LockPopupsController::Send(const char* command) {
         engine::Log::Error("Cannot send \"{0}\": no room is joined", command);
         return;
     }
-    roomReference->room->Send(CommandMessage(command));
+    roomReference->room->Submit(CommandMessage(command));
 }
 
 } // namespace Korvadel

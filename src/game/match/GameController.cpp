@@ -331,7 +331,7 @@ void GameController::Send(const std::string& command) {
         engine::Log::Error("Cannot send \"{0}\": no room is joined", command);
         return;
     }
-    roomRef->room->Send(CommandMessage(command));
+    roomRef->room->Submit(CommandMessage(command));
 }
 
 } // namespace Korvadel

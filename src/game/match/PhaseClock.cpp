@@ -85,6 +85,9 @@ void PhaseClock::SightAll() const {
                 _windows[i].step = -1;
             }
         }
+        if (match.turnState == "ACTION") {
+            _closeSeenTurn = -1;
+        }
     }
     if (match.turnState == "DECISION") {
         Sight(Window::Decision, match.turnNumber, {}, -1, Seconds(parameters.decisionTimeout));
@@ -105,6 +108,19 @@ void PhaseClock::SightAll() const {
     if (match.turnState == "ACTION" && match.auction.status == "BIDDING") {
         Sight(Window::AuctionRound, match.turnNumber, {}, static_cast<std::int32_t>(match.auction.round),
               Seconds(match.auction.duration));
+    }
+    // The close of an auction that was bidding in this action phase (a status left from an earlier turn
+    // was never seen bidding in this one).
+    const Sighting& round = _windows[static_cast<std::size_t>(Window::AuctionRound)];
+    if (match.turnState == "ACTION" && match.auction.status == "CLOSED" && round.turn == match.turnNumber &&
+        _closeSeenTurn != match.turnNumber) {
+        _closeSeenTurn = match.turnNumber;
+        const double kept = std::min(Seconds(parameters.auctionResults), Seconds(parameters.actionTimeout));
+        Sighting& action = _windows[static_cast<std::size_t>(Window::Action)];
+        const PhaseDeadline results(engine::Time::time(), kept);
+        if (kept > 0.0 && results.EndsAt(0.0) > action.deadline.EndsAt(0.0)) {
+            action.deadline = results;
+        }
     }
 }
 

@@ -26,7 +26,10 @@ namespace Korvadel {
 //   AuctionRound  the auction's status became "BIDDING" or, while bidding,  auction.duration
 //                 its round changed (a draw)
 // The server starts the auction's timer as it sets the status to BIDDING (and again as it moves the
-// round on after a draw), in the same patch as the action phase.
+// round on after a draw), in the same patch as the action phase. When an auction bid on in this action
+// phase closes (status "CLOSED"), the server keeps the action phase for at least AUCTION_RESULTS_MS from
+// then (within ACTION_TIMEOUT) for the results and the winner's discard: the action window then ends at
+// whichever comes later, its own end or that.
 //
 // A window is seen the first time it is asked about or at the end of the frame that brought it,
 // whichever comes first: both are the same frame's time (engine::Time::time()), so a popup that opens a
@@ -106,7 +109,8 @@ private:
 
     // Seen on first reading too, hence mutable: the one record of when each window began.
     mutable Sighting _windows[4];
-    mutable std::string _turnState; // the one the sightings were last made under
+    mutable std::string _turnState;           // the one the sightings were last made under
+    mutable std::int32_t _closeSeenTurn = -1; // the turn whose auction close lengthened the action window
     net::schema::Subscription _frames;
 };
 

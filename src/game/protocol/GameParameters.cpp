@@ -24,6 +24,7 @@ GameParameters::GameParameters(const Json& configs) {
     maxLockTokens = read("MAX_LOCK_TOKENS");
     auctionHiddenItemsAmount = read("AUCTION_HIDDEN_ITEMS_AMOUNT");
     reconnectHold = read("RECONNECT_HOLD_MS");
+    auctionResults = read("AUCTION_RESULTS_MS");
 }
 
 } // namespace Korvadel::Scripts::Networking

@@ -35,6 +35,9 @@ struct GameParameters {
     std::int32_t maxLockTokens = 0;             // "MAX_LOCK_TOKENS"
     std::int32_t auctionHiddenItemsAmount = 0;  // "AUCTION_HIDDEN_ITEMS_AMOUNT"
     std::int32_t reconnectHold = 0; // "RECONNECT_HOLD_MS", ms the server holds a lost seat; 0: not said
+    // "AUCTION_RESULTS_MS": after the auction closes, the action phase lasts at least this long (within
+    // ACTION_TIMEOUT), for the bidders' results and discards; 0: not said, the action keeps its timeout.
+    std::int32_t auctionResults = 0;
 };
 
 } // namespace Korvadel::Scripts::Networking

@@ -42,6 +42,14 @@ public:
     // few); 0 while unknown, and for a room that has no connection of its own.
     virtual double RoundTripSeconds() const { return 0.0; }
 
+    // Sends `command` as Send does, first telling CommandSent's listeners (the refusal watch, which
+    // looks for the state change a taken command makes): the way the game's components send.
+    void Submit(const CommandMessage& command) {
+        CommandSent.Invoke(command.command);
+        Send(command);
+    }
+    net::schema::Signal<const std::string&> CommandSent;
+
     // Raised once per frame the room applied (the full state or a patch), after every change
     // notification of that frame: a listener sees the state as the frame left it.
     net::schema::Signal<> FrameApplied;

@@ -22,6 +22,7 @@
 #include "game/match/LobbyLoader.h"
 #include "game/match/MatchRecap.h"
 #include "game/match/PhaseClock.h"
+#include "game/match/RefusalWatch.h"
 #include "game/match/TurnDecisionTimer.h"
 #include "game/match/TurnIndicator.h"
 #include "game/players/LocalPlayerController.h"
@@ -252,6 +253,9 @@ void BuildFigures(engine::GameObject* canvas, GameAssets& assets, GameController
     BuildInventoryDrawer(controller->localPlayer, assets);
 }
 
+// The orange of the panel headers.
+constexpr engine::Color HintRimColour{247, 148, 52, 255};
+
 // The first match's hints: a frame around the widget concerned and a bubble beside it.
 void BuildHints(engine::GameObject* canvas, GameAssets& assets) {
     engine::GameObject* layer = Ui::Fill(canvas, "HintLayer");
@@ -260,10 +264,12 @@ void BuildHints(engine::GameObject* canvas, GameAssets& assets) {
     engine::Image* frame = Ui::Picture(layer, "HintFrame", "Cells/cell_markable", {270, 480}, {120, 150});
     frame->raycastTarget = false;
     book->frame = frame->gameObject();
-    engine::Image* bubble =
-        Ui::Panel(layer, WidgetNames::HintBubble, {270, 480}, {500, 156}, Ui::PopupCardColour);
-    bubble->raycastTarget = true; // what lies under the bubble is not pressed through it
-    engine::Label* text = Ui::Text(bubble->gameObject(), "Text", "", {250, 48}, {460, 76}, 21, true);
+    // The popups' cream card in an orange rim, so that it stands out over a cream popup too; it takes the
+    // presses, so what lies under the bubble is not pressed through it.
+    engine::Image* bubble = Ui::Panel(layer, WidgetNames::HintBubble, {270, 480}, {500, 156}, HintRimColour);
+    bubble->raycastTarget = true;
+    Ui::Picture(bubble->gameObject(), "Card", "UI/panel_medium", {250, 78}, {490, 146});
+    engine::Label* text = Ui::InkText(bubble->gameObject(), "Text", "", {250, 50}, {450, 72}, 21, true);
     text->wrap = true;
     text->shrinkToFit = true;
     book->text = text;
@@ -286,11 +292,8 @@ void BuildReconnectingOverlay(engine::GameObject* canvas, GameAssets& assets) {
     auto* component = holder->AddComponent<ReconnectingOverlay>();
     component->roomReference = &assets.roomReference;
     engine::GameObject* overlay = Ui::PopupRoot(holder, "ReconnectingOverlay");
-    engine::GameObject* card =
-        Ui::Panel(overlay, "Card", {270, 470}, {440, 170}, Ui::PopupCardColour)->gameObject();
-    Ui::Text(card, "Title", "Reconnecting...", {220, 52}, {400, 44}, 30, true);
-    engine::Label* countdown = Ui::Text(card, "Countdown", "", {220, 112}, {400, 32}, 22);
-    countdown->color = Ui::MutedTextColour;
+    engine::GameObject* card = Ui::CardPanel(overlay, "Card", {270, 470}, {440, 220}, "Reconnecting...");
+    engine::Label* countdown = Ui::InkText(card, "Countdown", "", {220, 150}, {400, 32}, 22, true);
     component->overlay = overlay;
     component->countdown = countdown;
 }
@@ -306,6 +309,7 @@ void BuildGameScene(GameAssets& assets) {
     canvas->AddComponent<LobbyLoader>();
     auto* phaseClock = canvas->AddComponent<PhaseClock>();
     phaseClock->roomReference = &assets.roomReference;
+    canvas->AddComponent<RefusalWatch>()->roomReference = &assets.roomReference;
     canvas->AddComponent<MatchRecap>()->roomReference = &assets.roomReference;
     canvas->AddComponent<TurnDoings>()->roomReference = &assets.roomReference;
 

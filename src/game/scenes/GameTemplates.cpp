@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/Resources.h"
 #include "game/match/MatchmakingPopup.h"
 #include "game/match/WaitPlayersScreen.h"
 #include "game/match/WaitingPlayersStatus.h"
@@ -32,8 +33,19 @@ namespace Korvadel {
 
 namespace {
 
-// A frame on the popup's backdrop: just lighter than it, darker than the cards inside.
-constexpr engine::Color FrameColour{32, 44, 70, 255};
+// The turn strip's frame on the cream card: the navy of the rows, so its white words read as on them.
+constexpr engine::Color FrameColour{46, 64, 94, 255};
+// Words on the cream card that matter less: the ink, lighter.
+constexpr engine::Color MutedInkColour{110, 104, 124, 255};
+
+// A cream card of the popup art that takes no press: what lies on it is laid out by the caller, and the
+// popup's root (which takes every press) stays what a touch reaches.
+engine::GameObject* Card(engine::GameObject* parent, const std::string& name, engine::Vec2 position,
+                         engine::Vec2 size, const std::string& title = {}) {
+    engine::GameObject* card = Ui::CardPanel(parent, name, position, size, title);
+    card->GetComponent<engine::Image>()->raycastTarget = false;
+    return card;
+}
 
 // The root of a popup: an opaque backdrop over the whole screen that takes every click. "Show" pops it
 // in, "Exit" fades it out, "Result" brings in its ResultScreen child (when it has one), and
@@ -53,6 +65,10 @@ void PopupRoot(engine::GameObject& root) {
         return c;
     }();
     Ui::MakePopupRoot(root, Ui::BackdropColour);
+    // Laid on the lobby's art, as the lobby's and the action popups' cream cards are.
+    auto* backdrop = root.GetComponent<engine::Image>();
+    backdrop->sprite = engine::Resources::LoadSprite("Backgrounds/lobby");
+    backdrop->color = {255, 255, 255, 255};
     root.AddComponent<engine::Animator>()->controller = controller;
 }
 
@@ -124,9 +140,9 @@ PlayerInfoUIElement* PlayerRow(engine::GameObject* parent, const std::string& na
 
 // One cell of the turn ranking, 500 x 84: position, avatar, name over the last place's label, money
 // over gas, lock-token badge.
-CarTurnRankingIndicator* RankingCell(engine::GameObject* parent, const std::string& name, float y,
+CarTurnRankingIndicator* RankingCell(engine::GameObject* parent, const std::string& name, engine::Vec2 at,
                                      GameAssets& assets) {
-    engine::GameObject* cell = Ui::Panel(parent, name, {250, y}, {500, 84}, Ui::CardColour)->gameObject();
+    engine::GameObject* cell = Ui::Panel(parent, name, at, {480, 84}, Ui::CardColour)->gameObject();
     auto* indicator = cell->AddComponent<CarTurnRankingIndicator>();
     indicator->AvatarList = &assets.avatarList;
     indicator->playerPosition = Ui::Text(cell, "Position", "", {36, 42}, {56, 44}, 26, true);
@@ -153,6 +169,7 @@ CarTurnRankingIndicator* RankingCell(engine::GameObject* parent, const std::stri
 engine::Template MatchmakingPopupTemplate(GameAssets& assets) {
     return engine::Template(WidgetNames::MatchmakingPopup, [&assets](engine::GameObject& root) {
         PopupRoot(root);
+        Card(&root, "Card", {270, 455}, {540, 500});
         engine::Label* title = Title(&root, "Waiting for players", 170);
         auto* popup = root.AddComponent<Networking::MatchmakingPopup>();
         popup->titleText = title;
@@ -162,9 +179,9 @@ engine::Template MatchmakingPopupTemplate(GameAssets& assets) {
         popup->localPlayerElement = PlayerRow(&root, "LocalPlayerRow", 300, assets, Seat::Waits);
         popup->remotePlayersElements = {PlayerRow(&root, "FirstOpponentRow", 420, assets, Seat::Waits),
                                         PlayerRow(&root, "SecondOpponentRow", 540, assets, Seat::Waits)};
-        engine::Label* hint =
-            Ui::Text(&root, "Hint", "The match starts once every seat is taken", {270, 650}, {480, 40}, 20);
-        hint->color = Ui::MutedTextColour;
+        engine::Label* hint = Ui::InkText(&root, "Hint", "The match starts once every seat is taken",
+                                          {270, 640}, {490, 40}, 20, true);
+        hint->shrinkToFit = true;
         popup->hintText = hint;
     });
 }
@@ -175,8 +192,12 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
         auto* popup = root.AddComponent<TurnEndPopup>();
         popup->roomReference = &assets.roomReference;
         popup->soundReference = &assets.soundReference;
-        Ui::Caption(&root, "TurnCaption", "TURN", {270, 52}, {300, 34})->fontSize = 26;
-        popup->turnNumber = Ui::Text(&root, "TurnNumber", "", {270, 108}, {300, 78}, 64, true);
+        // The turn: a cream card, "TURN" and its number on the orange header, over the turn strip.
+        engine::GameObject* card = Card(&root, "TurnCard", {270, 255}, {420, 470});
+        engine::GameObject* header =
+            Ui::Picture(card, "Header", "UI/panel_header", {210, 40}, {420, 96})->gameObject();
+        Ui::Text(header, "TurnCaption", "TURN", {150, 44}, {150, 56}, 34, true);
+        popup->turnNumber = Ui::Text(header, "TurnNumber", "", {272, 44}, {90, 60}, 44, true);
 
         // The turn list: one row per turn of the match, laid out first turn at the top, inside a window
         // three rows high that clips it. The list starts with turn 1 in the middle slot and the popup
@@ -184,8 +205,8 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
         // slot (marked), the turn before above it and the next one below.
         const int turns = std::max(1, assets.roomReference.ServerGameConfig.gameParameters.finalTurn);
         const auto row = static_cast<float>(popup->turnHeightIncrement);
-        Ui::Panel(&root, "TurnFrame", {270, 325}, {340, 3 * row + 14}, FrameColour);
-        engine::GameObject* window = Ui::Box(&root, "TurnWindow", {270, 325}, {320, 3 * row});
+        Ui::Panel(&root, "TurnFrame", {270, 300}, {340, 3 * row + 14}, FrameColour);
+        engine::GameObject* window = Ui::Box(&root, "TurnWindow", {270, 300}, {320, 3 * row});
         window->AddComponent<RectMask>();
         Ui::Panel(window, "CurrentTurnMark", {160, 1.5f * row}, {320, row - 6}, {46, 134, 193, 110})
             ->raycastTarget = false;
@@ -211,14 +232,14 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
         }
 
         // Where everybody stands: the turn ranking, filled when the popup comes in.
-        engine::GameObject* ranking = Ui::Box(&root, "TurnRanking", {270, 655}, {500, 290});
+        engine::GameObject* ranking = Card(&root, "TurnRanking", {270, 650}, {540, 320});
         auto* rankingController = ranking->AddComponent<TurnRankingController>();
         rankingController->roomRef = &assets.roomReference;
-        Ui::Caption(ranking, "Caption", "RANKING", {250, 14}, {200, 24})->fontSize = 18;
+        Ui::InkText(ranking, "Caption", "RANKING", {270, 26}, {200, 24}, 18, true);
         for (int place = 0; place < 3; ++place) {
             rankingController->ListCarTurnRankingIndicator.push_back(
                 RankingCell(ranking, fmt::format("Cell{0}", place + 1),
-                            76.0f + 92.0f * static_cast<float>(place), assets));
+                            {270.0f, 84.0f + 88.0f * static_cast<float>(place)}, assets));
         }
 
         // The copy of the local player's HUD, laid out like the figure on the map.
@@ -230,19 +251,20 @@ engine::Template TurnEndPopupTemplate(GameAssets& assets) {
 engine::Template EndGamePopupTemplate(GameAssets& assets) {
     return engine::Template(WidgetNames::EndGamePopup, [&assets](engine::GameObject& root) {
         PopupRoot(root);
+        Card(&root, "Card", {270, 455}, {540, 500});
         Title(&root, "Final ranking", 170);
         auto* popup = root.AddComponent<EndGamePopup>();
         popup->roomReference = &assets.roomReference;
         popup->playerInfos = {PlayerRow(&root, "FirstRow", 300, assets, Seat::Hidden),
                               PlayerRow(&root, "SecondRow", 420, assets, Seat::Hidden),
                               PlayerRow(&root, "ThirdRow", 540, assets, Seat::Hidden)};
-        engine::Label* hint = Ui::Text(&root, "Hint", "Touch the screen to go on", {270, 880}, {500, 40}, 22);
-        hint->color = Ui::MutedTextColour;
+        Ui::InkText(&root, "Hint", "Touch the screen to go on", {270, 640}, {470, 40}, 22, true);
 
         // Every player's result screen, shown by the "Result" trigger: a screen of its own over the
         // ranking, which it replaces whole.
         engine::GameObject* result = Ui::Fill(&root, "ResultScreen");
-        result->AddComponent<engine::Image>(Ui::BackdropColour)->raycastTarget = false;
+        result->AddComponent<engine::Image>(engine::Resources::LoadSprite("Backgrounds/lobby"))
+            ->raycastTarget = false;
         result->AddComponent<engine::CanvasGroup>();
         // The sole winner's celebration: confetti falling behind the trophy and the words.
         engine::GameObject* celebration = Ui::Fill(result, "Celebration");
@@ -260,15 +282,17 @@ engine::Template EndGamePopupTemplate(GameAssets& assets) {
         Ui::Text(medal->gameObject(), "Text", "", {110, 114}, {170, 110}, 80, true)->color = {45, 42, 62,
                                                                                               255};
         popup->placeBadge = medal->gameObject();
-        engine::Label* title = Ui::Text(result, "Title", "", {270, 560}, {500, 80}, 56, true);
-        title->color = Ui::AccentColour;
+        // The words on a cream card under the trophy or the medal.
+        Card(result, "Card", {270, 622}, {520, 210});
+        engine::Label* title = Ui::InkText(result, "Title", "", {270, 566}, {460, 72}, 52, true);
+        title->color = Ui::LockColour;
         title->shrinkToFit = true;
         popup->resultTitle = title;
-        engine::Label* place = Ui::Text(result, "Place", "", {270, 628}, {500, 40}, 28, true);
+        engine::Label* place = Ui::InkText(result, "Place", "", {270, 630}, {460, 40}, 28, true);
         place->shrinkToFit = true;
         popup->resultPlace = place;
-        engine::Label* recap = Ui::Text(result, "Recap", "", {270, 676}, {500, 36}, 22);
-        recap->color = Ui::MutedTextColour;
+        engine::Label* recap = Ui::InkText(result, "Recap", "", {270, 676}, {460, 36}, 22, true);
+        recap->color = MutedInkColour;
         recap->shrinkToFit = true;
         popup->resultRecap = recap;
         popup->playAgainButton =
@@ -289,11 +313,11 @@ void BuildWaitPlayersScreen(engine::GameObject* canvas, GameAssets& assets) {
     engine::GameObject* overlay = Ui::Fill(object, "WaitForPlayers");
     overlay->AddComponent<engine::Image>(engine::Color{8, 12, 22, 150})->raycastTarget = false;
     screen->waitForPlayersScreen = overlay;
-    engine::GameObject* card =
-        Ui::Panel(overlay, "Card", {270, 470}, {440, 250}, Ui::PanelColour)->gameObject();
-    card->GetComponent<engine::Image>()->raycastTarget = false;
+    // The action popups' cream card, its title on the orange header.
+    engine::GameObject* card = Card(overlay, "Card", {270, 470}, {460, 286});
+    Ui::Picture(card, "Header", "UI/panel_header", {230, 40}, {460, 96});
     engine::Label* title =
-        Ui::Text(card, "Title", "Waiting for the other players", {220, 36}, {400, 40}, 24, true);
+        Ui::Text(card, "Title", "Waiting for the other players", {230, 44}, {410, 56}, 28, true);
     title->shrinkToFit = true;
     auto* status = overlay->AddComponent<WaitingPlayersStatus>();
     status->title = title;
@@ -301,9 +325,9 @@ void BuildWaitPlayersScreen(engine::GameObject* canvas, GameAssets& assets) {
     status->actingColour = Ui::AccentColour;
     status->doneColour = Ui::MutedTextColour;
     for (int i = 0; i < 3; ++i) {
-        const float y = 96.0f + 56.0f * static_cast<float>(i);
+        const float y = 126.0f + 56.0f * static_cast<float>(i);
         engine::GameObject* row =
-            Ui::Panel(card, fmt::format("Player{0}", i + 1), {220, y}, {400, 48}, Ui::CardColour)
+            Ui::Panel(card, fmt::format("Player{0}", i + 1), {230, y}, {400, 48}, Ui::CardColour)
                 ->gameObject();
         row->GetComponent<engine::Image>()->raycastTarget = false;
         engine::Label* name = LeftText(row, "Name", {135, 24}, {240, 36}, 22, true);

@@ -23,6 +23,7 @@
 #include "game/scenes/ReplayOverlay.h"
 #include "game/scenes/SoundSettings.h"
 #include "game/scenes/SurveyPopup.h"
+#include "game/scenes/TutorialTemplate.h"
 #include "game/scenes/Ui.h"
 #include "game/scenes/WidgetNames.h"
 
@@ -253,17 +254,11 @@ void BuildLobbyScene(GameAssets& assets) {
     lobby->errorPopup = error.root;
 
     // Tutorial popup: shown once, after the first nickname.
-    LobbyPopup tutorial = Popup(canvas, WidgetNames::TutorialPopup, 560, "HOW TO PLAY");
-    auto* howTo =
-        Ui::InkText(tutorial.panel, "Text",
-                    "Every turn, pick a destination on the city map: the dumpster, the gas station, the "
-                    "specialist, the buyers or the auction. Travelling costs gas. Sell what you find; the "
-                    "richest player after the final turn wins.",
-                    {240, 275}, {420, 300}, 24, true);
-    howTo->wrap = true;
+    LobbyPopup tutorial = Popup(canvas, WidgetNames::TutorialPopup, TutorialPanelHeight, "HOW TO PLAY");
+    BuildTutorialContents(tutorial.panel);
     auto* tutorialFade = tutorial.root->GetComponent<engine::Popup>();
-    Ui::MakeButton(tutorial.panel, WidgetNames::TutorialOkButton, "Got it", {240, 490}, {220, 64},
-                   [tutorialFade] { tutorialFade->Close(); });
+    Ui::MakeButton(tutorial.panel, WidgetNames::TutorialOkButton, "Got it", {240, TutorialPanelHeight - 50},
+                   {220, 64}, [tutorialFade] { tutorialFade->Close(); });
     lobby->tutorialPopup = tutorial.root;
 
     // Connection error popup: the game server cannot be reached or was lost. Last, so it covers all.

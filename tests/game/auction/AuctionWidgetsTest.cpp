@@ -77,7 +77,7 @@ TEST_F(AuctionGateTest, AnOpenAuctionStillNeedsTheGas) {
 
 class CountdownTimerTest : public GameTestEngine {};
 
-TEST_F(CountdownTimerTest, ShowsTheWholeSecondsLeftAndStopsAtZero) {
+TEST_F(CountdownTimerTest, ShowsTheSecondsLeftRoundedUpAndStopsAtZero) {
     engine::GameObject* object = engine::GameObject::Create("Timer");
     auto* text = object->AddComponent<engine::Label>();
     auto* timer = object->AddComponent<CountdownTimer>();
@@ -89,9 +89,11 @@ TEST_F(CountdownTimerTest, ShowsTheWholeSecondsLeftAndStopsAtZero) {
         const char* shown;
     };
     const std::vector<Step> steps = {
-        {1, "29"},  // within the first frame
-        {285, "1"}, // 1.5 s left
-        {295, "0"}, // the last second
+        {1, "30"},  // 29.9 s left: rounded up, so a whole 30 s reads 30 for its first second
+        {10, "29"}, // 29 s left
+        {285, "2"}, // 1.5 s left
+        {295, "1"}, // the last second reads 1: there is still time
+        {300, "0"}, // nothing left
         {305, "0"}, // past zero: it stays there
         {400, "0"},
     };

@@ -195,7 +195,7 @@ TEST_F(ActionPhaseTest, TheDumpsterPopupOpensOneSecondIntoTheActionPhase) {
     // that reaches the server.
     EXPECT_NEAR(popup->timer->RemainingTime(), 20.0f - 1.1f - PhaseDeadline::SendMargin, 0.11f);
     RunSeconds(1.0);
-    EXPECT_EQ(popup->timer->timerText->text, "17");
+    EXPECT_EQ(popup->timer->timerText->text, "18"); // 17.75 s, rounded up
     EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
 }
 

@@ -262,6 +262,45 @@ TEST_F(SellPopupTest, TheSaleSendsTheItemsInSlotOrderThenEndsTheAction) {
     EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
 }
 
+// A SELL or LEAVE pressed after the last moment it reaches the server before the action phase ends (19.85 s
+// into its 20 s, with no round trip) sends nothing; one in time goes out.
+TEST_F(SellPopupTest, APressTooLateToReachTheServerSendsNothing) {
+    struct Case {
+        const char* what;
+        double secondsGone; // of a 20 s action phase
+        bool sell;          // SELL, else LEAVE
+        std::vector<std::string> sent;
+    };
+    const std::vector<Case> cases = {
+        {"sell in time", 10.0, true, {"sell_items", "end_action"}},
+        {"sell too late", 19.9, true, {}},
+        {"leave in time", 10.0, false, {"end_action"}},
+        {"leave too late", 19.9, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuyerPopup* popup = Visit({{"x", 1}, {"w", 1}, {"z", 1}}, {{"antiques", 1}});
+        ASSERT_NE(popup, nullptr);
+        RunSeconds(c.secondsGone - 1.1); // the popup opened 1.1 s in
+        room.ClearSent();
+        if (c.sell) {
+            popup->buyerButtons[0]->OnClick();
+            popup->sellButton->onClick.Invoke();
+        } else {
+            popup->OnClosePopupButtonPress();
+        }
+        EXPECT_EQ(room.SentNames(), c.sent);
+        EXPECT_FALSE(popup->gameObject()->activeSelf());
+        engine::SceneManager::LoadScene("LobbyScene");
+        engine->RunFrames(2);
+        room.Patch([&] {
+            room.RemovePlayer("p1");
+            room.RemovePlayer("p2");
+            room.Set("matchState.turnState", "");
+        });
+    }
+}
+
 TEST_F(SellPopupTest, ASaleTheServerDidNotTakeOrSettledOtherwiseIsLogged) {
     struct Case {
         std::int32_t moneyAfter;

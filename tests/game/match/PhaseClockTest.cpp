@@ -206,8 +206,11 @@ TEST_F(PhaseClockTest, EveryCountdownCountsFromWhenItsPhaseWasSeen) {
         const char* shown;
     };
     const std::vector<Row> rows = {
-        // 15 s of decision, 3.05 s gone.
-        {"decision, 3 s in", [](PhaseClockTest& t) { t.RunSeconds(2.75); }, "DecisionTimer", "11"},
+        // The seconds are rounded up: 15 s of decision, 3.05 s gone, 11.8 s to press.
+        {"decision, 3 s in", [](PhaseClockTest& t) { t.RunSeconds(2.75); }, "DecisionTimer", "12"},
+        // The last second in which a press still counts reads 1 (0.35 s left), and 0 once presses stop.
+        {"decision, in its last second", [](PhaseClockTest& t) { t.RunSeconds(14.2); }, "DecisionTimer", "1"},
+        {"decision, as presses stop", [](PhaseClockTest& t) { t.RunSeconds(14.6); }, "DecisionTimer", "0"},
         {"decision, past its end", [](PhaseClockTest& t) { t.RunSeconds(16.0); }, "DecisionTimer", "0"},
         // A 1 s round trip takes a second off: 15 - 3.05 - 1 - 0.15 s.
         {"decision over a slow connection",
@@ -215,20 +218,20 @@ TEST_F(PhaseClockTest, EveryCountdownCountsFromWhenItsPhaseWasSeen) {
              t.room.SetRoundTrip(1.0);
              t.RunSeconds(2.75);
          },
-         "DecisionTimer", "10"},
+         "DecisionTimer", "11"},
         // The popups open a second into the action phase: 20 - 1.1 s.
         {"dumpster",
          [](PhaseClockTest& t) {
              t.Act("DUMPSTER");
              t.RunSeconds(1.1);
          },
-         WidgetNames::DumpsterPopup, "18"},
+         WidgetNames::DumpsterPopup, "19"},
         {"sale",
          [](PhaseClockTest& t) {
              t.Act("BUYER");
              t.RunSeconds(1.1);
          },
-         WidgetNames::SellPopup, "18"},
+         WidgetNames::SellPopup, "19"},
         // The discard view opens once the find is confirmed, 3 s into the action.
         {"discard",
          [](PhaseClockTest& t) {
@@ -237,27 +240,27 @@ TEST_F(PhaseClockTest, EveryCountdownCountsFromWhenItsPhaseWasSeen) {
              engine::FindObjectOfType<DumpsterPopup>()->confirmButton->onClick.Invoke();
              t.RunSeconds(0.2);
          },
-         WidgetNames::DiscardView, "16"},
+         WidgetNames::DiscardView, "17"},
         // 5 s to decide a lock, the offer on screen 0.6 s after it was made.
         {"lock offer",
          [](PhaseClockTest& t) {
              t.OfferLock();
              t.RunSeconds(0.6);
          },
-         WidgetNames::LockOfferPopup, "4"},
+         WidgetNames::LockOfferPopup, "5"},
         {"lock ring",
          [](PhaseClockTest& t) {
              t.OfferLock();
              t.RunSeconds(2.2);
          },
-         "DecisionTimer", "2"},
+         "DecisionTimer", "3"},
         // The first round runs from the action phase's start: 10 - 1.1 s.
         {"auction",
          [](PhaseClockTest& t) {
              t.OpenAuction();
              t.RunSeconds(1.1);
          },
-         WidgetNames::AuctionPopup, "8"},
+         WidgetNames::AuctionPopup, "9"},
         // Over a 2 s round trip: 10 - 1.1 - 2 - 0.15 s.
         {"auction over a slow connection",
          [](PhaseClockTest& t) {
@@ -265,7 +268,7 @@ TEST_F(PhaseClockTest, EveryCountdownCountsFromWhenItsPhaseWasSeen) {
              t.OpenAuction();
              t.RunSeconds(1.1);
          },
-         WidgetNames::AuctionPopup, "6"},
+         WidgetNames::AuctionPopup, "7"},
         // The next round runs from the draw, while the tied bids are on screen for 2 s: 5 - 2.2 s.
         {"auction after a draw",
          [](PhaseClockTest& t) {
@@ -274,7 +277,7 @@ TEST_F(PhaseClockTest, EveryCountdownCountsFromWhenItsPhaseWasSeen) {
              t.Draw();
              t.RunSeconds(2.2);
          },
-         WidgetNames::AuctionPopup, "2"},
+         WidgetNames::AuctionPopup, "3"},
         {"auction sold",
          [](PhaseClockTest& t) {
              t.OpenAuction();
@@ -321,6 +324,57 @@ TEST_F(PhaseClockTest, AnActionPhaseAfterADecisionPhaseCountsAfreshUnderTheSameT
     ASSERT_NE(clock, nullptr);
     EXPECT_NEAR(clock->Action().secondsLeft, 20.0 - 0.5 - PhaseDeadline::SendMargin, 0.05);
     EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
+}
+
+// After the auction closes the server keeps the action phase for its results time (AUCTION_RESULTS_MS, from
+// the configuration), so the winner's discard view counts to that, not to the action's own end; a close
+// that comes early leaves the action's own end, and a status left over from an earlier turn changes
+// nothing.
+TEST_F(PhaseClockTest, TheActionPhaseLastsTheResultsTimeAfterTheAuctionCloses) {
+    struct Case {
+        const char* what;
+        std::int32_t resultsMs; // as the configuration gives it; 0: not given
+        double closedAt;        // seconds into the action phase; < 0: no close seen in this turn
+        double left;            // what a press has left 0.5 s after the close (or 18.5 s in)
+    };
+    const std::vector<Case> cases = {
+        {"closed 18 s into 20 s: 7 s more from the close", 7000, 18.0, 7.0 - 0.5},
+        {"closed 5 s in: the action's own end comes later", 7000, 5.0, 20.0 - 5.5},
+        {"no results time in the configuration: the action's own end", 0, 18.0, 20.0 - 18.5},
+        {"a close left from an earlier turn", 7000, -1.0, 20.0 - 18.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        assets.roomReference.ServerGameConfig.gameParameters.auctionResults = c.resultsMs;
+        Load({.name = "Ana", .money = 1000, .gas = 10, .lockTokens = 1});
+        Decide(1);
+        if (c.closedAt >= 0.0) {
+            OpenAuction();
+            RunSeconds(c.closedAt);
+            room.Patch([&] {
+                room.SetMapEntry("matchState.auction.publicBids", "p2", 300);
+                room.Set("matchState.auction.winner", "p2");
+                room.Set("matchState.auction.status", "CLOSED");
+            });
+        } else {
+            room.Set("matchState.auction.status", "CLOSED");
+            Act("DUMPSTER");
+            RunSeconds(18.0);
+        }
+        RunSeconds(0.5);
+        PhaseClock* clock = PhaseClock::Find();
+        ASSERT_NE(clock, nullptr);
+        EXPECT_NEAR(clock->Action().secondsLeft, c.left - PhaseDeadline::SendMargin, 0.06);
+        EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
+        engine::SceneManager::LoadScene("LobbyScene");
+        engine->RunFrames(2);
+        room.Patch([&] {
+            room.RemovePlayer("p1");
+            room.RemovePlayer("p2");
+            room.Set("matchState.auction.status", "");
+            room.Set("matchState.turnState", "");
+        });
+    }
 }
 
 // The round trip counts in steps of 10 ms: a loopback's 1 ms is none, so a match and its replay (which

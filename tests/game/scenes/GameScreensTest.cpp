@@ -1,11 +1,14 @@
 // The game scene's ranking and waiting screens drawn by the headless backend, against a scripted room:
 // the matchmaking popup half full and full, the waiting overlay, the turn end summary, the final
-// ranking and the winner's screen. Each is checked for text that overlaps other text, and saved as a
-// PNG (540 x 960) into KORVADEL_SCREENS_DIR, or the build's screens/ folder, for a person to look at.
+// ranking and the winner's screen, the lobby's "How to play", and the words of refused presses. Each is
+// checked for text that overlaps other text (the match's own screens and the tutorial also for words off
+// the popup art), and saved as a PNG (540 x 960) into KORVADEL_SCREENS_DIR, or the build's screens/
+// folder, for a person to look at.
 #include "ScriptedRoom.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/Label.h"
 #include "engine/SceneManager.h"
@@ -13,13 +16,18 @@
 #include "game/destinations/LocationButton.h"
 #include "game/match/GameController.h"
 #include "game/match/HintBook.h"
+#include "game/match/LobbyController.h"
+#include "game/match/RefusalWatch.h"
 #include "game/players/EndGamePopup.h"
 #include "game/profile/SettingsKeys.h"
+#include "game/protocol/CommandMessage.h"
 #include "game/protocol/ListenerErrorLog.h"
+#include "game/protocol/NetworkHandler.h"
 #include "game/protocol/RoomStateController.h"
 #include "game/protocol/SceneController.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameScene.h"
+#include "game/scenes/LobbyScene.h"
 #include "game/scenes/RectMask.h"
 #include "game/scenes/WidgetNames.h"
 #include "platform/HeadlessBackend.h"
@@ -130,6 +138,47 @@ protected:
             }
         });
         return found;
+    }
+
+    // Every visible, non-empty label under `root` that does not lie on the popup art (the cream cards,
+    // their headers, the ribbon, the medal and the buttons: a sprite under "UI/"), as the action popups'
+    // and the lobby's words do; a label over a flat backdrop or a plain box reads as the old dark style.
+    // The words under an object named `asOnTheMap` (the turn change's copy of the map's HUD bar) are drawn
+    // as on the map, and not looked at.
+    static std::vector<std::string> WordsOffTheArt(const engine::GameObject& root,
+                                                   std::string_view asOnTheMap = {}) {
+        std::vector<engine::Rect> art;
+        for (engine::Image* image : root.GetComponentsInChildren<engine::Image>()) {
+            if (image->gameObject()->activeInHierarchy() && image->sprite.path.rfind("UI/", 0) == 0) {
+                art.push_back(image->gameObject()->WorldRect());
+            }
+        }
+        std::vector<std::string> off;
+        for (engine::Label* label : root.GetComponentsInChildren<engine::Label>()) {
+            if (!label->gameObject()->activeInHierarchy() || label->text.empty()) {
+                continue;
+            }
+            engine::Rect drawn = label->gameObject()->WorldRect();
+            bool mapHud = false;
+            for (const engine::GameObject* up = label->gameObject()->parent(); up != nullptr;
+                 up = up->parent()) {
+                if (up->GetComponent<RectMask>() != nullptr) {
+                    drawn = Intersection(drawn, up->WorldRect());
+                }
+                mapHud = mapHud || (!asOnTheMap.empty() && up->name() == asOnTheMap);
+            }
+            if (mapHud || drawn.w <= 0.0f || drawn.h <= 0.0f) {
+                continue;
+            }
+            const bool onArt = std::any_of(art.begin(), art.end(), [&](const engine::Rect& a) {
+                return drawn.x >= a.x && drawn.y >= a.y && drawn.x + drawn.w <= a.x + a.w &&
+                       drawn.y + drawn.h <= a.y + a.h;
+            });
+            if (!onArt) {
+                off.push_back(label->text);
+            }
+        }
+        return off;
     }
 
     std::filesystem::path settingsDir;
@@ -330,6 +379,89 @@ TEST_F(GameScreensTest, TheResultScreenDrawsForAWinALossAndATie) {
             room.Set("game.gameStatus", "PLAYING");
         });
     }
+}
+
+// The match's own screens in the action popups' style: the matchmaking popup, the waiting overlay, the
+// turn change with its ranking, the final ranking, the result screen and "Reconnecting..." lay every
+// word on the cream cards (or the ribbon, the medal, a button), not on a flat dark box.
+TEST_F(GameScreensTest, TheMatchScreensLayTheirWordsOnTheCreamCards) {
+    room.AddPlayer(
+        {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10, .avatar = 2});
+    room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10, .avatar = 4});
+    const auto check = [&](std::string_view name) {
+        SCOPED_TRACE(name);
+        engine::GameObject* screen = Active(name);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(WordsOffTheArt(*screen, "LocalPlayerHud"), std::vector<std::string>{});
+        EXPECT_EQ(OverlappingTexts(*screen), std::vector<std::string>{});
+    };
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(1.0);
+    check(WidgetNames::MatchmakingPopup);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(0.5);
+    engine::FindObjectOfType<GameController>()->GoToAction("DUMPSTER");
+    room.SetPlayerField("p1", "action", "DUMPSTER");
+    RunSeconds(0.5);
+    check("WaitForPlayers");
+    assets.roomReference.reconnecting = true;
+    assets.roomReference.reconnectSecondsLeft = 20.0f;
+    RunSeconds(0.3);
+    check("ReconnectingOverlay");
+    assets.roomReference.reconnecting = false;
+    room.Patch([&] {
+        room.SetPlayerField("p1", "lastPlace", "DUMPSTER");
+        room.Set("matchState.turnNumber", 2);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(2.4);
+    check(WidgetNames::TurnEndPopup);
+    RunSeconds(2.0);
+    room.Patch([&] {
+        room.Set("game.winner", room.ClientId());
+        room.Set("game.gameStatus", "ENDED");
+    });
+    RunSeconds(0.8);
+    check(WidgetNames::EndGamePopup);
+    engine::Input::InjectClick({270, 480});
+    RunSeconds(1.2);
+    check("ResultScreen");
+}
+
+// The lobby's "How to play": the five places with their pictures, gas, locks, the bag limit and the
+// auction turns, in ink on the cream card with room for every line.
+TEST_F(GameScreensTest, TheTutorialSaysWhatEveryPlaceAndRuleIsOnTheCreamCard) {
+    BuildLobbyScene(assets);
+    // No game server here: the lobby stays as it is built.
+    engine::Destroy(engine::FindObjectOfType<Scripts::Networking::NetworkHandler>()->gameObject());
+    RunSeconds(0.2);
+    auto* lobby = engine::FindObjectOfType<LobbyController>();
+    ASSERT_NE(lobby, nullptr);
+    engine::GameObject* tutorial = lobby->tutorialPopup;
+    ASSERT_NE(tutorial, nullptr);
+    tutorial->SetActive(true);
+    RunSeconds(1.0);
+    EXPECT_EQ(OverlappingTexts(*tutorial), std::vector<std::string>{});
+    EXPECT_EQ(WordsOffTheArt(*tutorial), std::vector<std::string>{});
+    std::vector<std::string> words;
+    for (engine::Label* label : tutorial->GetComponentsInChildren<engine::Label>()) {
+        words.push_back(label->text);
+    }
+    for (const char* expected : {"Dumpster", "Gas station", "Specialist", "Buyers", "Auction"}) {
+        EXPECT_NE(std::find(words.begin(), words.end(), expected), words.end()) << expected;
+    }
+    for (const char* topic : {"gas", "lock token", "bag", "Auction turns"}) {
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const std::string& w) {
+            return w.find(topic) != std::string::npos;
+        })) << topic;
+    }
+    Save("tutorial");
 }
 
 // The first match's hints: the map's on the first decision, the dumpster's once its popup is up, each
@@ -1185,6 +1317,94 @@ TEST_F(GameScreensTest, ThePressesASlowNetworkRefusesFloatTheirReason) {
     ASSERT_NE(notTaken, nullptr);
     EXPECT_EQ(OverlappingTexts(*notTaken), std::vector<std::string>{});
     Save("not_accepted");
+}
+
+// The action popups' presses in words: the dumpster's COLLECT pressed after the last moment it reaches the
+// server floats "TOO LATE" over the dumpster (nothing sent), and an end of the action the server did not
+// take floats "NOT ACCEPTED" as the phase ends, above what the screen then shows.
+TEST_F(GameScreensTest, TheActionPressesTheServerCannotTakeFloatTheirReason) {
+    auto& parameters = assets.roomReference.ServerGameConfig.gameParameters;
+    parameters.actionTimeout = 3000;
+    parameters.itemLimit = 8;
+    room.Patch([&] {
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10, .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    const auto act = [&](int turn, const char* action) {
+        room.Patch([&] {
+            room.SetPlayerField("p1", "action", "");
+            room.Set("matchState.turnNumber", turn);
+            room.Set("matchState.turnState", "DECISION");
+        });
+        RunSeconds(turn > 1 ? 4.0 : 0.5);
+        room.Patch([&] {
+            room.SetPlayerField("p1", "action", action);
+            room.SetMapEntry("players.p1.items", "radio", turn);
+            room.SetPlayerField("p1", "lastDumpsterItem", "radio");
+        });
+        room.Set("matchState.turnState", "ACTION");
+        RunSeconds(1.2);
+    };
+    act(1, "DUMPSTER");
+    RunSeconds(2.0); // 3.2 s in: past the last press at 2.85 s
+    room.ClearSent();
+    engine::GameObject* collect = Active(WidgetNames::DumpsterConfirmButton);
+    ASSERT_NE(collect, nullptr);
+    const engine::Rect rect = collect->WorldRect();
+    engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+    RunSeconds(0.4);
+    EXPECT_TRUE(room.Sent().empty());
+    engine::GameObject* tooLate = Active("Refusal_DUMPSTER");
+    ASSERT_NE(tooLate, nullptr);
+    EXPECT_EQ(tooLate->GetComponentsInChildren<engine::Label>().front()->text, LocationButton::TooLateText);
+    EXPECT_EQ(OverlappingTexts(*tooLate), std::vector<std::string>{});
+    Save("action_too_late");
+
+    room.Set("matchState.turnState", "TURN_END");
+    RunSeconds(1.5);
+    act(2, "GAS_STATION");
+    engine::GameObject* ok = Active(WidgetNames::GasStationConfirmButton);
+    ASSERT_NE(ok, nullptr);
+    const engine::Rect okRect = ok->WorldRect();
+    engine::Input::InjectClick({okRect.x + okRect.w / 2, okRect.y + okRect.h / 2});
+    RunSeconds(0.2);
+    EXPECT_EQ(room.SentNames(), std::vector<std::string>{"end_action"});
+    room.Set("matchState.turnState", "TURN_END"); // the action never read ended
+    RunSeconds(0.4);
+    engine::GameObject* notTaken = Active("Refusal_GAS_STATION");
+    ASSERT_NE(notTaken, nullptr);
+    EXPECT_EQ(notTaken->GetComponentsInChildren<engine::Label>().front()->text, LocationButton::NotTakenText);
+    EXPECT_EQ(OverlappingTexts(*notTaken), std::vector<std::string>{});
+    Save("action_not_accepted");
+}
+
+// A ready the server did not take (the match started without it) is said on the matchmaking popup's line.
+TEST_F(GameScreensTest, AReadyNotTakenIsSaidOnTheMatchmakingPopup) {
+    room.Set("game.gameStatus", "LOADING");
+    room.Patch([&] {
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10, .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+        room.AddPlayer(
+            {.id = "p3", .name = "Cy", .clientId = "client-3", .money = 1000, .gas = 10, .isBot = true});
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(1.0);
+    assets.roomReference.room->Submit(CommandMessage("ready"));
+    room.Set("game.gameStatus", "PLAYING");
+    RunSeconds(0.3);
+    engine::GameObject* matchmaking = Active(WidgetNames::MatchmakingPopup);
+    ASSERT_NE(matchmaking, nullptr);
+    EXPECT_EQ(matchmaking->Find("Hint")->GetComponent<engine::Label>()->text,
+              RefusalWatch::ReadyNotTakenText);
+    EXPECT_EQ(OverlappingTexts(*matchmaking), std::vector<std::string>{});
+    Save("matchmaking_ready_not_taken");
 }
 
 // A bid pressed too late to reach the server in its round floats "TOO LATE" over the auction house,
