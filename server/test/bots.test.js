@@ -110,11 +110,16 @@ test("bots at their default pace sell, win lots and end with money changed", asy
       const sales = events(lines, roomId, "sale").filter((sale) => botIds.includes(sale.player));
       const taken = events(lines, roomId, "dumpster").filter((pick) => botIds.includes(pick.player));
       const won = events(lines, roomId, "auction_winner").filter((close) => botIds.includes(close.winner));
-      report.push(`${roomId}: money ${JSON.stringify(ended.money)}, bot items ${taken.length}, bot sales ${sales.length}, lots won ${won.length}`);
+      report.push(
+        `${roomId}: money ${JSON.stringify(ended.money)}, bot items ${taken.length}, bot sales ${sales.length}, lots won ${won.length}`,
+      );
       lotsWon += won.length;
       // Each bot ends with its own amount: at most one of them kept the starting money.
       const amounts = new Set(botIds.map((id) => ended.money[id]));
-      assert.ok(taken.length >= 3 && sales.length >= 1 && amounts.size === botIds.length, `the bots of ${roomId} did not play\n${report.join("\n")}`);
+      assert.ok(
+        taken.length >= 3 && sales.length >= 1 && amounts.size === botIds.length,
+        `the bots of ${roomId} did not play\n${report.join("\n")}`,
+      );
     }
     assert.ok(lotsWon >= ROOMS / 2, `the bots won ${lotsWon} lots\n${report.join("\n")}`);
     const refused = lines.filter((line) => / cmd bot-\d+ /.test(line) && !line.endsWith(" accepted"));
