@@ -66,18 +66,10 @@ class BotBrain {
   // A weighted pick among the destinations the player can afford.
   chooseDestination(player) {
     const room = this._room;
-    const cfg = room.cfg;
-    const count = rules.itemCount(player.items);
-    const weights = {
-      DUMPSTER: count < cfg.ITEM_LIMIT ? 3 : 0.5,
-      GAS_STATION: player.gas <= 4 ? 6 : player.lockTokens < cfg.MAX_LOCK_TOKENS ? 1 : 0.3,
-      SPECIALIST: count > 0 ? 1.5 : 0.5,
-      BUYER: this.bestOffer(player) ? 5 : 0,
-      AUCTION: room.isAuctionTurn() && player.money >= room.state.matchState.auction.minimumBid ? 5 : 0,
-    };
+    const weights = this.destinationWeights(player);
     const options = rules.DESTINATIONS.filter(
       (destination) =>
-        weights[destination] > 0 && player.gas >= rules.travelCost(cfg.TRAVEL_COSTS, player.lastPlace, destination),
+        weights[destination] > 0 && player.gas >= rules.travelCost(room.cfg.TRAVEL_COSTS, player.lastPlace, destination),
     );
     if (options.length === 0) return null;
     const total = options.reduce((sum, destination) => sum + weights[destination], 0);
@@ -87,6 +79,29 @@ class BotBrain {
       if (roll < 0) return destination;
     }
     return options[options.length - 1];
+  }
+
+  // How a person who wants money at the end weighs the places, from what a client sees: a sale the bag
+  // can make now, the auction's lot when the bag has room for it (the quickest way to a set a buyer
+  // wants), the dumpster while the bag has room, the specialist when the bag holds two or more of its
+  // category, and the gas station when the tank runs low.
+  destinationWeights(player) {
+    const room = this._room;
+    const cfg = room.cfg;
+    const match = room.state.matchState;
+    const space = cfg.ITEM_LIMIT - rules.itemCount(player.items);
+    const specialistUnits = Object.keys(player.items)
+      .filter((itemId) => room.catalogue.items[itemId] && room.catalogue.items[itemId].category === match.specialist)
+      .reduce((sum, itemId) => sum + player.items[itemId], 0);
+    const biddable = room.isAuctionTurn() && player.money >= match.auction.minimumBid;
+    return {
+      DUMPSTER: space > 0 ? 4 : 0.2,
+      // A trip elsewhere costs up to 3 gas: below that the tank is what decides.
+      GAS_STATION: player.gas <= 3 ? 8 : player.lockTokens < cfg.MAX_LOCK_TOKENS ? 0.6 : 0.2,
+      SPECIALIST: specialistUnits >= 2 ? specialistUnits * 0.5 : 0.2,
+      BUYER: this.bestOffer(player) ? 9 : 0,
+      AUCTION: biddable ? (space >= cfg.AUCTION_ITEM_AMOUNT ? 10 : 3) : 0,
+    };
   }
 
   // The best-paying feasible sale to this turn's buyers, or null.
@@ -162,10 +177,13 @@ class BotBrain {
       if (!run || run.done || auction.round !== round || run.answers.has(id)) return;
       const player = room.player(id);
       const ceiling = Math.min(player.money, this.lotWorth());
-      if (ceiling >= auction.minimumBid && room.rng.next() < 0.8) {
-        this._send(id, "bid", { value: room.rng.int(auction.minimumBid, ceiling) });
-      } else {
+      if (ceiling < auction.minimumBid) {
         this._send(id, "pass_auction");
+      } else if (run.bidders.length === 1) {
+        // Alone at the auction (the map shows who went there): the minimum takes the lot.
+        this._send(id, "bid", { value: auction.minimumBid });
+      } else {
+        this._send(id, "bid", { value: room.rng.int(auction.minimumBid, ceiling) });
       }
     });
   }

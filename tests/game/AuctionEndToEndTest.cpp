@@ -30,7 +30,7 @@ TEST(AuctionEndToEnd, TheClientBidsAtEveryAuctionAndTheServerTakesEveryCommand) 
         std::filesystem::temp_directory_path() / ("korvadel-e2e-auction-" + std::to_string(random()));
     std::filesystem::create_directories(dir / "settings");
     const std::string commandLog = (dir / "commands.log").string();
-    // Seed 3 with these rules (and the bots' quick pauses) leaves the client unlocked at all three
+    // Seed 8 with these rules (and the bots' quick pauses) leaves the client unlocked at all three
     // auctions, with a bag over the limit after a lot it won.
     const std::string config = nlohmann::json{
         {"FINAL_TURN", 3},
@@ -38,7 +38,7 @@ TEST(AuctionEndToEnd, TheClientBidsAtEveryAuctionAndTheServerTakesEveryCommand) 
         {"BOT_MIN_DELAY_MS", 300},
         {"BOT_MAX_DELAY_MS", 2500}}.dump();
     ChildProcess server({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
-                         "--port", "0", "--speed", "4", "--bot-fill-ms", "0", "--seed", "3", "--config",
+                         "--port", "0", "--speed", "4", "--bot-fill-ms", "0", "--seed", "8", "--config",
                          config, "--command-log", commandLog});
     auto listening = server.WaitForLine(
         [](const std::string& line) { return line.find("server listening ") != std::string::npos; }, 30s);

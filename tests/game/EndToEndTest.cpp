@@ -619,7 +619,7 @@ TEST(EndToEnd, TheDumpsterAndTheDiscardPlayOutWithEveryCommandAccepted) {
         {"BOT_MIN_DELAY_MS", 300},
         {"BOT_MAX_DELAY_MS", 2500}}.dump();
     ChildProcess server({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
-                         "--port", "0", "--speed", "4", "--bot-fill-ms", "0", "--seed", "5", "--config",
+                         "--port", "0", "--speed", "4", "--bot-fill-ms", "0", "--seed", "7", "--config",
                          config, "--command-log", commandLog});
     auto listening =
         server.WaitForLine([](const std::string& line) { return Contains(line, "server listening "); }, 30s);

@@ -71,14 +71,14 @@ std::set<std::string> Humans(const std::vector<OutputLine>& lines) {
 } // namespace
 
 // Slow bots (their pauses spread over the decision phase) let the client choose a place before them
-// now and then; plenty of tokens give every decider the choice. Server seed 5 and client seed 3 play
+// now and then; plenty of tokens give every decider the choice. Server seed 8 and client seed 3 play
 // a match with locks both ways.
 TEST(LockMatches, TheClientLocksAndIsLockedWithEveryCommandAccepted) {
     const nlohmann::json config = {
         {"FINAL_TURN", 8},          {"auctionTurns", {4}},        {"STARTING_LOCK_TOKENS", 5},
         {"MAX_LOCK_TOKENS", 5},     {"DECISION_TIMEOUT", 100000}, {"BOT_MIN_DELAY_MS", 0},
         {"BOT_MAX_DELAY_MS", 70000}};
-    Server server("10", "5", config);
+    Server server("10", "8", config);
     ASSERT_FALSE(server.endpoint.empty()) << Dump(server.process.Lines());
     TempDir settings;
     ChildProcess client({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--seed", "3",
