@@ -383,6 +383,80 @@ TEST_F(MatchScreensTest, TheTurnEndSummarySaysWhatEachPlayerDidInTheTurn) {
     }
 }
 
+// At the auction the summary tells a player who passed (in every round it was in) from one whose bid
+// lost: "PASSED" for no bid, "NO LOT" for a bid beaten, also in the first round of a draw.
+TEST_F(MatchScreensTest, TheTurnEndSummaryTellsAPassFromALostBid) {
+    struct Round {
+        std::int32_t a, local, c; // the bids shown at the round's end; 0 is a pass
+    };
+    struct Case {
+        const char* what;
+        std::vector<Round> rounds;
+        std::vector<std::string> cells;
+    };
+    const std::vector<Case> cases = {
+        {"one round", {{300, 0, 250}}, {"A WON THE LOT", "B PASSED", "C NO LOT"}},
+        {"a draw, then C passes", {{300, 0, 300}, {400, 0, 0}}, {"A WON THE LOT", "B PASSED", "C NO LOT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player("a", "A", 2000);
+        Player("local", "B", 900);
+        Player("c", "C", 700);
+        LoadScene();
+        assets.enterLoadingState.Raise();
+        room.Patch([&] {
+            room.Set("matchState.turnNumber", 1);
+            room.Set("matchState.turnState", "DECISION");
+        });
+        RunSeconds(0.5);
+        room.Patch([&] {
+            for (const char* id : {"a", "local", "c"}) {
+                room.SetPlayerField(id, "action", "AUCTION");
+            }
+        });
+        room.Set("matchState.turnState", "ACTION");
+        RunSeconds(0.5);
+        for (const Round& round : c.rounds) {
+            room.Patch([&] {
+                room.SetMapEntry("matchState.auction.publicBids", "a", round.a);
+                room.SetMapEntry("matchState.auction.publicBids", "local", round.local);
+                room.SetMapEntry("matchState.auction.publicBids", "c", round.c);
+            });
+            RunSeconds(0.3);
+        }
+        room.Patch([&] {
+            room.Set("matchState.auction.winner", "a");
+            room.SetPlayerField("a", "money", 1600);
+        });
+        RunSeconds(0.3);
+        room.Patch([&] {
+            for (const char* id : {"a", "local", "c"}) {
+                room.SetPlayerField(id, "action", "");
+                room.SetPlayerField(id, "lastPlace", "AUCTION");
+            }
+            room.Set("matchState.turnNumber", 2);
+            room.Set("matchState.turnState", "DECISION");
+        });
+        RunSeconds(0.5);
+        auto* ranking = engine::FindObjectOfType<TurnRankingController>();
+        ASSERT_NE(ranking, nullptr);
+        std::vector<std::string> cells;
+        for (const CarTurnRankingIndicator* cell : ranking->ListCarTurnRankingIndicator) {
+            cells.push_back(cell->playerName->text + " " + cell->lastLocalization->text);
+        }
+        EXPECT_EQ(cells, c.cells);
+        SceneManager::LoadScene("LobbyScene");
+        engine->RunFrames(2);
+        room.Patch([&] {
+            for (const char* id : {"a", "local", "c"}) {
+                room.RemovePlayer(id);
+            }
+            room.Set("matchState.auction.winner", "");
+        });
+    }
+}
+
 class EndOfMatchTest : public MatchScreensTest {
 protected:
     void SetUp() override {
