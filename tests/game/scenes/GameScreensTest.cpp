@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1244,6 +1245,218 @@ TEST_F(GameScreensTest, ABidTooLateForItsRoundFloatsItsReasonOverTheAuction) {
     EXPECT_EQ(tooLate->GetComponentsInChildren<engine::Label>().front()->text, LocationButton::TooLateText);
     EXPECT_EQ(OverlappingTexts(*tooLate), std::vector<std::string>{});
     Save("auction_too_late");
+}
+
+// The first match's hints on the screens they explain, each with the hints before it already seen: the
+// bubble stands beside its widget (the find, the buyers, the bid sheet, the raised prices, the bag) with
+// its pointer, and covers neither the widget nor a button of its screen; a lone bidder is told what a
+// lone bidder can do, and the full bag's hint says what its popup does not.
+class HintScreensTest : public GameScreensTest {
+protected:
+    HintScreensTest() {
+        engine::StoredSettings::SetInt(SettingsKeys::HintsOff, 0);
+        assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({
+          "configs": {"ITEM_LIMIT": 3, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10, "AUCTION_HIDDEN_ITEMS_AMOUNT": 2},
+          "auctionTurns": [3],
+          "buyers": {"b0": {"bonus": 0, "categories": ["toys"], "name": "Kid", "asset": "buyer_kid"},
+                     "b1": {"bonus": 0, "categories": ["antiques"], "name": "Curator", "asset": "buyer_curator"},
+                     "b2": {"bonus": 0, "categories": ["jewelry"], "name": "Duchess", "asset": "buyer_duchess"}},
+          "items": {
+            "vase": {"id": "vase", "price": 95, "category": "antiques", "name": "Porcelain Vase", "archive": "item_vase"},
+            "robot": {"id": "robot", "price": 7.5, "category": "toys", "name": "Tin Robot", "archive": "item_robot"},
+            "ring": {"id": "ring", "price": 12.5, "category": "jewelry", "name": "Silver Ring", "archive": "item_ring"}
+          },
+          "categories": {"antiques": {"id": "antiques"}, "toys": {"id": "toys"}, "jewelry": {"id": "jewelry"}}
+        })");
+    }
+
+    // Ana, holding `items`, and Bo in turn 3 (an auction turn), up to the action phase at `place`; Bo
+    // goes to the auction too when `rivalBids`.
+    void PlayTo(const std::string& place, const std::map<std::string, std::int32_t>& items, bool rivalBids) {
+        room.Patch([&] {
+            room.AddPlayer({.id = "p1",
+                            .name = "Ana",
+                            .clientId = room.ClientId(),
+                            .money = 1050,
+                            .gas = 10,
+                            .items = items,
+                            .avatar = 2});
+            room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+            for (int slot = 0; slot < 3; ++slot) {
+                room.SetMapEntry("matchState.buyersState.buyers", std::to_string(slot),
+                                 "b" + std::to_string(slot));
+            }
+        });
+        SceneManager::LoadScene("GameScene");
+        RunSeconds(0.5);
+        assets.enterLoadingState.Raise();
+        assets.enterPlayingState.Raise();
+        RunSeconds(1.5);
+        room.Patch([&] {
+            room.Set("matchState.turnNumber", 3);
+            room.Set("matchState.turnState", "DECISION");
+            room.Set("matchState.specialist", "antiques");
+        });
+        RunSeconds(4.0); // the turn change
+        room.Patch([&] {
+            room.SetPlayerField("p1", "action", place);
+            if (rivalBids) {
+                room.SetPlayerField("p2", "action", "AUCTION");
+            }
+            if (place == "DUMPSTER") {
+                room.SetMapEntry("players.p1.items", "robot", 1);
+                room.SetPlayerField("p1", "lastDumpsterItem", "robot");
+            }
+            if (place == "SPECIALIST") {
+                room.SetPlayerField("p1", "lastSpecialistBuff", "antiques");
+                room.SetMapEntry("players.p1.buffs", "antiques", 1);
+            }
+            for (int k = 0; k < 5; ++k) {
+                room.SetMapEntry("matchState.auction.items", std::to_string(k),
+                                 k % 2 == 0 ? "vase" : "robot");
+            }
+            room.Set("matchState.auction.minimumBid", 250);
+            room.Set("matchState.auction.duration", 10000);
+        });
+        room.Patch([&] {
+            room.Set("matchState.turnState", "ACTION");
+            room.Set("matchState.auction.status", "BIDDING");
+        });
+        RunSeconds(1.6);
+    }
+
+    void EndMatch() {
+        SceneManager::LoadScene("LobbyScene");
+        RunSeconds(0.5);
+        room.Patch([&] {
+            room.RemovePlayer("p1");
+            room.RemovePlayer("p2");
+            room.Set("matchState.turnNumber", 0);
+            room.Set("matchState.turnState", "");
+        });
+    }
+};
+
+TEST_F(HintScreensTest, EachHintStandsBesideItsWidgetAndOffItsScreensButtons) {
+    struct Case {
+        const char* name; // of the PNG
+        const char* key;
+        const char* place;
+        std::map<std::string, std::int32_t> items;
+        bool rivalBids;
+        const char* target;
+        const char* area;
+    };
+    const std::vector<Case> cases = {
+        {"hint_dumpster",
+         "DUMPSTER",
+         "DUMPSTER",
+         {{"vase", 1}},
+         false,
+         "NewItem",
+         WidgetNames::DumpsterPopup},
+        {"hint_buyers",
+         "BUYER",
+         "BUYER",
+         {{"vase", 1}, {"ring", 1}},
+         false,
+         "Buyers",
+         WidgetNames::SellPopup},
+        {"hint_specialist",
+         "SPECIALIST",
+         "SPECIALIST",
+         {{"vase", 2}},
+         false,
+         "Items",
+         WidgetNames::SpecialistPopup},
+        {"hint_specialist_no_items",
+         "SPECIALIST",
+         "SPECIALIST",
+         {},
+         false,
+         "NoItems",
+         WidgetNames::SpecialistPopup},
+        {"hint_auction",
+         "AUCTION",
+         "AUCTION",
+         {},
+         true,
+         WidgetNames::AuctionSliderGroup,
+         WidgetNames::AuctionPopup},
+        {"hint_auction_alone",
+         "AUCTION_ALONE",
+         "AUCTION",
+         {},
+         false,
+         WidgetNames::AuctionSliderGroup,
+         WidgetNames::AuctionPopup},
+        {"hint_full_bag",
+         "FULL_BAG",
+         "DUMPSTER",
+         {{"vase", 1}, {"ring", 2}},
+         false,
+         "Tray",
+         WidgetNames::DiscardView},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HintBook::ShowAgain();
+        for (const HintBook::Hint& hint : HintBook::Hints()) {
+            if (hint.key != c.key) {
+                HintBook::MarkSeen(hint.key);
+            }
+        }
+        PlayTo(c.place, c.items, c.rivalBids);
+        if (std::string_view(c.key) == "FULL_BAG") {
+            // The find over the bag's limit: COLLECT opens the discard view.
+            engine::GameObject* collect = Active(WidgetNames::DumpsterConfirmButton);
+            ASSERT_NE(collect, nullptr);
+            const engine::Rect rect = collect->WorldRect();
+            engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+            RunSeconds(0.6);
+        }
+        auto* book = engine::FindObjectOfType<HintBook>();
+        ASSERT_NE(book, nullptr);
+        EXPECT_EQ(book->Showing(), c.key);
+        engine::GameObject* bubble = Active(WidgetNames::HintBubble);
+        engine::GameObject* target = Active(c.target);
+        engine::GameObject* area = Active(c.area);
+        ASSERT_NE(bubble, nullptr);
+        ASSERT_NE(target, nullptr);
+        ASSERT_NE(area, nullptr);
+        const engine::Rect drawn = bubble->WorldRect();
+        EXPECT_GE(drawn.y, 0.0f);
+        EXPECT_LE(drawn.y + drawn.h, 960.0f);
+        EXPECT_FALSE(Overlap(drawn, target->WorldRect()));
+        // Its pointer, when it stands next to the widget, sits in the gap turned to it.
+        const engine::Rect aim = target->WorldRect();
+        const bool above = drawn.y < aim.y;
+        const float gap = above ? aim.y - (drawn.y + drawn.h) : drawn.y - (aim.y + aim.h);
+        engine::GameObject* pointer = Active(above ? "PointerDown" : "PointerUp");
+        EXPECT_EQ(pointer != nullptr, gap <= HintBook::PointerGap + 4.0f) << gap;
+        if (pointer != nullptr) {
+            EXPECT_FALSE(Overlap(pointer->WorldRect(), aim));
+        }
+        EXPECT_EQ(Active(above ? "PointerUp" : "PointerDown"), nullptr);
+        for (engine::Button* button : area->GetComponentsInChildren<engine::Button>()) {
+            if (button->gameObject()->activeInHierarchy()) {
+                EXPECT_FALSE(Overlap(drawn, button->gameObject()->WorldRect()))
+                    << button->gameObject()->name();
+            }
+        }
+        EXPECT_EQ(OverlappingTexts(*bubble), std::vector<std::string>{});
+        const std::string words = bubble->Find("Text")->GetComponent<engine::Label>()->text;
+        if (std::string_view(c.key) == "AUCTION_ALONE") {
+            EXPECT_EQ(words.find("slider"), std::string::npos) << words;
+        }
+        if (std::string_view(c.key) == "FULL_BAG") {
+            EXPECT_NE(words.find("3 items"), std::string::npos) << words; // the bag's limit
+            EXPECT_NE(words, area->Find("Panel/Text")->GetComponent<engine::Label>()->text);
+            EXPECT_EQ(words.find("Tap the items"), std::string::npos) << words;
+        }
+        Save(c.name);
+        EndMatch();
+    }
 }
 
 } // namespace
