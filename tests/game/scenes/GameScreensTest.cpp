@@ -11,6 +11,8 @@
 #include "engine/SceneManager.h"
 #include "engine/StoredSettings.h"
 #include "game/destinations/LocationButton.h"
+#include "game/inventory/ItemCellButton.h"
+#include "game/inventory/ItemCellsGroup.h"
 #include "game/match/GameController.h"
 #include "game/match/HintBook.h"
 #include "game/players/EndGamePopup.h"
@@ -23,6 +25,7 @@
 #include "game/scenes/WidgetNames.h"
 #include "platform/HeadlessBackend.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1456,6 +1459,79 @@ TEST_F(HintScreensTest, EachHintStandsBesideItsWidgetAndOffItsScreensButtons) {
         }
         Save(c.name);
         EndMatch();
+    }
+}
+
+// The sell popup's tray has one cell per place in the bag (ITEM_LIMIT), each inside the tray and apart
+// from the others, whatever the limit.
+TEST_F(GameScreensTest, TheSellPopupsTrayHasOneCellPerPlaceInTheBag) {
+    for (const int limit : {3, 8, 12}) {
+        SCOPED_TRACE(limit);
+        assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(fmt::format(R"({{
+          "configs": {{"ITEM_LIMIT": {0}, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10}},
+          "buyers": {{"b0": {{"bonus": 0, "categories": ["toys"], "name": "Kid", "asset": "buyer_kid"}}}},
+          "items": {{"robot": {{"id": "robot", "price": 7.5, "category": "toys", "name": "Tin Robot",
+                               "archive": "item_robot"}}}},
+          "categories": {{"toys": {{"id": "toys"}}}}
+        }})",
+                                                                                                  limit));
+        room.Patch([&] {
+            room.AddPlayer({.id = "p1",
+                            .name = "Ana",
+                            .clientId = room.ClientId(),
+                            .money = 1000,
+                            .gas = 10,
+                            .items = {{"robot", 2}},
+                            .avatar = 2});
+            room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+            for (const char* slot : {"0", "1", "2"}) {
+                room.SetMapEntry("matchState.buyersState.buyers", slot, "b0");
+            }
+        });
+        SceneManager::LoadScene("GameScene");
+        RunSeconds(0.5);
+        assets.enterLoadingState.Raise();
+        assets.enterPlayingState.Raise();
+        RunSeconds(1.5);
+        room.Patch([&] {
+            room.Set("matchState.turnNumber", 1);
+            room.Set("matchState.turnState", "DECISION");
+        });
+        RunSeconds(0.5);
+        room.SetPlayerField("p1", "action", "BUYER");
+        room.Set("matchState.turnState", "ACTION");
+        RunSeconds(1.6);
+        engine::GameObject* popup = Active(WidgetNames::SellPopup);
+        ASSERT_NE(popup, nullptr);
+        engine::GameObject* tray = popup->Find("Tray");
+        ASSERT_NE(tray, nullptr);
+        const auto* group = tray->GetComponentInChildren<ItemCellsGroup>();
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->Items.size(), static_cast<std::size_t>(limit));
+        const engine::Rect inside = tray->WorldRect();
+        std::vector<engine::Rect> cells;
+        for (const ItemCellButton* cell : group->Items) {
+            const engine::Rect rect = cell->gameObject()->WorldRect();
+            EXPECT_GE(rect.x, inside.x);
+            EXPECT_LE(rect.x + rect.w, inside.x + inside.w);
+            EXPECT_LE(rect.y + rect.h, inside.y + inside.h);
+            for (const engine::Rect& other : cells) {
+                EXPECT_FALSE(Overlap(rect, other));
+            }
+            cells.push_back(rect);
+        }
+        EXPECT_EQ(OverlappingTexts(*popup), std::vector<std::string>{});
+        if (limit == 8) {
+            Save("sell_tray_8");
+        }
+        SceneManager::LoadScene("LobbyScene");
+        RunSeconds(0.5);
+        room.Patch([&] {
+            room.RemovePlayer("p1");
+            room.RemovePlayer("p2");
+            room.Set("matchState.turnNumber", 0);
+            room.Set("matchState.turnState", "");
+        });
     }
 }
 
