@@ -1535,5 +1535,43 @@ TEST_F(GameScreensTest, TheSellPopupsTrayHasOneCellPerPlaceInTheBag) {
     }
 }
 
+// An auction turn's AUCTION TODAY stands on the map where nothing covers it: off the buyers' wants
+// strip, the other places, their gas badges and the local player's bar.
+TEST_F(GameScreensTest, AuctionTodayStandsWhereNothingCoversIt) {
+    room.Patch([&] {
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10, .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 3);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(4.0); // the turn change
+    engine::GameObject* today = Active("AuctionToday");
+    ASSERT_NE(today, nullptr);
+    const engine::Rect ribbon = today->WorldRect();
+    EXPECT_GE(ribbon.x, 0.0f);
+    EXPECT_LE(ribbon.x + ribbon.w, 540.0f);
+    std::vector<std::string> covers;
+    engine::detail::ForEachActiveObject([&](engine::GameObject& object) {
+        const std::string& name = object.name();
+        const bool otherPlace = name.starts_with("Place_") && name != "Place_AUCTION";
+        const bool badge = name.find("Badge") != std::string::npos && object.parent() != nullptr &&
+                           object.parent()->name().starts_with("Place_");
+        if ((name == "BuyerGroupMapIndicator" || name == "LocalPlayer" || otherPlace || badge) &&
+            Overlap(ribbon, object.WorldRect())) {
+            covers.push_back(name);
+        }
+    });
+    EXPECT_EQ(covers, std::vector<std::string>{});
+    Save("map_auction_today");
+}
+
 } // namespace
 } // namespace Korvadel::Testing
