@@ -100,8 +100,8 @@ BuyerButton* BuyerCard(engine::GameObject* row, BuyerPopup* popup, int index, Ga
                                                   {size.x / 2 + 36.0f * static_cast<float>(k - 1), 158}, 32,
                                                   assets));
     }
-    Ui::Picture(card, "MoneyIcon", "Icons/money", {38, 196}, {26, 26})->raycastTarget = false;
-    engine::Label* price = InkText(card, "Price", "", {88, 196}, {84, 34}, 28);
+    // The offer in the one money format ("$477"), across the card's foot.
+    engine::Label* price = InkText(card, "Price", "", {size.x / 2, 196}, {size.x - 24, 34}, 28);
     price->shrinkToFit = true;
 
     auto* buyer = card->AddComponent<BuyerButton>();

@@ -69,7 +69,7 @@ protected:
             return "hidden";
         }
         const std::string& place = row->positionIndicator->text; // none in the matchmaking popup
-        return fmt::format("{0}{1} ${2} gas {3}{4}", place.empty() ? "" : place + " ", row->text->text,
+        return fmt::format("{0}{1} {2} gas {3}{4}", place.empty() ? "" : place + " ", row->text->text,
                            row->playerMoney->text, row->fuelText->text,
                            row->lockTokenIndicator->activeSelf() ? " LOCK" : "");
     }
@@ -311,7 +311,7 @@ TEST_F(MatchScreensTest, TheTurnEndSummaryRanksThePlayersWithTiesInMapOrder) {
     ASSERT_NE(ranking, nullptr);
     std::vector<std::string> cells;
     for (const CarTurnRankingIndicator* cell : ranking->ListCarTurnRankingIndicator) {
-        cells.push_back(fmt::format("{0} {1} {2} ${3}{4}", cell->playerPosition->text, cell->playerName->text,
+        cells.push_back(fmt::format("{0} {1} {2} {3}{4}", cell->playerPosition->text, cell->playerName->text,
                                     cell->lastLocalization->text, cell->playerMoney->text,
                                     cell->playerHasBlock->activeSelf() ? " LOCK" : ""));
     }
