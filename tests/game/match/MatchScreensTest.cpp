@@ -278,6 +278,81 @@ TEST_F(WaitingScreenTest, FollowsTheFourTurnEventsAndShowsWhoIsStillActing) {
     }
 }
 
+// In the lock round the overlay says whose lock decision the match waits for and at which place, as it
+// passes from player to player and from one round to the next, then that the actions are about to start;
+// once everyone has acted it says they are done.
+TEST_F(WaitingScreenTest, SaysWhatTheLockRoundAndTheActionPhaseWaitFor) {
+    const auto lockRound = [&](const std::string& key, const std::vector<std::string>& order, int deciding) {
+        room.Patch([&] {
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                room.SetMapEntry("matchState.lockStates." + key + ".playerOrder", std::to_string(i),
+                                 order[i]);
+            }
+            room.Set("matchState.lockStates." + key + ".lockingIndex", deciding);
+        });
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string title;
+    };
+    const std::vector<Step> steps = {
+        {"all chose",
+         [&] {
+             room.SetPlayerField("local", "action", "DUMPSTER");
+             room.SetPlayerField("b", "action", "DUMPSTER");
+             room.SetPlayerField("c", "action", "BUYER");
+         },
+         "Everyone is ready"},
+        {"the lock round, before its first state", [&] { room.Set("matchState.turnState", "LOCK"); },
+         "The actions start in a moment"},
+        {"Bo decides at the dumpster",
+         [&] {
+             lockRound("1:DUMPSTER", {"b", "local"}, 0);
+         },
+         "Bo may lock the dumpster"},
+        {"the dumpster's round is over",
+         [&] { room.Set("matchState.lockStates.1:DUMPSTER.lockingIndex", 2); },
+         "The actions start in a moment"},
+        {"Cy decides at the buyers",
+         [&] {
+             lockRound("1:BUYER", {"c", "b"}, 0);
+         },
+         "Cy may lock the buyers"},
+        {"the local player's turn to decide",
+         [&] {
+             lockRound("1:GAS_STATION", {"local", "c"}, 0);
+         },
+         "Cy may lock the buyers"}, // the first round under way in the order they came
+        {"the buyers' round is over", [&] { room.Set("matchState.lockStates.1:BUYER.lockingIndex", 2); },
+         "You may lock the gas station"},
+        {"the action phase", [&] { room.Set("matchState.turnState", "ACTION"); }, ""},
+        {"the local player finished", [&] { room.SetPlayerField("local", "actionEnded", true); },
+         "Waiting for the other players"},
+        {"everyone finished",
+         [&] {
+             room.SetPlayerField("b", "actionEnded", true);
+             room.SetPlayerField("c", "actionEnded", true);
+         },
+         "Everyone is done"},
+    };
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(0.2);
+    controller->GoToAction("DUMPSTER");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        if (!step.title.empty()) {
+            ASSERT_TRUE(Shown());
+            const std::string shown = Statuses();
+            EXPECT_EQ(shown.substr(0, shown.find(':')), step.title) << shown;
+        }
+    }
+}
+
 TEST_F(WaitingScreenTest, ShowDrawsFromTheNextFrameAndAHideInTheSameFrameWins) {
     screen->Show();
     EXPECT_TRUE(Shown());

@@ -1573,5 +1573,49 @@ TEST_F(GameScreensTest, AuctionTodayStandsWhereNothingCoversIt) {
     Save("map_auction_today");
 }
 
+// The waiting overlay in another player's lock round names the player and the place, its words apart.
+TEST_F(GameScreensTest, TheWaitingOverlaySaysWhoMayLockWhere) {
+    room.Patch([&] {
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10, .avatar = 2});
+        room.AddPlayer({.id = "p2",
+                        .name = "Bo the Magnificent",
+                        .clientId = "client-2",
+                        .money = 1000,
+                        .gas = 10,
+                        .lockTokens = 1,
+                        .avatar = 4});
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(0.5);
+    engine::FindObjectOfType<GameController>()->GoToAction("GAS_STATION");
+    room.Patch([&] {
+        room.SetPlayerField("p1", "action", "GAS_STATION");
+        room.SetPlayerField("p2", "action", "GAS_STATION");
+    });
+    room.Set("matchState.turnState", "LOCK");
+    room.Patch([&] {
+        room.SetMapEntry("matchState.lockStates.1:GAS_STATION.playerOrder", "0", "p2");
+        room.SetMapEntry("matchState.lockStates.1:GAS_STATION.playerOrder", "1", "p1");
+        room.Set("matchState.lockStates.1:GAS_STATION.lockingIndex", 0);
+    });
+    RunSeconds(0.5);
+    engine::GameObject* waiting = Active("WaitForPlayers");
+    ASSERT_NE(waiting, nullptr);
+    engine::GameObject* title = waiting->Find("Card/Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetComponent<engine::Label>()->text, "Bo the Magnificent may lock the gas station");
+    EXPECT_EQ(OverlappingTexts(*waiting), std::vector<std::string>{});
+    Save("waiting_lock");
+}
+
 } // namespace
 } // namespace Korvadel::Testing
