@@ -40,17 +40,27 @@ engine::GameObject* FindActive(std::string_view name, engine::GameObject* under 
     return found;
 }
 
-// The first of `names` ("A|B") on screen.
-engine::GameObject* FindFirstActive(std::string_view names) {
+// The first of `names` ("A|B") on screen, under `under` when it is given.
+engine::GameObject* FindFirstActive(std::string_view names, engine::GameObject* under) {
     std::size_t start = 0;
     while (start <= names.size()) {
         const std::size_t bar = std::min(names.find('|', start), names.size());
-        if (engine::GameObject* found = FindActive(names.substr(start, bar - start))) {
+        if (engine::GameObject* found = FindActive(names.substr(start, bar - start), under)) {
             return found;
         }
         start = bar + 1;
     }
     return nullptr;
+}
+
+// The widget `hint` points at: in its screen first (its names, "Items", are common ones), else anywhere.
+engine::GameObject* TargetOf(const HintBook::Hint& hint) {
+    if (engine::GameObject* area = hint.area.empty() ? nullptr : FindActive(hint.area)) {
+        if (engine::GameObject* found = FindFirstActive(hint.target, area)) {
+            return found;
+        }
+    }
+    return FindFirstActive(hint.target, nullptr);
 }
 
 float OverlapArea(const engine::Rect& a, const engine::Rect& b) {
@@ -177,10 +187,10 @@ bool HintBook::MomentOf(const Hint& hint) const {
 void HintBook::Look() {
     if (!_showing.empty()) {
         // The hint leaves with its screen; it counts as shown.
-        engine::GameObject* target = FindFirstActive(_target);
         const auto hint =
             std::find_if(Hints().begin(), Hints().end(), [&](const Hint& h) { return h.key == _showing; });
-        if (target == nullptr || hint == Hints().end() || !MomentOf(*hint)) {
+        engine::GameObject* target = hint != Hints().end() ? TargetOf(*hint) : nullptr;
+        if (target == nullptr || !MomentOf(*hint)) {
             MarkSeen(_showing);
             Hide();
         } else {
@@ -192,7 +202,7 @@ void HintBook::Look() {
         if (Seen(hint.key) || !MomentOf(hint)) {
             continue;
         }
-        if (engine::GameObject* target = FindFirstActive(hint.target)) {
+        if (engine::GameObject* target = TargetOf(hint)) {
             Show(hint, *target);
             return;
         }
@@ -240,7 +250,6 @@ void HintBook::Show(const Hint& hint, engine::GameObject& target) {
         return;
     }
     _showing = std::string(hint.key);
-    _target = std::string(hint.target);
     if (text != nullptr) {
         std::string words(hint.text);
         if (const std::size_t at = words.find("{limit}"); at != std::string::npos) {
@@ -301,7 +310,6 @@ void HintBook::Show(const Hint& hint, engine::GameObject& target) {
 
 void HintBook::Hide() {
     _showing.clear();
-    _target.clear();
     if (bubble != nullptr) {
         bubble->SetActive(false);
     }

@@ -81,7 +81,6 @@ private:
     bool MomentOf(const Hint& hint) const;
 
     std::string _showing;
-    std::string _target;
     float _sinceLook = 0.0f;
 };
 
