@@ -1351,13 +1351,7 @@ TEST_F(HintScreensTest, EachHintStandsBesideItsWidgetAndOffItsScreensButtons) {
         const char* area;
     };
     const std::vector<Case> cases = {
-        {"hint_dumpster_find",
-         "DUMPSTER",
-         "DUMPSTER",
-         {{"vase", 1}},
-         false,
-         "NewItem",
-         WidgetNames::DumpsterPopup},
+        {"hint_find", "DUMPSTER", "DUMPSTER", {{"vase", 1}}, false, "NewItem", WidgetNames::DumpsterPopup},
         {"hint_gas_station",
          "GAS_STATION",
          "GAS_STATION",
