@@ -144,10 +144,11 @@ ItemCellButton* TrayCell(engine::GameObject* parent, int index, int count, GameA
     const int perRow = (count + rows - 1) / rows;
     const float spacing = std::min(126.0f, 510.0f / static_cast<float>(perRow));
     const float scale = std::min(0.8f, spacing * 0.95f / 120.0f);
+    const int row = index / perRow;
     const int column = index % perRow;
-    const int inRow = std::min(perRow, count - (index / perRow) * perRow);
+    const int inRow = std::min(perRow, count - row * perRow);
     const float x = 260.0f + spacing * (static_cast<float>(column) - static_cast<float>(inRow - 1) / 2.0f);
-    const float y = 66.0f + 128.0f * static_cast<float>(index / perRow);
+    const float y = 66.0f + 128.0f * static_cast<float>(row);
     // The holder is scaled, not the cell: the cell's own animations scale it from 1.
     engine::GameObject* holder = Ui::Box(parent, fmt::format("Cell{0}", index), {x, y}, {120, 150});
     holder->transform.localScale = {scale, scale};
