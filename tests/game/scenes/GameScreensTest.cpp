@@ -1274,7 +1274,8 @@ protected:
     }
 
     // Ana, holding `items`, and Bo in turn 3 (an auction turn), up to the action phase at `place`; Bo
-    // goes to the auction too when `rivalBids`.
+    // goes to the auction too when `rivalBids`. "LOCK": both at the gas station, Ana first in the lock
+    // round.
     void PlayTo(const std::string& place, const std::map<std::string, std::int32_t>& items, bool rivalBids) {
         room.Patch([&] {
             room.AddPlayer({.id = "p1",
@@ -1283,6 +1284,7 @@ protected:
                             .money = 1050,
                             .gas = 10,
                             .items = items,
+                            .lockTokens = 1,
                             .avatar = 2});
             room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
             for (int slot = 0; slot < 3; ++slot) {
@@ -1301,6 +1303,20 @@ protected:
             room.Set("matchState.specialist", "antiques");
         });
         RunSeconds(4.0); // the turn change
+        if (place == "LOCK") {
+            room.Patch([&] {
+                room.SetPlayerField("p1", "action", "GAS_STATION");
+                room.SetPlayerField("p2", "action", "GAS_STATION");
+            });
+            room.Set("matchState.turnState", "LOCK");
+            room.Patch([&] {
+                room.SetMapEntry("matchState.lockStates.3:GAS_STATION.playerOrder", "0", "p1");
+                room.SetMapEntry("matchState.lockStates.3:GAS_STATION.playerOrder", "1", "p2");
+                room.Set("matchState.lockStates.3:GAS_STATION.lockingIndex", 0);
+            });
+            RunSeconds(1.6);
+            return;
+        }
         room.Patch([&] {
             room.SetPlayerField("p1", "action", place);
             if (rivalBids) {
@@ -1352,6 +1368,7 @@ TEST_F(HintScreensTest, EachHintStandsBesideItsWidgetAndOffItsScreensButtons) {
     };
     const std::vector<Case> cases = {
         {"hint_find", "DUMPSTER", "DUMPSTER", {{"vase", 1}}, false, "NewItem", WidgetNames::DumpsterPopup},
+        {"hint_lock", "LOCK", "LOCK", {}, false, WidgetNames::LockButton, WidgetNames::LockOfferPopup},
         {"hint_gas_station",
          "GAS_STATION",
          "GAS_STATION",
