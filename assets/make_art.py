@@ -875,6 +875,17 @@ def main():
     write("UI/panel_large.svg", 500, 720, panel(500, 720), "cream popup panel, tall", "auction, sell, turn end, ranking popups")
     write("UI/panel_medium.svg", 500, 480, panel(500, 480), "cream popup panel", "dumpster, gas, specialist, lock, settings popups")
     write("UI/panel_small.svg", 440, 260, panel(440, 260), "cream popup panel, short", "nickname, locked, messages")
+    write("UI/hint_bubble.svg", 500, 132,
+          f'<rect x="6" y="10" width="488" height="118" rx="22" fill="#000" fill-opacity="0.18"/>'
+          f'<rect x="4" y="4" width="492" height="120" rx="22" fill="{CREAM}" stroke="{ORANGE}" stroke-width="6"/>'
+          f'<rect x="4" y="4" width="492" height="120" rx="22" fill="none" stroke="{OUT}" stroke-width="2"/>',
+          "cream hint bubble with an orange rim", "first match hints")
+    write("UI/hint_pointer_up.svg", 36, 20,
+          f'<path d="M2 20 L18 3 L34 20 Z" fill="{ORANGE}" {st(3)}/>',
+          "hint pointer, tip up", "first match hints, above their widget's bubble")
+    write("UI/hint_pointer_down.svg", 36, 20,
+          f'<path d="M2 0 L18 17 L34 0 Z" fill="{ORANGE}" {st(3)}/>',
+          "hint pointer, tip down", "first match hints, below their widget's bubble")
     write("UI/panel_header.svg", 500, 96,
           f'<rect x="6" y="10" width="488" height="80" rx="24" fill="#d9731e" {st(5)}/>'
           f'<rect x="6" y="4" width="488" height="78" rx="24" fill="{ORANGE}" {st(5)}/>'

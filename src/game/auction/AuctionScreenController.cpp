@@ -147,7 +147,7 @@ void AuctionScreenController::OnEnable() {
 void AuctionScreenController::ShowMoney() {
     const PlayerState* local = LocalPlayer();
     if (moneyIndicator != nullptr && local != nullptr) {
-        moneyIndicator->text = MoneyText::Plain(local->money);
+        moneyIndicator->text = MoneyText::Format(local->money);
     }
 }
 

@@ -7,18 +7,17 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "game/profile/AvatarList.h"
+#include "game/profile/MoneyText.h"
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/PlayerState.h"
 #include "game/protocol/RoomReference.h"
-
-#include <fmt/format.h>
 
 namespace Korvadel {
 
 void PlayerBidFeedback::SetupPlayerBid(std::string_view playerId, bool displayBidValue,
                                        std::int32_t bidValue) {
     if (bidAmount != nullptr) {
-        bidAmount->text = displayBidValue ? fmt::format("${0}", bidValue) : HiddenBidText;
+        bidAmount->text = displayBidValue ? MoneyText::Format(bidValue) : HiddenBidText;
     }
     if (bidAmountGroup != nullptr) {
         bidAmountGroup->SetActive(displayBidValue);

@@ -40,7 +40,7 @@ void BuyerButton::SetupBuyer(std::int32_t index, std::string_view buyerId) {
         BuyerMapIndicator->SetBuyerProfile(buyerId);
     }
     if (priceText != nullptr) {
-        priceText->text = MoneyText::Plain(GetOfferPrice(buyerId));
+        priceText->text = MoneyText::Format(GetOfferPrice(buyerId));
     }
     IsActive = HasItemsForAllCategories(buyerId);
     if (button != nullptr) {

@@ -9,8 +9,10 @@
 #include "net/schema/Signal.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+class GlobalState;
 class PlayerState;
 
 namespace Korvadel::Scripts::Networking {
@@ -45,6 +47,10 @@ public:
     static std::string StatusOf(const PlayerState& player, const std::string& turnState);
     // True when the status is one the match still waits for.
     static bool StillActing(const std::string& status);
+    // The overlay's title, what the match waits for: in the lock round the player who may lock a place
+    // now ("Bo may lock the dumpster", "You may lock ..."), else whether anyone is still choosing or
+    // acting ("Waiting for the other players", "Everyone is ready", "Everyone is done").
+    static std::string TitleFor(const GlobalState& state, std::string_view ownClientId);
 
 protected:
     void OnEnable() override;
@@ -54,6 +60,7 @@ private:
     void Refresh();
 
     std::vector<net::schema::Subscription> _subscriptions;
+    net::schema::Subscription _frames;
 };
 
 } // namespace Korvadel

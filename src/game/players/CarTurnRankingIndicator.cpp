@@ -6,6 +6,7 @@
 #include "engine/Label.h"
 #include "engine/Resources.h"
 #include "game/profile/AvatarList.h"
+#include "game/profile/MoneyText.h"
 
 #include <fmt/format.h>
 
@@ -28,7 +29,7 @@ void CarTurnRankingIndicator::PopulateCell(const PlayerInfos& playerInfo) {
         playerGas->text = fmt::format("{0}", playerInfo.gas);
     }
     if (playerMoney != nullptr) {
-        playerMoney->text = fmt::format("{0}", playerInfo.money);
+        playerMoney->text = MoneyText::Format(playerInfo.money);
     }
     if (playerHasBlock != nullptr) {
         playerHasBlock->SetActive(playerInfo.hasBlock);

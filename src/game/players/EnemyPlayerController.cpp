@@ -10,6 +10,7 @@
 #include "game/players/FigurePose.h"
 #include "game/profile/AvatarList.h"
 #include "game/profile/LabelFit.h"
+#include "game/profile/MoneyText.h"
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/RoomReference.h"
 
@@ -84,7 +85,7 @@ void EnemyPlayerController::UpdateStatus() {
         gas->text = fmt::format("{0}", _state->gas);
     }
     if (money != nullptr) {
-        money->text = fmt::format("${0}", _state->money);
+        money->text = MoneyText::Format(_state->money);
     }
     const bool away = reconnecting != nullptr && !_state->isBot && !_state->connected;
     if (reconnecting != nullptr) {

@@ -5,6 +5,7 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Resources.h"
+#include "game/profile/MoneyText.h"
 #include "game/protocol/PlayerState.h"
 
 #include <fmt/format.h>
@@ -22,7 +23,7 @@ void PlayerInfoUIElement::Setup(const PlayerState& state, std::int32_t position)
         fuelText->text = fmt::format("{0}", state.gas);
     }
     if (playerMoney != nullptr) {
-        playerMoney->text = fmt::format("{0}", state.money);
+        playerMoney->text = MoneyText::Format(state.money);
     }
     if (lockTokenIndicator != nullptr) {
         lockTokenIndicator->SetActive(state.lockTokens > 0);

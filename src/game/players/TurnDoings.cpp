@@ -59,7 +59,20 @@ void TurnDoings::Follow() {
             found->acting = true;
             found->moneyAtAction = player->money;
         }
+        if (found->action == "AUCTION") {
+            // A round after a draw shows 0 for the bidders left out of it: the highest bid seen counts.
+            found->topBid = std::max(found->topBid, match.auction.publicBids.Get(player->id));
+        }
     }
+}
+
+std::string TurnDoings::AuctionWords(const Doing& doing, const std::string& winner) {
+    if (winner == doing.id) {
+        return "WON THE LOT";
+    }
+    // No bid shown at any round: the player passed (or let the time run out, which the server counts
+    // as a pass).
+    return doing.topBid > 0 ? "NO LOT" : "PASSED";
 }
 
 void TurnDoings::FinishTurn() {
@@ -75,7 +88,7 @@ void TurnDoings::FinishTurn() {
         } else if (doing.action == "BUYER") {
             doing.words = gained > 0 ? "SOLD " + MoneyText::Format(gained) : "NO SALE";
         } else if (doing.action == "AUCTION") {
-            doing.words = state.matchState.auction.winner == doing.id ? "WON THE LOT" : "NO LOT";
+            doing.words = AuctionWords(doing, state.matchState.auction.winner);
         } else if (doing.action == "GAS_STATION") {
             doing.words = "GAS STATION";
         } else if (doing.action == "SPECIALIST") {

@@ -1,5 +1,6 @@
 // TurnDoings: what each player did in the last finished turn, in the words of the turn end summary:
-// the place and its outcome ("SOLD $210", "NO SALE", "WON THE LOT", "LOCKED OUT", "STAYED OUT").
+// the place and its outcome ("SOLD $210", "NO SALE", "WON THE LOT", "NO LOT" for a bid that lost,
+// "PASSED" for no bid, "LOCKED OUT", "STAYED OUT").
 #pragma once
 
 #include "engine/Component.h"
@@ -40,10 +41,12 @@ private:
         bool locked = false;
         bool acting = false;            // the action phase was seen
         std::int32_t moneyAtAction = 0; // when it was
+        std::int32_t topBid = 0;        // the highest bid the auction showed for the player
         std::string words;              // once the turn is over
     };
 
     void FinishTurn();
+    static std::string AuctionWords(const Doing& doing, const std::string& winner);
 
     std::int32_t _turnNumber = 0;
     std::vector<Doing> _turn; // the turn under way

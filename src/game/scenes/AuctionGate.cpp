@@ -21,9 +21,10 @@ void AttachAuctionGate(LocationButton* auctionPlace, GameAssets& assets) {
     auto* gate = auctionPlace->gameObject()->AddComponent<AuctionButton>();
     gate->roomReference = &assets.roomReference;
     gate->locationButton = auctionPlace;
-    // Auction turns are marked on the map, over the hall's roof.
+    // Auction turns are marked on the map, beside the hall's roof on the left: the buyers' wants strip
+    // ends over the right half of the roof, and the hall's gas badge sits at its right.
     engine::Image* today =
-        Ui::Panel(auctionPlace->gameObject(), "AuctionToday", {100, 12}, {190, 34}, Ui::LockColour);
+        Ui::Panel(auctionPlace->gameObject(), "AuctionToday", {-20, 8}, {190, 34}, Ui::LockColour);
     today->raycastTarget = false;
     Ui::Text(today->gameObject(), "Text", "AUCTION TODAY", {95, 17}, {180, 30}, 20, true)->shrinkToFit = true;
     today->gameObject()->SetActive(false);

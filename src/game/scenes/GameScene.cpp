@@ -253,10 +253,8 @@ void BuildFigures(engine::GameObject* canvas, GameAssets& assets, GameController
     BuildInventoryDrawer(controller->localPlayer, assets);
 }
 
-// The orange of the panel headers.
-constexpr engine::Color HintRimColour{247, 148, 52, 255};
-
-// The first match's hints: a frame around the widget concerned and a bubble beside it.
+// The first match's hints: a frame around the widget concerned and a bubble beside it, on the action
+// popups' cream with their buttons, its pointer turned to the widget.
 void BuildHints(engine::GameObject* canvas, GameAssets& assets) {
     engine::GameObject* layer = Ui::Fill(canvas, "HintLayer");
     auto* book = layer->AddComponent<HintBook>();
@@ -264,20 +262,26 @@ void BuildHints(engine::GameObject* canvas, GameAssets& assets) {
     engine::Image* frame = Ui::Picture(layer, "HintFrame", "Cells/cell_markable", {270, 480}, {120, 150});
     frame->raycastTarget = false;
     book->frame = frame->gameObject();
-    // The popups' cream card in an orange rim, so that it stands out over a cream popup too; it takes the
-    // presses, so what lies under the bubble is not pressed through it.
-    engine::Image* bubble = Ui::Panel(layer, WidgetNames::HintBubble, {270, 480}, {500, 156}, HintRimColour);
-    bubble->raycastTarget = true;
-    Ui::Picture(bubble->gameObject(), "Card", "UI/panel_medium", {250, 78}, {490, 146});
-    engine::Label* text = Ui::InkText(bubble->gameObject(), "Text", "", {250, 50}, {450, 72}, 21, true);
+    engine::Image* bubble =
+        Ui::Picture(layer, WidgetNames::HintBubble, "UI/hint_bubble", {270, 480}, {500, 132});
+    bubble->raycastTarget = true; // what lies under the bubble is not pressed through it
+    engine::Label* text = Ui::InkText(bubble->gameObject(), "Text", "", {250, 38}, {456, 58}, 20, true);
     text->wrap = true;
     text->shrinkToFit = true;
     book->text = text;
     book->bubble = bubble->gameObject();
-    book->skipButton = Ui::ArtButton(bubble->gameObject(), WidgetNames::HintSkipButton, "blue", "SKIP HINTS",
-                                     {130, 118}, {200, 56});
-    book->gotItButton = Ui::ArtButton(bubble->gameObject(), WidgetNames::HintGotItButton, "green", "GOT IT",
-                                      {370, 118}, {200, 56});
+    // Placed by the book on the edge facing the widget.
+    book->pointerUp =
+        Ui::Picture(bubble->gameObject(), "PointerUp", "UI/hint_pointer_up", {250, -9}, {36, 20});
+    book->pointerDown =
+        Ui::Picture(bubble->gameObject(), "PointerDown", "UI/hint_pointer_down", {250, 141}, {36, 20});
+    for (engine::Image* pointer : {book->pointerUp, book->pointerDown}) {
+        pointer->raycastTarget = false;
+    }
+    book->skipButton = Ui::MakeButton(bubble->gameObject(), WidgetNames::HintSkipButton, "SKIP HINTS",
+                                      {130, 99}, {190, 48}, nullptr, 21, "blue");
+    book->gotItButton = Ui::MakeButton(bubble->gameObject(), WidgetNames::HintGotItButton, "GOT IT",
+                                       {370, 99}, {190, 48}, nullptr, 21, "green");
 }
 
 // The gear in the top right corner, under `buttonLayer` (over the map, under the action popups, whose

@@ -25,6 +25,9 @@
 #include "game/scenes/WidgetNames.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -37,7 +40,7 @@ constexpr engine::Color GreyedColour{150, 150, 160, 255}; // a control out of re
 constexpr engine::Color TotalColour{46, 160, 67, 255};    // money coming in
 constexpr int Buyers = 3;                                 // the server offers three buyers
 constexpr int Slots = 3;                                  // each wants three items
-constexpr int TrayCells = 10;
+constexpr int DefaultTrayCells = 8;                       // without a configuration yet
 constexpr float PanelWidth = 520.0f;
 
 engine::Label* InkText(engine::GameObject* parent, const std::string& name, const std::string& text,
@@ -97,8 +100,8 @@ BuyerButton* BuyerCard(engine::GameObject* row, BuyerPopup* popup, int index, Ga
                                                   {size.x / 2 + 36.0f * static_cast<float>(k - 1), 158}, 32,
                                                   assets));
     }
-    Ui::Picture(card, "MoneyIcon", "Icons/money", {38, 196}, {26, 26})->raycastTarget = false;
-    engine::Label* price = InkText(card, "Price", "", {88, 196}, {84, 34}, 28);
+    // The offer in the one money format ("$477"), across the card's foot.
+    engine::Label* price = InkText(card, "Price", "", {size.x / 2, 196}, {size.x - 24, 34}, 28);
     price->shrinkToFit = true;
 
     auto* buyer = card->AddComponent<BuyerButton>();
@@ -134,13 +137,21 @@ BuyerUIButton* SlotCard(engine::GameObject* slots, BuyerPopup* popup, int index,
     return slot;
 }
 
-ItemCellButton* TrayCell(engine::GameObject* parent, int index, GameAssets& assets) {
-    const int row = index / 5;
-    const float x = 56.0f + 102.0f * static_cast<float>(index % 5);
+// The tray's cell `index` of `count`, in one row up to five and two rows beyond, each row centred in the
+// tray and its cells as far apart as they fit (at most 126 apart, at most 0.8 of a cell's size).
+ItemCellButton* TrayCell(engine::GameObject* parent, int index, int count, GameAssets& assets) {
+    const int rows = count > 5 ? 2 : 1;
+    const int perRow = (count + rows - 1) / rows;
+    const float spacing = std::min(126.0f, 510.0f / static_cast<float>(perRow));
+    const float scale = std::min(0.8f, spacing * 0.95f / 120.0f);
+    const int row = index / perRow;
+    const int column = index % perRow;
+    const int inRow = std::min(perRow, count - row * perRow);
+    const float x = 260.0f + spacing * (static_cast<float>(column) - static_cast<float>(inRow - 1) / 2.0f);
     const float y = 66.0f + 128.0f * static_cast<float>(row);
     // The holder is scaled, not the cell: the cell's own animations scale it from 1.
     engine::GameObject* holder = Ui::Box(parent, fmt::format("Cell{0}", index), {x, y}, {120, 150});
-    holder->transform.localScale = {0.8f, 0.8f};
+    holder->transform.localScale = {scale, scale};
     engine::GameObject* cell = engine::Instantiate(ItemCellTemplate(assets), holder);
     cell->transform.Place({0.5f, 0.5f}, {0, 0}, {120, 150});
     return cell->GetComponent<ItemCellButton>();
@@ -269,14 +280,16 @@ engine::Template SellPopupTemplate(GameAssets& assets) {
         popup->sellButton = sell;
         Ui::PopupKeys(root, sell, close);
 
-        // The player's items below the panel, five to a row.
+        // The player's items below the panel, one cell per place in the bag.
         engine::GameObject* tray =
             Ui::Picture(&root, "Tray", "UI/drawer", {270, 801}, {540, 318})->gameObject();
         Ui::Text(tray, "Caption", "YOUR ITEMS - TAP TO SWAP", {270, 24}, {400, 24}, 20, true);
         engine::GameObject* cells = Ui::Box(tray, "Inventory", {270, 178}, {520, 260});
         auto* group = cells->AddComponent<ItemCellsGroup>();
-        for (int k = 0; k < TrayCells; ++k) {
-            group->Items.push_back(TrayCell(cells, k, assets));
+        const std::int32_t limit = assets.roomReference.ServerGameConfig.gameParameters.itemLimit;
+        const int count = limit > 0 ? static_cast<int>(limit) : DefaultTrayCells;
+        for (int k = 0; k < count; ++k) {
+            group->Items.push_back(TrayCell(cells, k, count, assets));
         }
         popup->inventory = group;
         root.SetActive(false);

@@ -169,7 +169,7 @@ TEST_F(AuctionTest, TheStartingBidAndTheSliderFollowTheMinimumTheStepAndTheMoney
         EXPECT_EQ(screen->bidButton, sliders->BidButton);
         EXPECT_EQ(sliders->BidButtonText->text, "$" + std::to_string(c.start));
         EXPECT_EQ(screen->minimumBidText->text, "$250");
-        EXPECT_EQ(screen->moneyIndicator->text, std::to_string(c.money));
+        EXPECT_EQ(screen->moneyIndicator->text, "$" + std::to_string(c.money));
         EXPECT_EQ(sliders->BidButton->interactable, c.canBid);
         EXPECT_EQ(Shown(sliders->BidSlider), c.sliderShown);
         EXPECT_EQ(Shown(sliders->MinBidText), c.sliderShown);
@@ -529,15 +529,15 @@ TEST_F(AuctionTest, TheResultsPutTheControlsAwayAndShowTheMoneyAndTheLotAsTheyAr
         const char* caption;
     };
     const std::vector<Case> cases = {
-        {"p2 wins, no press", {"p1", "p2"}, {{"p2", 300}}, "p2", 1050, "1050", "THE LOT"},
-        {"lone bidder, nobody bid", {"p1"}, {}, "NONE", 1050, "1050", "THE LOT"},
-        {"the local player wins", {"p1", "p2"}, {{"p1", 250}}, "p1", 800, "800", "THE LOT"},
+        {"p2 wins, no press", {"p1", "p2"}, {{"p2", 300}}, "p2", 1050, "$1050", "THE LOT"},
+        {"lone bidder, nobody bid", {"p1"}, {}, "NONE", 1050, "$1050", "THE LOT"},
+        {"the local player wins", {"p1", "p2"}, {{"p1", 250}}, "p1", 800, "$800", "THE LOT"},
         {"out of a draw",
          {"p1", "p2", "p3"},
          {{"p1", 0}, {"p2", 400}, {"p3", 400}},
          "",
          1050,
-         "1050",
+         "$1050",
          "THE LOT  -  2 ITEMS HIDDEN"},
     };
     for (const Case& c : cases) {

@@ -126,7 +126,7 @@ TEST_F(SellPopupTest, TheBuyersShowTheirOffersAndOnlyServableOnesAreEnabled) {
         const char* price;
         bool enabled;
     };
-    const Expected expected[] = {{"185", true}, {"0", false}, {"180", true}};
+    const Expected expected[] = {{"$185", true}, {"$0", false}, {"$180", true}};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(popup->buyerButtons[i]->priceText->text, expected[i].price);

@@ -69,7 +69,7 @@ protected:
             return "hidden";
         }
         const std::string& place = row->positionIndicator->text; // none in the matchmaking popup
-        return fmt::format("{0}{1} ${2} gas {3}{4}", place.empty() ? "" : place + " ", row->text->text,
+        return fmt::format("{0}{1} {2} gas {3}{4}", place.empty() ? "" : place + " ", row->text->text,
                            row->playerMoney->text, row->fuelText->text,
                            row->lockTokenIndicator->activeSelf() ? " LOCK" : "");
     }
@@ -278,6 +278,81 @@ TEST_F(WaitingScreenTest, FollowsTheFourTurnEventsAndShowsWhoIsStillActing) {
     }
 }
 
+// In the lock round the overlay says whose lock decision the match waits for and at which place, as it
+// passes from player to player and from one round to the next, then that the actions are about to start;
+// once everyone has acted it says they are done.
+TEST_F(WaitingScreenTest, SaysWhatTheLockRoundAndTheActionPhaseWaitFor) {
+    const auto lockRound = [&](const std::string& key, const std::vector<std::string>& order, int deciding) {
+        room.Patch([&] {
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                room.SetMapEntry("matchState.lockStates." + key + ".playerOrder", std::to_string(i),
+                                 order[i]);
+            }
+            room.Set("matchState.lockStates." + key + ".lockingIndex", deciding);
+        });
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string title;
+    };
+    const std::vector<Step> steps = {
+        {"all chose",
+         [&] {
+             room.SetPlayerField("local", "action", "DUMPSTER");
+             room.SetPlayerField("b", "action", "DUMPSTER");
+             room.SetPlayerField("c", "action", "BUYER");
+         },
+         "Everyone is ready"},
+        {"the lock round, before its first state", [&] { room.Set("matchState.turnState", "LOCK"); },
+         "The actions start in a moment"},
+        {"Bo decides at the dumpster",
+         [&] {
+             lockRound("1:DUMPSTER", {"b", "local"}, 0);
+         },
+         "Bo may lock the dumpster"},
+        {"the dumpster's round is over",
+         [&] { room.Set("matchState.lockStates.1:DUMPSTER.lockingIndex", 2); },
+         "The actions start in a moment"},
+        {"Cy decides at the buyers",
+         [&] {
+             lockRound("1:BUYER", {"c", "b"}, 0);
+         },
+         "Cy may lock the buyers"},
+        {"the local player's turn to decide",
+         [&] {
+             lockRound("1:GAS_STATION", {"local", "c"}, 0);
+         },
+         "Cy may lock the buyers"}, // the first round under way in the order they came
+        {"the buyers' round is over", [&] { room.Set("matchState.lockStates.1:BUYER.lockingIndex", 2); },
+         "You may lock the gas station"},
+        {"the action phase", [&] { room.Set("matchState.turnState", "ACTION"); }, ""},
+        {"the local player finished", [&] { room.SetPlayerField("local", "actionEnded", true); },
+         "Waiting for the other players"},
+        {"everyone finished",
+         [&] {
+             room.SetPlayerField("b", "actionEnded", true);
+             room.SetPlayerField("c", "actionEnded", true);
+         },
+         "Everyone is done"},
+    };
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(0.2);
+    controller->GoToAction("DUMPSTER");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        if (!step.title.empty()) {
+            ASSERT_TRUE(Shown());
+            const std::string shown = Statuses();
+            EXPECT_EQ(shown.substr(0, shown.find(':')), step.title) << shown;
+        }
+    }
+}
+
 TEST_F(WaitingScreenTest, ShowDrawsFromTheNextFrameAndAHideInTheSameFrameWins) {
     screen->Show();
     EXPECT_TRUE(Shown());
@@ -311,7 +386,7 @@ TEST_F(MatchScreensTest, TheTurnEndSummaryRanksThePlayersWithTiesInMapOrder) {
     ASSERT_NE(ranking, nullptr);
     std::vector<std::string> cells;
     for (const CarTurnRankingIndicator* cell : ranking->ListCarTurnRankingIndicator) {
-        cells.push_back(fmt::format("{0} {1} {2} ${3}{4}", cell->playerPosition->text, cell->playerName->text,
+        cells.push_back(fmt::format("{0} {1} {2} {3}{4}", cell->playerPosition->text, cell->playerName->text,
                                     cell->lastLocalization->text, cell->playerMoney->text,
                                     cell->playerHasBlock->activeSelf() ? " LOCK" : ""));
     }
@@ -379,6 +454,80 @@ TEST_F(MatchScreensTest, TheTurnEndSummarySaysWhatEachPlayerDidInTheTurn) {
             for (const char* id : {"a", "local", "c"}) {
                 room.RemovePlayer(id);
             }
+        });
+    }
+}
+
+// At the auction the summary tells a player who passed (in every round it was in) from one whose bid
+// lost: "PASSED" for no bid, "NO LOT" for a bid beaten, also in the first round of a draw.
+TEST_F(MatchScreensTest, TheTurnEndSummaryTellsAPassFromALostBid) {
+    struct Round {
+        std::int32_t a, local, c; // the bids shown at the round's end; 0 is a pass
+    };
+    struct Case {
+        const char* what;
+        std::vector<Round> rounds;
+        std::vector<std::string> cells;
+    };
+    const std::vector<Case> cases = {
+        {"one round", {{300, 0, 250}}, {"A WON THE LOT", "B PASSED", "C NO LOT"}},
+        {"a draw, then C passes", {{300, 0, 300}, {400, 0, 0}}, {"A WON THE LOT", "B PASSED", "C NO LOT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player("a", "A", 2000);
+        Player("local", "B", 900);
+        Player("c", "C", 700);
+        LoadScene();
+        assets.enterLoadingState.Raise();
+        room.Patch([&] {
+            room.Set("matchState.turnNumber", 1);
+            room.Set("matchState.turnState", "DECISION");
+        });
+        RunSeconds(0.5);
+        room.Patch([&] {
+            for (const char* id : {"a", "local", "c"}) {
+                room.SetPlayerField(id, "action", "AUCTION");
+            }
+        });
+        room.Set("matchState.turnState", "ACTION");
+        RunSeconds(0.5);
+        for (const Round& round : c.rounds) {
+            room.Patch([&] {
+                room.SetMapEntry("matchState.auction.publicBids", "a", round.a);
+                room.SetMapEntry("matchState.auction.publicBids", "local", round.local);
+                room.SetMapEntry("matchState.auction.publicBids", "c", round.c);
+            });
+            RunSeconds(0.3);
+        }
+        room.Patch([&] {
+            room.Set("matchState.auction.winner", "a");
+            room.SetPlayerField("a", "money", 1600);
+        });
+        RunSeconds(0.3);
+        room.Patch([&] {
+            for (const char* id : {"a", "local", "c"}) {
+                room.SetPlayerField(id, "action", "");
+                room.SetPlayerField(id, "lastPlace", "AUCTION");
+            }
+            room.Set("matchState.turnNumber", 2);
+            room.Set("matchState.turnState", "DECISION");
+        });
+        RunSeconds(0.5);
+        auto* ranking = engine::FindObjectOfType<TurnRankingController>();
+        ASSERT_NE(ranking, nullptr);
+        std::vector<std::string> cells;
+        for (const CarTurnRankingIndicator* cell : ranking->ListCarTurnRankingIndicator) {
+            cells.push_back(cell->playerName->text + " " + cell->lastLocalization->text);
+        }
+        EXPECT_EQ(cells, c.cells);
+        SceneManager::LoadScene("LobbyScene");
+        engine->RunFrames(2);
+        room.Patch([&] {
+            for (const char* id : {"a", "local", "c"}) {
+                room.RemovePlayer(id);
+            }
+            room.Set("matchState.auction.winner", "");
         });
     }
 }

@@ -107,7 +107,7 @@ protected:
 
     std::string Row(std::size_t i) const {
         const CarTurnRankingIndicator* c = controller->ListCarTurnRankingIndicator[i];
-        return fmt::format("{0} {1} {2} ${3} gas {4}{5}", c->playerPosition->text, c->playerName->text,
+        return fmt::format("{0} {1} {2} {3} gas {4}{5}", c->playerPosition->text, c->playerName->text,
                            c->lastLocalization->text, c->playerMoney->text, c->playerGas->text,
                            c->playerHasBlock->activeSelf() ? " LOCK" : "");
     }
@@ -132,7 +132,7 @@ TEST_F(TurnRankingPanelTest, FillsOnEveryActivationAsASnapshot) {
     EXPECT_EQ(Row(0), "#1 B GAS STATION $900 gas 7 LOCK");
     EXPECT_EQ(Row(1), "#2 C  $900 gas 0");
     EXPECT_EQ(Row(2), "#3 A BUYERS $500 gas 3");
-    EXPECT_EQ(Row(3), "- - - $- gas -"); // past the players: left as laid out
+    EXPECT_EQ(Row(3), "- - - - gas -"); // past the players: left as laid out
 
     // Not followed while active; the next activation ranks anew.
     room.SetPlayerField("a", "money", 2000);

@@ -14,6 +14,8 @@
 #include "engine/SceneManager.h"
 #include "engine/StoredSettings.h"
 #include "game/destinations/LocationButton.h"
+#include "game/inventory/ItemCellButton.h"
+#include "game/inventory/ItemCellsGroup.h"
 #include "game/match/GameController.h"
 #include "game/match/HintBook.h"
 #include "game/match/LobbyController.h"
@@ -32,12 +34,14 @@
 #include "game/scenes/WidgetNames.h"
 #include "platform/HeadlessBackend.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1465,6 +1469,391 @@ TEST_F(GameScreensTest, ABidTooLateForItsRoundFloatsItsReasonOverTheAuction) {
     EXPECT_EQ(tooLate->GetComponentsInChildren<engine::Label>().front()->text, LocationButton::TooLateText);
     EXPECT_EQ(OverlappingTexts(*tooLate), std::vector<std::string>{});
     Save("auction_too_late");
+}
+
+// The first match's hints on the screens they explain, each with the hints before it already seen: the
+// bubble stands beside its widget (the find, the buyers, the bid sheet, the raised prices, the bag) with
+// its pointer, and covers neither the widget nor a button of its screen; a lone bidder is told what a
+// lone bidder can do, and the full bag's hint says what its popup does not.
+class HintScreensTest : public GameScreensTest {
+protected:
+    HintScreensTest() {
+        engine::StoredSettings::SetInt(SettingsKeys::HintsOff, 0);
+        assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(R"({
+          "configs": {"ITEM_LIMIT": 3, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10, "AUCTION_HIDDEN_ITEMS_AMOUNT": 2},
+          "auctionTurns": [3],
+          "buyers": {"b0": {"bonus": 0, "categories": ["toys"], "name": "Kid", "asset": "buyer_kid"},
+                     "b1": {"bonus": 0, "categories": ["antiques"], "name": "Curator", "asset": "buyer_curator"},
+                     "b2": {"bonus": 0, "categories": ["jewelry"], "name": "Duchess", "asset": "buyer_duchess"}},
+          "items": {
+            "vase": {"id": "vase", "price": 95, "category": "antiques", "name": "Porcelain Vase", "archive": "item_vase"},
+            "robot": {"id": "robot", "price": 7.5, "category": "toys", "name": "Tin Robot", "archive": "item_robot"},
+            "ring": {"id": "ring", "price": 12.5, "category": "jewelry", "name": "Silver Ring", "archive": "item_ring"}
+          },
+          "categories": {"antiques": {"id": "antiques"}, "toys": {"id": "toys"}, "jewelry": {"id": "jewelry"}}
+        })");
+    }
+
+    // Ana, holding `items`, and Bo in turn 3 (an auction turn), up to the action phase at `place`; Bo
+    // goes to the auction too when `rivalBids`. "LOCK": both at the gas station, Ana first in the lock
+    // round.
+    void PlayTo(const std::string& place, const std::map<std::string, std::int32_t>& items, bool rivalBids) {
+        room.Patch([&] {
+            room.AddPlayer({.id = "p1",
+                            .name = "Ana",
+                            .clientId = room.ClientId(),
+                            .money = 1050,
+                            .gas = 10,
+                            .items = items,
+                            .lockTokens = 1,
+                            .avatar = 2});
+            room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+            for (int slot = 0; slot < 3; ++slot) {
+                room.SetMapEntry("matchState.buyersState.buyers", std::to_string(slot),
+                                 "b" + std::to_string(slot));
+            }
+        });
+        SceneManager::LoadScene("GameScene");
+        RunSeconds(0.5);
+        assets.enterLoadingState.Raise();
+        assets.enterPlayingState.Raise();
+        RunSeconds(1.5);
+        room.Patch([&] {
+            room.Set("matchState.turnNumber", 3);
+            room.Set("matchState.turnState", "DECISION");
+            room.Set("matchState.specialist", "antiques");
+        });
+        RunSeconds(4.0); // the turn change
+        if (place == "LOCK") {
+            room.Patch([&] {
+                room.SetPlayerField("p1", "action", "GAS_STATION");
+                room.SetPlayerField("p2", "action", "GAS_STATION");
+            });
+            room.Set("matchState.turnState", "LOCK");
+            room.Patch([&] {
+                room.SetMapEntry("matchState.lockStates.3:GAS_STATION.playerOrder", "0", "p1");
+                room.SetMapEntry("matchState.lockStates.3:GAS_STATION.playerOrder", "1", "p2");
+                room.Set("matchState.lockStates.3:GAS_STATION.lockingIndex", 0);
+            });
+            RunSeconds(1.6);
+            return;
+        }
+        room.Patch([&] {
+            room.SetPlayerField("p1", "action", place);
+            if (rivalBids) {
+                room.SetPlayerField("p2", "action", "AUCTION");
+            }
+            if (place == "DUMPSTER") {
+                room.SetMapEntry("players.p1.items", "robot", 1);
+                room.SetPlayerField("p1", "lastDumpsterItem", "robot");
+            }
+            if (place == "SPECIALIST") {
+                room.SetPlayerField("p1", "lastSpecialistBuff", "antiques");
+                room.SetMapEntry("players.p1.buffs", "antiques", 1);
+            }
+            for (int k = 0; k < 5; ++k) {
+                room.SetMapEntry("matchState.auction.items", std::to_string(k),
+                                 k % 2 == 0 ? "vase" : "robot");
+            }
+            room.Set("matchState.auction.minimumBid", 250);
+            room.Set("matchState.auction.duration", 10000);
+        });
+        room.Patch([&] {
+            room.Set("matchState.turnState", "ACTION");
+            room.Set("matchState.auction.status", "BIDDING");
+        });
+        RunSeconds(1.6);
+    }
+
+    void EndMatch() {
+        SceneManager::LoadScene("LobbyScene");
+        RunSeconds(0.5);
+        room.Patch([&] {
+            room.RemovePlayer("p1");
+            room.RemovePlayer("p2");
+            room.Set("matchState.turnNumber", 0);
+            room.Set("matchState.turnState", "");
+        });
+    }
+};
+
+TEST_F(HintScreensTest, EachHintStandsBesideItsWidgetAndOffItsScreensButtons) {
+    struct Case {
+        const char* name; // of the PNG
+        const char* key;
+        const char* place;
+        std::map<std::string, std::int32_t> items;
+        bool rivalBids;
+        const char* target;
+        const char* area;
+    };
+    const std::vector<Case> cases = {
+        {"hint_find", "DUMPSTER", "DUMPSTER", {{"vase", 1}}, false, "NewItem", WidgetNames::DumpsterPopup},
+        {"hint_lock", "LOCK", "LOCK", {}, false, WidgetNames::LockButton, WidgetNames::LockOfferPopup},
+        {"hint_gas_station",
+         "GAS_STATION",
+         "GAS_STATION",
+         {},
+         false,
+         WidgetNames::GasStationConfirmButton,
+         WidgetNames::GasStationPopup},
+        {"hint_buyers",
+         "BUYER",
+         "BUYER",
+         {{"vase", 1}, {"ring", 1}},
+         false,
+         "Buyers",
+         WidgetNames::SellPopup},
+        {"hint_specialist",
+         "SPECIALIST",
+         "SPECIALIST",
+         {{"vase", 2}},
+         false,
+         "Items",
+         WidgetNames::SpecialistPopup},
+        {"hint_specialist_no_items",
+         "SPECIALIST",
+         "SPECIALIST",
+         {},
+         false,
+         "NoItems",
+         WidgetNames::SpecialistPopup},
+        {"hint_auction",
+         "AUCTION",
+         "AUCTION",
+         {},
+         true,
+         WidgetNames::AuctionSliderGroup,
+         WidgetNames::AuctionPopup},
+        {"hint_auction_alone",
+         "AUCTION_ALONE",
+         "AUCTION",
+         {},
+         false,
+         WidgetNames::AuctionSliderGroup,
+         WidgetNames::AuctionPopup},
+        {"hint_full_bag",
+         "FULL_BAG",
+         "DUMPSTER",
+         {{"vase", 1}, {"ring", 2}},
+         false,
+         "Tray",
+         WidgetNames::DiscardView},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HintBook::ShowAgain();
+        for (const HintBook::Hint& hint : HintBook::Hints()) {
+            if (hint.key != c.key) {
+                HintBook::MarkSeen(hint.key);
+            }
+        }
+        PlayTo(c.place, c.items, c.rivalBids);
+        if (std::string_view(c.key) == "FULL_BAG") {
+            // The find over the bag's limit: COLLECT opens the discard view.
+            engine::GameObject* collect = Active(WidgetNames::DumpsterConfirmButton);
+            ASSERT_NE(collect, nullptr);
+            const engine::Rect rect = collect->WorldRect();
+            engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+            RunSeconds(0.6);
+        }
+        auto* book = engine::FindObjectOfType<HintBook>();
+        ASSERT_NE(book, nullptr);
+        EXPECT_EQ(book->Showing(), c.key);
+        engine::GameObject* bubble = Active(WidgetNames::HintBubble);
+        engine::GameObject* target = Active(c.target);
+        engine::GameObject* area = Active(c.area);
+        ASSERT_NE(bubble, nullptr);
+        ASSERT_NE(target, nullptr);
+        ASSERT_NE(area, nullptr);
+        const engine::Rect drawn = bubble->WorldRect();
+        EXPECT_GE(drawn.y, 0.0f);
+        EXPECT_LE(drawn.y + drawn.h, 960.0f);
+        EXPECT_FALSE(Overlap(drawn, target->WorldRect()));
+        // Its pointer, when it stands next to the widget, sits in the gap turned to it.
+        const engine::Rect aim = target->WorldRect();
+        const bool above = drawn.y < aim.y;
+        const float gap = above ? aim.y - (drawn.y + drawn.h) : drawn.y - (aim.y + aim.h);
+        engine::GameObject* pointer = Active(above ? "PointerDown" : "PointerUp");
+        EXPECT_EQ(pointer != nullptr, gap <= HintBook::PointerGap + 4.0f) << gap;
+        if (pointer != nullptr) {
+            EXPECT_FALSE(Overlap(pointer->WorldRect(), aim));
+        }
+        EXPECT_EQ(Active(above ? "PointerUp" : "PointerDown"), nullptr);
+        for (engine::Button* button : area->GetComponentsInChildren<engine::Button>()) {
+            if (button->gameObject()->activeInHierarchy()) {
+                EXPECT_FALSE(Overlap(drawn, button->gameObject()->WorldRect()))
+                    << button->gameObject()->name();
+            }
+        }
+        EXPECT_EQ(OverlappingTexts(*bubble), std::vector<std::string>{});
+        const std::string words = bubble->Find("Text")->GetComponent<engine::Label>()->text;
+        if (std::string_view(c.key) == "AUCTION_ALONE") {
+            EXPECT_EQ(words.find("slider"), std::string::npos) << words;
+        }
+        if (std::string_view(c.key) == "FULL_BAG") {
+            EXPECT_NE(words.find("3 items"), std::string::npos) << words; // the bag's limit
+            EXPECT_NE(words, area->Find("Panel/Text")->GetComponent<engine::Label>()->text);
+            EXPECT_EQ(words.find("Tap the items"), std::string::npos) << words;
+        }
+        Save(c.name);
+        EndMatch();
+    }
+}
+
+// The sell popup's tray has one cell per place in the bag (ITEM_LIMIT), each inside the tray and apart
+// from the others, whatever the limit.
+TEST_F(GameScreensTest, TheSellPopupsTrayHasOneCellPerPlaceInTheBag) {
+    for (const int limit : {3, 8, 12}) {
+        SCOPED_TRACE(limit);
+        assets.roomReference.ServerGameConfig = Scripts::Networking::ServerGameConfig(fmt::format(R"({{
+          "configs": {{"ITEM_LIMIT": {0}, "ACTION_TIMEOUT": 20000, "FINAL_TURN": 10}},
+          "buyers": {{"b0": {{"bonus": 0, "categories": ["toys"], "name": "Kid", "asset": "buyer_kid"}}}},
+          "items": {{"robot": {{"id": "robot", "price": 7.5, "category": "toys", "name": "Tin Robot",
+                               "archive": "item_robot"}}}},
+          "categories": {{"toys": {{"id": "toys"}}}}
+        }})",
+                                                                                                  limit));
+        room.Patch([&] {
+            room.AddPlayer({.id = "p1",
+                            .name = "Ana",
+                            .clientId = room.ClientId(),
+                            .money = 1000,
+                            .gas = 10,
+                            .items = {{"robot", 2}},
+                            .avatar = 2});
+            room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+            for (const char* slot : {"0", "1", "2"}) {
+                room.SetMapEntry("matchState.buyersState.buyers", slot, "b0");
+            }
+        });
+        SceneManager::LoadScene("GameScene");
+        RunSeconds(0.5);
+        assets.enterLoadingState.Raise();
+        assets.enterPlayingState.Raise();
+        RunSeconds(1.5);
+        room.Patch([&] {
+            room.Set("matchState.turnNumber", 1);
+            room.Set("matchState.turnState", "DECISION");
+        });
+        RunSeconds(0.5);
+        room.SetPlayerField("p1", "action", "BUYER");
+        room.Set("matchState.turnState", "ACTION");
+        RunSeconds(1.6);
+        engine::GameObject* popup = Active(WidgetNames::SellPopup);
+        ASSERT_NE(popup, nullptr);
+        engine::GameObject* tray = popup->Find("Tray");
+        ASSERT_NE(tray, nullptr);
+        const auto* group = tray->GetComponentInChildren<ItemCellsGroup>();
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->Items.size(), static_cast<std::size_t>(limit));
+        const engine::Rect inside = tray->WorldRect();
+        std::vector<engine::Rect> cells;
+        for (const ItemCellButton* cell : group->Items) {
+            const engine::Rect rect = cell->gameObject()->WorldRect();
+            EXPECT_GE(rect.x, inside.x);
+            EXPECT_LE(rect.x + rect.w, inside.x + inside.w);
+            EXPECT_LE(rect.y + rect.h, inside.y + inside.h);
+            for (const engine::Rect& other : cells) {
+                EXPECT_FALSE(Overlap(rect, other));
+            }
+            cells.push_back(rect);
+        }
+        EXPECT_EQ(OverlappingTexts(*popup), std::vector<std::string>{});
+        if (limit == 8) {
+            Save("sell_tray_8");
+        }
+        SceneManager::LoadScene("LobbyScene");
+        RunSeconds(0.5);
+        room.Patch([&] {
+            room.RemovePlayer("p1");
+            room.RemovePlayer("p2");
+            room.Set("matchState.turnNumber", 0);
+            room.Set("matchState.turnState", "");
+        });
+    }
+}
+
+// An auction turn's AUCTION TODAY stands on the map where nothing covers it: off the buyers' wants
+// strip, the other places, their gas badges and the local player's bar.
+TEST_F(GameScreensTest, AuctionTodayStandsWhereNothingCoversIt) {
+    room.Patch([&] {
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10, .avatar = 2});
+        room.AddPlayer({.id = "p2", .name = "Bo", .clientId = "client-2", .money = 1000, .gas = 10});
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 3);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(4.0); // the turn change
+    engine::GameObject* today = Active("AuctionToday");
+    ASSERT_NE(today, nullptr);
+    const engine::Rect ribbon = today->WorldRect();
+    EXPECT_GE(ribbon.x, 0.0f);
+    EXPECT_LE(ribbon.x + ribbon.w, 540.0f);
+    std::vector<std::string> covers;
+    engine::detail::ForEachActiveObject([&](engine::GameObject& object) {
+        const std::string& name = object.name();
+        const bool otherPlace = name.starts_with("Place_") && name != "Place_AUCTION";
+        const bool badge = name.find("Badge") != std::string::npos && object.parent() != nullptr &&
+                           object.parent()->name().starts_with("Place_");
+        if ((name == "BuyerGroupMapIndicator" || name == "LocalPlayer" || otherPlace || badge) &&
+            Overlap(ribbon, object.WorldRect())) {
+            covers.push_back(name);
+        }
+    });
+    EXPECT_EQ(covers, std::vector<std::string>{});
+    Save("map_auction_today");
+}
+
+// The waiting overlay in another player's lock round names the player and the place, its words apart.
+TEST_F(GameScreensTest, TheWaitingOverlaySaysWhoMayLockWhere) {
+    room.Patch([&] {
+        room.AddPlayer(
+            {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10, .avatar = 2});
+        room.AddPlayer({.id = "p2",
+                        .name = "Bo the Magnificent",
+                        .clientId = "client-2",
+                        .money = 1000,
+                        .gas = 10,
+                        .lockTokens = 1,
+                        .avatar = 4});
+    });
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(0.5);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    RunSeconds(1.5);
+    room.Patch([&] {
+        room.Set("matchState.turnNumber", 1);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(0.5);
+    engine::FindObjectOfType<GameController>()->GoToAction("GAS_STATION");
+    room.Patch([&] {
+        room.SetPlayerField("p1", "action", "GAS_STATION");
+        room.SetPlayerField("p2", "action", "GAS_STATION");
+    });
+    room.Set("matchState.turnState", "LOCK");
+    room.Patch([&] {
+        room.SetMapEntry("matchState.lockStates.1:GAS_STATION.playerOrder", "0", "p2");
+        room.SetMapEntry("matchState.lockStates.1:GAS_STATION.playerOrder", "1", "p1");
+        room.Set("matchState.lockStates.1:GAS_STATION.lockingIndex", 0);
+    });
+    RunSeconds(0.5);
+    engine::GameObject* waiting = Active("WaitForPlayers");
+    ASSERT_NE(waiting, nullptr);
+    engine::GameObject* title = waiting->Find("Card/Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetComponent<engine::Label>()->text, "Bo the Magnificent may lock the gas station");
+    EXPECT_EQ(OverlappingTexts(*waiting), std::vector<std::string>{});
+    Save("waiting_lock");
 }
 
 } // namespace
