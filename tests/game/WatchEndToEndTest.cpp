@@ -1,8 +1,9 @@
 // Watching a running match against the reference server: an autoplay client plays a short match with
-// two bots while a spectator (the room client of korvadel-roomdump, joined by the room id that the
-// server's list of running matches gives, with the spectate option) watches it to the end. The
-// spectator must see the final money and winner the server settled, and the server's command log must
-// hold no command from it.
+// two bots while two spectators watch it to the end: `korvadel --watch`, which follows the human
+// player, and the room client of korvadel-roomdump, joined by the room id that the server's list of
+// running matches gives, with the spectate option. Both must see the end the server settled (the
+// watching game the same summary line as the player), and the server's command log must hold no
+// command from either. Then --watch with no match running.
 #include "ChildProcess.h"
 #include "LogLines.h"
 
@@ -93,7 +94,9 @@ TEST(WatchEndToEnd, ASpectatorSeesTheWholeMatchEndAsTheServerSettledItAndSendsNo
         std::filesystem::temp_directory_path() / ("korvadel-watch-" + std::to_string(random()));
     std::filesystem::create_directories(settings);
     ChildProcess player({KORVADEL_BINARY, "--headless", "--autoplay", "--matches", "1", "--nickname",
-                         "Played", "--server", endpoint, "--settings", settings.string()});
+                         "Played", "--server", endpoint, "--settings", (settings / "player").string()});
+    ChildProcess watcher({KORVADEL_BINARY, "--headless", "--watch", "--matches", "1", "--server", endpoint,
+                          "--settings", (settings / "watcher").string()});
 
     const std::string roomId = FirstRunningMatch(endpoint, 60s);
     ASSERT_FALSE(roomId.empty()) << Dump(server.Lines());
@@ -103,15 +106,34 @@ TEST(WatchEndToEnd, ASpectatorSeesTheWholeMatchEndAsTheServerSettledItAndSendsNo
 
     const std::optional<int> playerExit = player.WaitForExit(240s); // hang guards only
     const std::optional<int> spectatorExit = spectator.WaitForExit(60s);
+    const std::optional<int> watcherExit = watcher.WaitForExit(60s);
     std::filesystem::remove_all(settings);
     ASSERT_TRUE(playerExit.has_value()) << Dump(player.Lines());
     EXPECT_EQ(*playerExit, 0) << Dump(player.Lines());
     ASSERT_TRUE(spectatorExit.has_value()) << "the spectator did not finish";
     EXPECT_EQ(*spectatorExit, 0) << Dump(spectator.Lines());
+    ASSERT_TRUE(watcherExit.has_value()) << "the watching game did not finish";
+    EXPECT_EQ(*watcherExit, 0) << Dump(watcher.Lines());
+
+    // The watching game followed the player: the same match summary, then the end of the watch.
+    auto summary = [](const std::vector<OutputLine>& lines) {
+        for (const OutputLine& line : lines) {
+            if (line.text.starts_with("[play] match 1 ended: ")) {
+                return line.text;
+            }
+        }
+        return std::string();
+    };
+    const std::string played = summary(player.Lines());
+    ASSERT_FALSE(played.empty()) << Dump(player.Lines());
+    EXPECT_EQ(summary(watcher.Lines()), played) << Dump(watcher.Lines());
+    EXPECT_TRUE(watcher.WaitForLine(
+        [](const std::string& line) { return line == "[play] watching ended: The match is over"; }, 1s))
+        << Dump(watcher.Lines());
 
     // The server's end of the match, and the spectator it admitted.
     nlohmann::json ended;
-    std::string spectatorSession;
+    std::vector<std::string> spectatorSessions;
     const std::vector<OutputLine> serverLines = server.Lines();
     for (const OutputLine& line : serverLines) {
         const auto event = Korvadel::Testing::ParseEventLine(line.text);
@@ -121,11 +143,12 @@ TEST(WatchEndToEnd, ASpectatorSeesTheWholeMatchEndAsTheServerSettledItAndSendsNo
         if (event->name == "ended") {
             ended = nlohmann::json::parse(event->details, nullptr, false);
         } else if (event->name == "spectator_joined") {
-            spectatorSession = nlohmann::json::parse(event->details, nullptr, false).value("spectator", "");
+            spectatorSessions.push_back(
+                nlohmann::json::parse(event->details, nullptr, false).value("spectator", ""));
         }
     }
     ASSERT_TRUE(ended.is_object()) << Dump(serverLines);
-    ASSERT_FALSE(spectatorSession.empty()) << Dump(serverLines);
+    ASSERT_EQ(spectatorSessions.size(), 2u) << Dump(serverLines);
 
     const nlohmann::json state = LastState(spectator.Lines());
     ASSERT_TRUE(state.is_object()) << Dump(spectator.Lines());
@@ -135,9 +158,36 @@ TEST(WatchEndToEnd, ASpectatorSeesTheWholeMatchEndAsTheServerSettledItAndSendsNo
     for (const auto& [id, money] : ended["money"].items()) {
         EXPECT_EQ(state["players"][id]["money"], money) << id;
     }
-    EXPECT_FALSE(state["players"].contains(spectatorSession)) << "a spectator has no player record";
-    for (const OutputLine& line : serverLines) {
-        const auto command = Korvadel::Testing::ParseCommandLine(line.text);
-        EXPECT_FALSE(command && command->player == spectatorSession) << line.text;
+    for (const std::string& session : spectatorSessions) {
+        EXPECT_FALSE(state["players"].contains(session)) << "a spectator has no player record";
+        for (const OutputLine& line : serverLines) {
+            const auto command = Korvadel::Testing::ParseCommandLine(line.text);
+            EXPECT_FALSE(command && command->player == session) << line.text;
+        }
     }
+}
+
+TEST(WatchEndToEnd, WatchingWithNoMatchRunningEndsWithTheReasonAfterAWhile) {
+    ChildProcess server({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
+                         "--port", "0", "--seed", "11"});
+    auto listening = server.WaitForLine(
+        [](const std::string& line) { return line.find("server listening ") != std::string::npos; }, 30s);
+    ASSERT_TRUE(listening) << Dump(server.Lines());
+    const std::string endpoint = Korvadel::Testing::ListeningEndpoint(listening->text);
+    std::random_device random;
+    const auto settings =
+        std::filesystem::temp_directory_path() / ("korvadel-watch-" + std::to_string(random()));
+    ChildProcess watcher(
+        {KORVADEL_BINARY, "--headless", "--watch", "--server", endpoint, "--settings", settings.string()});
+    const std::optional<int> exitCode = watcher.WaitForExit(60s);
+    std::filesystem::remove_all(settings);
+    ASSERT_TRUE(exitCode.has_value()) << Dump(watcher.Lines());
+    EXPECT_EQ(*exitCode, 1) << Dump(watcher.Lines());
+    EXPECT_TRUE(watcher.WaitForLine(
+        [](const std::string& line) {
+            return line.starts_with(
+                "[play] watching failed: No match to watch: no match is running (waited ");
+        },
+        1s))
+        << Dump(watcher.Lines());
 }

@@ -35,7 +35,13 @@ void ReplayRunner::SetSpeed(double speed) {
 }
 
 void ReplayRunner::SkipToNextTurn() {
-    if (session != nullptr) {
+    if (session == nullptr) {
+        return;
+    }
+    // A match watched live has no next turn yet to skip to: the skip goes to now.
+    if (session->IsLive()) {
+        session->SkipToNow();
+    } else {
         session->SkipToNextTurn(CurrentTurn());
     }
 }
@@ -82,7 +88,10 @@ void ReplayRunner::EndWhenOver() {
         _overSeen = true;
         _overFrame = engine::Time::frameCount();
         std::ostream& stream = out != nullptr ? *out : std::cout;
-        if (session->Failed()) {
+        if (session->IsLive()) {
+            stream << (session->Failed() ? "[play] watching failed: " : "[play] watching ended: ")
+                   << session->Message() << std::endl;
+        } else if (session->Failed()) {
             stream << "[play] replay stopped: " << session->Message() << std::endl;
         } else {
             stream << "[play] replay ended" << std::endl;

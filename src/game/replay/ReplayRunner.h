@@ -22,7 +22,7 @@ class ReplaySession;
 // Lives on an object kept across scene loads. Keys (while no text field has the focus): Space pauses
 // and resumes, 1 / 2 / 4 / 8 set the speed, the right arrow skips to the next turn (the replay handler
 // ends the skip as the next turn's decision phase arrives; the turn change then plays at the speed
-// chosen before), or to the end of the record.
+// chosen before), or to the end of the record; watching live, it jumps to now.
 //
 // When the record is over it prints "[play] replay ended" or "[play] replay stopped: <why>" once; with
 // quitWhenOver (headless) it ends the run LingerFrames frames later, with exit code 1 after a damaged

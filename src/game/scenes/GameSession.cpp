@@ -19,6 +19,7 @@
 #include "game/protocol/NetworkHandler.h"
 #include "game/replay/ReplayRunner.h"
 #include "game/replay/ReplaySession.h"
+#include "game/replay/WatchFeed.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/LobbyScene.h"
 #include "net/TrafficRecord.h"
@@ -129,6 +130,24 @@ std::string GameSession::Start() {
         _options.matches = 0;
         engine::Log::Info("Replaying {0}", _options.replayPath);
     }
+    // Watching plays the live connection through the replay's path: nothing is sent, and the replay's
+    // controls hold the view back, catch it up or jump to now.
+    const bool quitAfterWatch = _options.watch && (_options.headless || _options.matches > 0);
+    if (_options.watch) {
+        _replay = std::make_unique<Replay::ReplaySession>(Replay::ReplaySession::Live{});
+        _assets.replay = _replay.get();
+        _options.analyticsEndpoint.clear();
+        _options.autoplay = false;
+        _options.matches = 0;
+        engine::GameObject* feed = engine::GameObject::Create("WatchFeed");
+        feed->SetActive(false);
+        engine::DontDestroyOnLoad(feed);
+        auto* watch = feed->AddComponent<Replay::WatchFeed>();
+        watch->session = _replay.get();
+        watch->endpoint = _assets.networkInfo.EndPoint();
+        feed->SetActive(true);
+        engine::Log::Info("Watching the first running match of {0}", watch->endpoint);
+    }
 
     _analytics = StartAnalytics(_options.analyticsEndpoint, _options.settingsDir);
     _assets.analyticsClient = _analytics.get();
@@ -186,7 +205,7 @@ std::string GameSession::Start() {
         auto* runner = run->AddComponent<Replay::ReplayRunner>();
         runner->session = _replay.get();
         runner->roomReference = &_assets.roomReference;
-        runner->quitWhenOver = _options.headless;
+        runner->quitWhenOver = _options.watch ? quitAfterWatch : _options.headless;
         runner->out = _options.report;
         runner->result = &_result;
         _assets.replayRunner = runner;
