@@ -97,7 +97,15 @@ void ReplayRunner::EndWhenOver() {
             stream << "[play] replay ended" << std::endl;
         }
     }
-    if (!quitWhenOver || engine::Time::frameCount() - _overFrame < LingerFrames) {
+    if (engine::Time::frameCount() - _overFrame < LingerFrames) {
+        return;
+    }
+    if (!quitWhenOver) {
+        if (session->IsLive() && onLiveOver) {
+            std::function<void()> over = std::move(onLiveOver);
+            onLiveOver = nullptr;
+            over();
+        }
         return;
     }
     if (result != nullptr && !result->finished) {

@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 
 namespace Korvadel {
@@ -36,6 +37,8 @@ public:
     bool quitWhenOver = false;
     std::ostream* out = nullptr;      // the "[play]" lines; null: stdout
     AutoplayResult* result = nullptr; // the run's exit code (may be null)
+    // Watching live without quitWhenOver: called once the watch is over and has shown its end.
+    std::function<void()> onLiveOver;
 
     // The turn shown, 0 outside a match.
     int CurrentTurn() const;

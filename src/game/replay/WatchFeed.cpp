@@ -20,6 +20,10 @@ WatchFeed::~WatchFeed() = default;
 
 void WatchFeed::Start() {
     _startedAt = Clock::now();
+    if (!roomToWatch.empty()) {
+        Watch(roomToWatch);
+        return;
+    }
     AskForMatches();
 }
 

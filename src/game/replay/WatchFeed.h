@@ -38,6 +38,7 @@ public:
     ReplaySession* session = nullptr;
     std::string endpoint;          // ws://host:port of the game server
     double patienceSeconds = 10.0; // how long to wait for a running match
+    std::string roomToWatch;       // set: watch this room, without asking for the list
 
     // The room watched; empty until one is found.
     const std::string& RoomId() const { return _roomId; }
