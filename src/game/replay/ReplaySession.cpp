@@ -30,14 +30,10 @@ double ReplaySession::LiveNow() const {
 }
 
 double ReplaySession::SecondsBehind() const {
-    if (!_live) {
-        return 0.0;
+    if (!_live || (!_next && _arrived.empty())) {
+        return 0.0; // the view shows all that has arrived
     }
-    if (!_next && _arrived.empty()) {
-        return 0.0;
-    }
-    const double oldest = _next ? _next->seconds : _arrived.front().seconds;
-    return std::max(0.0, LiveNow() - std::max(oldest, Now()));
+    return std::max(0.0, LiveNow() - Now());
 }
 
 void ReplaySession::Append(const net::TrafficEvent& event) {
