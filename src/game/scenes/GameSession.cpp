@@ -221,6 +221,7 @@ void GameSession::CreateReplayRunner(bool quitWhenOver) {
 void GameSession::BeginWatch(const std::string& roomId, bool quitWhenOver) {
     _replay = std::make_unique<Replay::ReplaySession>(Replay::ReplaySession::Live{});
     _assets.replay = _replay.get();
+    _assets.roomReference.spectating = true;
     engine::GameObject* feed = engine::GameObject::Create("WatchFeed");
     feed->SetActive(false);
     engine::DontDestroyOnLoad(feed);
@@ -269,6 +270,7 @@ void GameSession::StopWatching() {
     }
     _assets.replay = nullptr;
     _assets.replayRunner = nullptr;
+    _assets.roomReference.spectating = false;
     _retiredReplays.push_back(std::move(_replay)); // still read by objects that go at the end of the frame
     if (auto* engine = engine::Engine::Current()) {
         engine->SetTimeScale(1.0);

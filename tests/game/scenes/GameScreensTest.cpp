@@ -1321,6 +1321,7 @@ TEST_F(GameScreensTest, TheWatchListAndTheLiveControlsDraw) {
     // A match watched live: the view follows a player; the bar says LIVE and the turn.
     Replay::ReplaySession live{Replay::ReplaySession::Live{}};
     assets.replay = &live;
+    assets.roomReference.spectating = true;
     engine::GameObject* run = engine::GameObject::Create("ReplayRun");
     engine::DontDestroyOnLoad(run); // as the game session keeps it
     auto* runner = run->AddComponent<Replay::ReplayRunner>();
@@ -1350,9 +1351,14 @@ TEST_F(GameScreensTest, TheWatchListAndTheLiveControlsDraw) {
     });
     EXPECT_TRUE(saysLive);
     Save("watching_live");
+    // Nothing on the map sends: the places take no press.
+    for (const LocationButton* place : engine::FindObjectsOfType<LocationButton>()) {
+        EXPECT_FALSE(place->actionButton->interactable) << place->location;
+    }
     runner->TogglePause();
     engine::Destroy(run);
     RunSeconds(0.1);
+    assets.roomReference.spectating = false;
     assets.replay = nullptr;
     assets.replayRunner = nullptr;
 }
