@@ -3,7 +3,7 @@
 // player, and the room client of korvadel-roomdump, joined by the room id that the server's list of
 // running matches gives, with the spectate option. Both must see the end the server settled (the
 // watching game the same summary line as the player), and the server's command log must hold no
-// command from either. Then --watch with no match running.
+// command from either. Then --watch with no match running, and a spectator whose server goes.
 #include "ChildProcess.h"
 #include "LogLines.h"
 
@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -187,6 +188,45 @@ TEST(WatchEndToEnd, WatchingWithNoMatchRunningEndsWithTheReasonAfterAWhile) {
         [](const std::string& line) {
             return line.starts_with(
                 "[play] watching failed: No match to watch: no match is running (waited ");
+        },
+        1s))
+        << Dump(watcher.Lines());
+}
+
+TEST(WatchEndToEnd, ASpectatorWhoseServerGoesEndsTheWatchWithTheReason) {
+    const std::string config =
+        nlohmann::json{{"FINAL_TURN", 10}, {"BOT_MIN_DELAY_MS", 300}, {"BOT_MAX_DELAY_MS", 2500}}.dump();
+    ChildProcess server({"node", std::string(KORVADEL_SOURCE_DIR) + "/server/index.js", "--host", "127.0.0.1",
+                         "--port", "0", "--speed", "10", "--bot-fill-ms", "0", "--seed", "11", "--config",
+                         config});
+    auto listening = server.WaitForLine(
+        [](const std::string& line) { return line.find("server listening ") != std::string::npos; }, 30s);
+    ASSERT_TRUE(listening) << Dump(server.Lines());
+    const std::string endpoint = Korvadel::Testing::ListeningEndpoint(listening->text);
+    std::random_device random;
+    const auto settings =
+        std::filesystem::temp_directory_path() / ("korvadel-watch-" + std::to_string(random()));
+    ChildProcess player({KORVADEL_BINARY, "--headless", "--autoplay", "--server", endpoint, "--settings",
+                         (settings / "player").string()});
+    ChildProcess watcher({KORVADEL_BINARY, "--headless", "--watch", "--server", endpoint, "--settings",
+                          (settings / "watcher").string()});
+    // Once the spectator sees the match play, the server goes.
+    const bool watching =
+        watcher
+            .WaitForLine([](const std::string& line) { return line.starts_with("[play] turn 1 DECISION"); },
+                         60s)
+            .has_value();
+    server.Signal(SIGKILL);
+    const std::optional<int> exitCode = watcher.WaitForExit(60s);
+    player.Signal(SIGKILL);
+    player.WaitForExit(10s);
+    std::filesystem::remove_all(settings);
+    ASSERT_TRUE(watching) << Dump(watcher.Lines());
+    ASSERT_TRUE(exitCode.has_value()) << Dump(watcher.Lines());
+    EXPECT_EQ(*exitCode, 1) << Dump(watcher.Lines());
+    EXPECT_TRUE(watcher.WaitForLine(
+        [](const std::string& line) {
+            return line.starts_with("[play] watching failed: The connection to the match was lost");
         },
         1s))
         << Dump(watcher.Lines());
