@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
         ->excludes("--demo");
     cli.add_flag("--watch", options.watch,
                  "Watch the first running match the game server lists, sending nothing (the replay's keys; "
-                 "Left: skip to now); with --matches 1, exit once it has ended")
+                 "Right: skip to now); with --matches 1, exit once it has ended")
         ->excludes("--replay")
         ->excludes("--autoplay")
         ->excludes(recordOption)
