@@ -5,6 +5,8 @@
 
 module.exports = {
   MAX_PLAYERS: 3,
+  // Clients watching a running match without a seat, at most, per room.
+  MAX_SPECTATORS: 8,
   BOT_FILL_MS: 6000,
   READY_TIMEOUT: 15000,
   STARTING_MONEY: 1000,

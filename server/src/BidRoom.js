@@ -11,6 +11,7 @@ const rules = require("./rules");
 const { Random } = require("./Random");
 const { BotBrain } = require("./BotBrain");
 const { formatCommand, formatEvent } = require("./logFormat");
+const { isSpectatorJoin, isRunningStatus, watchData } = require("./spectating");
 
 const BOT_NAMES = ["Rusty", "Mabel", "Gizmo", "Otis", "Juniper", "Baxter", "Pippa", "Thaddeus", "Wren", "Clementine"];
 const AVATAR_COUNT = 6;
@@ -76,7 +77,9 @@ function createRoomClass(settings) {
       this._phaseShownAt = -1;
       this._afterPatch = [];
       this.rng = new Random((settings.seed + Math.imul(roomCounter++, 0x9e3779b1)) >>> 0);
-      this.maxClients = this.cfg.MAX_PLAYERS;
+      // Spectators are clients too, without a seat (see admitsSpectator).
+      this.maxClients = this.cfg.MAX_PLAYERS + this.cfg.MAX_SPECTATORS;
+      this._spectators = new Map(); // sessionId -> client, of those watching
       // A client opens its room socket at its next frame after the seat is reserved: a busy client (many
       // in one process, a slow phone) can take longer than the framework's 5 s. The bot fill keeps
       // reserved seats, so a client that never comes only delays the match by this much. Not scaled
@@ -105,7 +108,8 @@ function createRoomClass(settings) {
       return this.phase === "WAITING" && this.playerIds().length < this.cfg.MAX_PLAYERS;
     }
 
-    requestJoin() {
+    requestJoin(options) {
+      if (isSpectatorJoin(options)) return this.admitsSpectator();
       return this.seatsFree() && this.playerIds().length + this.reservedSeats.size < this.cfg.MAX_PLAYERS;
     }
 
@@ -113,7 +117,61 @@ function createRoomClass(settings) {
     // seat held for a client coming back is not.
     onAuth(options) {
       if (isPlainObject(options) && typeof options.sessionId === "string" && this.isHeld(options.sessionId)) return true;
+      if (isSpectatorJoin(options)) return this.matchRunning();
       return this.seatsFree();
+    }
+
+    // ---- spectators -----------------------------------------------------
+
+    matchRunning() {
+      return this.phase !== "WAITING" && this.phase !== "ENDED" && isRunningStatus(this.state.game.gameStatus);
+    }
+
+    // Spectators watching, and seats reserved for spectators on their way (a
+    // running match reserves no other seat but those held for players).
+    spectatorCount() {
+      let reserved = 0;
+      for (const sessionId of this.reservedSeats) if (!this.isHeld(sessionId)) reserved++;
+      return this._spectators.size + reserved;
+    }
+
+    // The framework refuses a room socket to a locked room before onAuth is
+    // asked (a started match is locked: the public queue no longer finds it);
+    // a running match lets the socket through, and onAuth admits spectators
+    // and players coming back to a held seat only.
+    get locked() {
+      return this._locked && !this.matchRunning();
+    }
+
+    admitsSpectator() {
+      return this.matchRunning() && this.spectatorCount() < this.cfg.MAX_SPECTATORS;
+    }
+
+    isSpectator(client) {
+      return this._spectators.has(client.sessionId);
+    }
+
+    // Clients that hold a seat.
+    playerClientCount() {
+      return this.clients.filter((client) => !this.isSpectator(client)).length;
+    }
+
+    getWatchData() {
+      return watchData(this);
+    }
+
+    // A spectator gets the full state and every patch like a player (the
+    // framework sends them to every client), and the configuration the
+    // players got when the match was loading; it never has a player record.
+    addSpectator(client) {
+      if (!this.matchRunning() || this._spectators.size >= this.cfg.MAX_SPECTATORS) {
+        this.event("spectator_refused", { client: String(client.id || ""), spectators: this._spectators.size });
+        client.close();
+        return;
+      }
+      this._spectators.set(client.sessionId, client);
+      this.send(client, this.configurationJson());
+      this.event("spectator_joined", { spectator: client.sessionId, clientId: String(client.id || ""), spectators: this._spectators.size });
     }
 
     // The seat of `sessionId` waits for its client to come back.
@@ -123,6 +181,10 @@ function createRoomClass(settings) {
 
     onJoin(client, options) {
       this.guard("join", () => {
+        if (isSpectatorJoin(options)) {
+          this.addSpectator(client);
+          return;
+        }
         if (!this.seatsFree()) {
           this.event("join_refused", { client: String(client.id || "") });
           client.close();
@@ -149,6 +211,12 @@ function createRoomClass(settings) {
     onLeave(client, consented) {
       this.guard("leave", () => {
         const id = client.sessionId;
+        if (this._spectators.delete(id)) {
+          this.event("spectator_left", { spectator: id, spectators: this._spectators.size });
+          // Players gone from an ended match: a spectator still watching does not keep the room.
+          if (this.phase === "ENDED" && this.playerClientCount() === 0 && this._held.size === 0) this.shutdown();
+          return;
+        }
         const player = this.state.players[id];
         if (!player) return;
         this.event("leave", { player: id, consented: Boolean(consented) });
@@ -163,7 +231,10 @@ function createRoomClass(settings) {
         }
         player.connected = false;
         this._meta[id].client = null;
-        if (this.phase === "ENDED") return;
+        if (this.phase === "ENDED") {
+          if (this._spectators.size > 0 && this.playerClientCount() === 0 && this._held.size === 0) this.shutdown();
+          return;
+        }
         const hold = !consented && this.cfg.RECONNECT_HOLD_MS > 0;
         if (hold) this.holdSeat(client, id);
         if (this.connectedHumanCount() === 0 && this._held.size === 0) {
@@ -208,6 +279,10 @@ function createRoomClass(settings) {
     onMessage(client, message) {
       this.guard("message", () => {
         const id = client.sessionId;
+        if (this.isSpectator(client)) {
+          this.logCommand(formatCommand(this.roomId, id, commandName(message), commandArgs(message), "refused: a spectator sends no command"));
+          return;
+        }
         if (!this.state.players[id]) {
           this.logCommand(formatCommand(this.roomId, id, commandName(message), commandArgs(message), "refused: unknown player"));
           return;
@@ -755,12 +830,12 @@ function createRoomClass(settings) {
       // touch; the room closes once the last has left (the framework disposes
       // an empty room), or at the cap for clients that never leave.
       this.afterPhaseSeen(() => {
-        if (this.clients.length === 0 && this._held.size === 0) this.shutdown();
+        if (this.playerClientCount() === 0 && this._held.size === 0) this.shutdown();
       });
       this.later(this.cfg.END_LINGER_MS, () => {
         // A held seat with nobody else left: its client may still come back for the result; the hold
         // ends the room when it runs out.
-        if (this.clients.length === 0 && this._held.size > 0) return;
+        if (this.playerClientCount() === 0 && this._held.size > 0) return;
         this.event("end_linger_cap", { clients: this.clients.length });
         this.shutdown();
       });

@@ -11,6 +11,7 @@ const { MatchMakeError } = require("colyseus/lib/Errors");
 const { retry } = require("colyseus/lib/Utils");
 const notepack = require("notepack.io");
 const { formatFrame, formatLobbyJoin } = require("./logFormat");
+const { liveListName, listRunningMatches } = require("./spectating");
 
 // Far above any real command (they are well under 1 KiB): ws refuses a
 // larger frame from its header, before reading the payload.
@@ -190,8 +191,9 @@ class Gatekeeper {
       this.refuseFrame(client, "room list request without a room name", false);
       return;
     }
-    this.gameServer.matchMaker
-      .getAvailableRooms(roomName)
+    const live = liveListName(roomName);
+    const listing = live === null ? this.gameServer.matchMaker.getAvailableRooms(roomName) : listRunningMatches(this.gameServer.matchMaker, live);
+    listing
       .then((rooms) => send[Protocol.ROOM_LIST](client, requestId, rooms))
       .catch((error) => this.refuseFrame(client, `room list failed: ${String((error && error.message) || error).split("\n")[0]}`, false));
   }

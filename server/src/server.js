@@ -12,6 +12,7 @@ const catalogue = require("../catalogue.json");
 const { createRoomClass } = require("./BidRoom");
 const { createCollector } = require("./collector");
 const { createSurvey } = require("./survey");
+const { createMatchesRoute } = require("./spectating");
 
 const SCALED_KEYS = [
   "BOT_FILL_MS",
@@ -84,6 +85,7 @@ function buildConfig(overrides = {}, speed = 1) {
     }
   }
   if (config.MAX_PLAYERS < 1 || config.MAX_PLAYERS > 16) throw new Error("MAX_PLAYERS must be 1..16");
+  if (config.MAX_SPECTATORS > 64) throw new Error("MAX_SPECTATORS must be 0..64");
   if (config.FINAL_TURN < 1 || config.FINAL_TURN > 127) throw new Error("FINAL_TURN must be 1..127");
   if (config.STARTING_GAS > 127 || config.MAX_LOCK_TOKENS > 127 || config.ITEM_LIMIT > 100) {
     throw new Error("STARTING_GAS, MAX_LOCK_TOKENS must fit in 127 and ITEM_LIMIT in 100");
@@ -253,6 +255,7 @@ async function startServer(options = {}) {
   gatekeeper = new Gatekeeper(gameServer, logCommand);
   gatekeeper.install();
   await gameServer.register("bidpvp", TrackedRoom);
+  addHttpRoute(createMatchesRoute(gameServer.matchMaker, "bidpvp", log));
   await new Promise((resolve, reject) => {
     httpServer.once("error", reject);
     httpServer.listen(options.port === undefined ? 2567 : options.port, host, () => {

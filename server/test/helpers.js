@@ -3,6 +3,7 @@
 "use strict";
 
 const assert = require("node:assert/strict");
+const http = require("node:http");
 const Colyseus = require("colyseus.js");
 const { startServer } = require("../src/server");
 
@@ -147,4 +148,52 @@ const phase = (seat, turnState, turnNumber) =>
     `${turnState}${turnNumber === undefined ? "" : ` of turn ${turnNumber}`}`,
   );
 
-module.exports = { startTestServer, join, startDuel, stopAll, waitFor, logged, serverRoom, phase, SLOW };
+// Joins room `roomId` as a spectator; resolves to { client, room, messages }
+// once joined with the full state, or rejects with the server's words.
+async function spectate(server, roomId) {
+  const client = new Colyseus.Client(`ws://127.0.0.1:${server.port}`);
+  const room = client.join(roomId, { spectate: true, name: "Watcher" });
+  const messages = [];
+  room.onMessage.add((message) => messages.push(message));
+  const left = new Promise((resolve) => room.onLeave.add(resolve));
+  try {
+    await new Promise((resolve, reject) => {
+      room.onJoin.add(resolve);
+      room.onError.add((error) => reject(new Error(String(error))));
+      // A refused matchmaking request is said on the client, not the room.
+      client.onError.add((error) => reject(new Error(String(error))));
+    });
+    await waitFor(() => room.state.players && Object.keys(room.state.players).length > 0, "the full state");
+  } catch (error) {
+    client.close();
+    throw error;
+  }
+  return {
+    client,
+    room,
+    messages,
+    left,
+    close() {
+      try {
+        room.leave();
+      } catch (error) {
+        // already closed
+      }
+      client.close();
+    },
+  };
+}
+
+function getJson(port, path) {
+  return new Promise((resolve, reject) => {
+    http
+      .get({ host: "127.0.0.1", port, path, agent: false }, (response) => {
+        let body = "";
+        response.on("data", (chunk) => (body += chunk));
+        response.on("end", () => resolve({ status: response.statusCode, body: body ? JSON.parse(body) : null }));
+      })
+      .on("error", reject);
+  });
+}
+
+module.exports = { startTestServer, join, spectate, getJson, startDuel, stopAll, waitFor, logged, serverRoom, phase, SLOW };

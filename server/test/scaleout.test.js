@@ -2,7 +2,9 @@
 // the shared presence, two server processes started with --presence, and
 // @colyseus/proxy in front routing each room socket to the process that holds
 // the room. Twelve clients play through the proxy; rooms must be created on
-// both processes and every match must end.
+// both processes and every match must end. Through the same proxy the running
+// matches are listed (by whichever process answers) and watched: each
+// spectator sees its match to the end the players see, and sends nothing.
 "use strict";
 
 const test = require("node:test");
@@ -12,7 +14,7 @@ const http = require("node:http");
 const path = require("node:path");
 const { spawn, spawnSync } = require("node:child_process");
 const { startServerProcess } = require("./serverProcess");
-const { join, waitFor } = require("./helpers");
+const { join, spectate, getJson, waitFor } = require("./helpers");
 const { playLikeTheClient } = require("./playLikeTheClient");
 const { buildConfig } = require("../src/server");
 
@@ -81,10 +83,12 @@ test(
     let stopped = false;
     const seats = [];
     const drivers = [];
+    const watchers = [];
     t.after(async () => {
       stopped = true;
       for (const driver of drivers) clearInterval(driver);
       for (const seat of seats) seat.close();
+      for (const watcher of watchers) watcher.close();
       for (const handle of started.reverse()) await handle.stop();
     });
 
@@ -138,7 +142,21 @@ test(
       seats.push(seat);
       drivers.push(playLikeTheClient(seat, config));
     }
+    // Every room's match runs: the list names them all, on both processes, and a spectator watches each.
+    const rooms = new Set(seats.map((seat) => seat.room.id));
+    await waitFor(() => seats.every((seat) => seat.state.game.gameStatus === "PLAYING"), "every match playing", 30000);
+    const listed = await getJson(proxyPort, "/matches");
+    assert.equal(listed.status, 200);
+    assert.deepEqual(new Set(listed.body.matches.map((match) => match.roomId)), rooms);
+    for (const roomId of rooms) watchers.push(await spectate(through, roomId));
     await waitFor(() => seats.every((seat) => seat.state.game.gameStatus === "ENDED"), "every match ended", 60000);
+    await waitFor(() => watchers.every((watcher) => watcher.room.state.game.gameStatus === "ENDED"), "every spectator saw the end");
+    for (const watcher of watchers) {
+      const seat = seats.find((candidate) => candidate.room.id === watcher.room.id);
+      const money = (state) => Object.keys(state.players).map((id) => [id, state.players[id].money]);
+      assert.equal(watcher.room.state.game.winner, seat.state.game.winner);
+      assert.deepEqual(money(watcher.room.state), money(seat.state));
+    }
 
     const created = servers.map((server) => server.lines.filter((line) => / event created /.test(line)).length);
     const ended = servers.map((server) => server.lines.filter((line) => / event ended /.test(line)).length);
@@ -150,7 +168,6 @@ test(
     // Every room that was created played to its end (a room of the flood of
     // joins would not: there is none here).
     assert.deepEqual(ended, created);
-    const rooms = new Set(seats.map((seat) => seat.room.id));
     assert.equal(
       ended.reduce((a, b) => a + b, 0),
       rooms.size,
@@ -158,6 +175,7 @@ test(
     );
     for (const server of servers) {
       const mine = server.lines.filter((line) => / cmd /.test(line) && !/ cmd bot-/.test(line));
+      for (const watcher of watchers) assert.ok(!mine.some((line) => line.includes(` cmd ${watcher.room.sessionId} `)), "no command from a spectator");
       assert.deepEqual(
         mine.filter((line) => !line.endsWith(" accepted")),
         [],

@@ -34,6 +34,7 @@ struct AppOptions {
     int stopAtTurn = 1;              //   the turn of it (default 1)
     std::string recordFile; // --record FILE: every socket event of the run, as korvadel-roomdump writes
     std::string replayFile; // --replay FILE: play a record as a spectator instead of connecting
+    bool watch = false;     // --watch: watch the first running match the server lists, without a seat
 
     // --- the screen tour ---
     std::string screenshotDir; // --screenshot-dir DIR: a PNG of every distinct screen met (ScreenTour.h)

@@ -34,6 +34,7 @@ std::string RegisterScenes(const AppOptions& options) {
     game.paced = !options.frames.has_value();
     game.recordPath = options.recordFile;
     game.replayPath = options.replayFile;
+    game.watch = options.watch;
     if (!options.screenshotDir.empty()) {
         game.autoplayInterval = 0.7f; // every screen stays up long enough to settle and be saved
     }

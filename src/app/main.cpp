@@ -240,6 +240,13 @@ int main(int argc, char** argv) {
         ->excludes("--matches")
         ->excludes("--server")
         ->excludes("--demo");
+    cli.add_flag("--watch", options.watch,
+                 "Watch the first running match the game server lists, sending nothing (the replay's keys; "
+                 "Right: skip to now); with --matches 1, exit once it has ended")
+        ->excludes("--replay")
+        ->excludes("--autoplay")
+        ->excludes(recordOption)
+        ->excludes("--demo");
 
     CLI11_PARSE(cli, argc, argv);
     if (!screenshotAt.empty()) {

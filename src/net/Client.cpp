@@ -153,6 +153,49 @@ void Client::SendNextJoin() {
     _transport.Send(std::move(frame));
 }
 
+void Client::RequestRoomList(const std::string& listName, std::function<void(const Value&)> onList) {
+    _lastListRequestId = _lastListRequestId % 1000000 + 1;
+    _roomLists[_lastListRequestId] = std::move(onList);
+    _roomListsToSend.emplace_back(_lastListRequestId, listName);
+    if (_open && !_closed) {
+        SendRoomLists();
+    }
+}
+
+void Client::SendRoomLists() {
+    for (const auto& [requestId, listName] : _roomListsToSend) {
+        msgpack::sbuffer buffer;
+        msgpack::packer<msgpack::sbuffer> out(buffer);
+        out.pack_array(3);
+        out.pack(static_cast<int>(ProtocolCode::RoomList));
+        out.pack(requestId);
+        out.pack(listName);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data());
+        std::vector<std::uint8_t> frame(bytes, bytes + buffer.size());
+        ObserveOutgoing(TrafficEvent::Socket::Matchmaking, listName, frame);
+        _transport.Send(std::move(frame));
+    }
+    _roomListsToSend.clear();
+}
+
+void Client::HandleRoomList(std::span<const std::uint8_t> payload) {
+    std::string error;
+    const std::optional<Value> answer = Value::Decode(payload, error);
+    if (!answer || !answer->IsArray() || answer->Size() != 2 || !answer->At(1).IsArray()) {
+        Error("the server's room list does not decode" + (error.empty() ? std::string() : ": " + error));
+        return;
+    }
+    const auto request = _roomLists.find(static_cast<int>(answer->At(0).AsInt(-1)));
+    if (request == _roomLists.end()) {
+        Error("the server answered room list request " + std::to_string(answer->At(0).AsInt(-1)) +
+              ", which was not asked for");
+        return;
+    }
+    const std::function<void(const Value&)> onList = std::move(request->second);
+    _roomLists.erase(request);
+    onList(answer->At(1));
+}
+
 void Client::FailPendingJoins(const std::string& message) {
     std::vector<RoomBase*> refused;
     if (_joinInFlight) {
@@ -187,6 +230,7 @@ void Client::Recv() {
             _open = true;
             _joinSentAt = std::chrono::steady_clock::now(); // the request only now leaves
             _connect.Complete();
+            SendRoomLists();
             OnOpen.Invoke();
             break;
         case TransportEvent::Kind::Frame:
@@ -273,7 +317,8 @@ void Client::HandleFrame(std::span<const std::uint8_t> frame) {
         }
         return;
     case ServerMessage::Kind::RoomList:
-        return; // never requested by this client
+        HandleRoomList(message.payload);
+        return;
     case ServerMessage::Kind::Error:
         Error(message.text);
         return;

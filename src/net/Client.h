@@ -9,10 +9,13 @@
 #include "JoinOptions.h"
 #include "Room.h"
 #include "TrafficEvent.h"
+#include "Value.h"
 #include "WebSocketTransport.h"
 
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +75,12 @@ public:
         return room;
     }
 
+    // Asks the server for the rooms it lists under `listName` (the framework's room list request on the
+    // matchmaking socket; sent once the socket is open). `onList` gets the list as the server sent it (an
+    // array, of maps as a rule) in a later Recv(); an answer that does not decode is reported on OnError
+    // and `onList` is not called.
+    void RequestRoomList(const std::string& listName, std::function<void(const Value&)> onList);
+
     // The client id: the stored one, or the one the server assigned; empty until known.
     const std::string& Id() const { return _id; }
     const std::string& EndpointText() const { return _endpointText; }
@@ -98,6 +107,8 @@ private:
 
     void QueueJoin(RoomBase& room);
     void SendNextJoin();
+    void SendRoomLists();
+    void HandleRoomList(std::span<const std::uint8_t> payload);
     void FailPendingJoins(const std::string& message);
     void HandleFrame(std::span<const std::uint8_t> frame);
     void Error(const std::string& message);
@@ -132,6 +143,9 @@ private:
     std::deque<int> _abandonedRequests;
     std::chrono::steady_clock::time_point _joinSentAt;
     int _lastRequestId = 0;
+    std::map<int, std::function<void(const Value&)>> _roomLists; // room list requests by request id
+    std::vector<std::pair<int, std::string>> _roomListsToSend;   // waiting for the socket to open
+    int _lastListRequestId = 0;
     std::chrono::milliseconds _idleTimeout = WebSocketTransport::DefaultIdleTimeout;
     std::chrono::milliseconds _joinTimeout = DefaultJoinTimeout;
 };

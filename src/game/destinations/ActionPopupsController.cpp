@@ -22,6 +22,10 @@ engine::GameObject* ActionPopupsController::OpenActionPopup() {
     if (playerState == nullptr) {
         return nullptr;
     }
+    // A spectator watches the followed player's action on the map; the auction shows as it happens.
+    if (RoomReference != nullptr && RoomReference->spectating && playerState->action != "AUCTION") {
+        return nullptr;
+    }
     if (playerState->locked) {
         return InstantiatePopup(lockedPopup);
     }

@@ -80,7 +80,8 @@ bool LocationButton::CanGoToLocation() const {
 
 void LocationButton::UpdateButtonState() {
     if (actionButton != nullptr) {
-        actionButton->interactable = HasGasToLocation();
+        actionButton->interactable =
+            HasGasToLocation() && (roomReference == nullptr || !roomReference->spectating);
     }
     const std::int32_t cost = GetCurrentCost();
     if (cost != 0) {

@@ -85,6 +85,9 @@ void LockPopupsController::OfferLockIfHasToken(LockState& lockState) {
     if (&lockState == _offeredState && lockState.lockingIndex == _offeredPosition) {
         return; // this decision is offered already
     }
+    if (roomReference != nullptr && roomReference->spectating) {
+        return; // the followed player decides; a spectator sees the lock on the map
+    }
     if (BlockPopup::Opponents(lockState).empty()) {
         // The last of the order has nobody to lock; the server does not wait for its answer.
         engine::Log::Info("Lock round: nobody comes after the local player, nothing to decide");

@@ -167,6 +167,9 @@ void HintBook::Update(float dt) {
 }
 
 bool HintBook::MomentOf(const Hint& hint) const {
+    if (roomReference != nullptr && roomReference->spectating) {
+        return false; // a spectator is taught nothing it could do
+    }
     if (hint.when == DecisionMoment || hint.when == AuctionTurnMoment) {
         const PlayerState* local = roomReference != nullptr ? roomReference->GetLocalPlayer() : nullptr;
         if (local == nullptr || roomReference->room->State().matchState.turnState != "DECISION" ||

@@ -27,6 +27,9 @@ struct RoomReference {
     std::string reconnectFailure; // empty when the last reconnection took the seat back; else why not
     int reconnectsGivenUp = 0;    // matches given up so far because their seat could not be taken back
     std::string rejoinedRoomId;   // the room whose seat was last taken back; cleared by a new join
+    // Watching a match live without a seat: the local player is the one the view follows, and the scenes
+    // offer nothing that would send (no destination presses, action popups, lock offers or hints).
+    bool spectating = false;
 
     // The first record of the room state's `players`, in key order, whose clientId equals `clientId`
     // (exact comparison); nullptr when none matches or no room is joined.

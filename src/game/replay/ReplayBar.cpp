@@ -81,11 +81,14 @@ void ReplayBar::Update(float) {
     }
     if (statusLabel != nullptr) {
         const int turn = runner != nullptr ? runner->CurrentTurn() : 0;
-        std::string status = turn > 0 ? fmt::format("REPLAY · TURN {0}", turn) : std::string("REPLAY");
+        const std::string mode = session->IsLive() ? "LIVE" : "REPLAY";
+        std::string status = turn > 0 ? fmt::format("{0} · TURN {1}", mode, turn) : mode;
         if (session->Skipping()) {
             status += " · SKIPPING";
         } else if (session->Paused()) {
             status += " · PAUSED";
+        } else if (const double behind = session->SecondsBehind(); behind >= 1.0) {
+            status += fmt::format(" · {0:.0f} S BEHIND", behind);
         }
         statusLabel->text = status;
     }

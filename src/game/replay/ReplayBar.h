@@ -22,7 +22,8 @@ class ReplayRunner;
 class ReplaySession;
 
 // Its buttons call the runner (so a click, a tap and a key do the same); every frame it shows the
-// session's state: the pause or play picture, the speed in use, "REPLAY · TURN n" and the message.
+// session's state: the pause or play picture, the speed in use, "REPLAY · TURN n" (watching live:
+// "LIVE · TURN n", and how far the view is behind) and the message.
 // The bar keeps out of the recorded view: it shows for ShowSeconds of the wall clock (ShowFrames frames
 // on a fixed-step clock, where frames may run faster than the wall) after the start and after every
 // press, tap or key, and stays while the replay is paused, skipping or over.

@@ -74,7 +74,7 @@ bool ReplayHandler::Play(const net::RecordedEvent& recorded) {
     }
     if (event.outgoing) {
         // The one thing the client sends on this socket is a join request: the recorded press of PLAY.
-        auto owned = std::make_unique<ReplayRoom>(_userId);
+        auto owned = std::make_unique<ReplayRoom>(_userId, session->IsLive());
         _room = owned.get();
         _rooms.push_back(std::move(owned));
         if (RoomReference != nullptr) {

@@ -30,6 +30,26 @@ const std::string& ReplayRoom::ClientId() const {
             }
         }
     }
+    if (_clientId.empty() && _followPlayer) {
+        const auto& players = _state.players;
+        const PlayerState* followed = nullptr;
+        for (std::size_t i = 0; i < players.Count(); ++i) {
+            const PlayerState* player = players.At(i);
+            if (player == nullptr || player->clientId.empty()) {
+                continue;
+            }
+            if (!player->isBot) {
+                followed = player;
+                break;
+            }
+            if (followed == nullptr) {
+                followed = player;
+            }
+        }
+        if (followed != nullptr) {
+            _clientId = followed->clientId;
+        }
+    }
     return _clientId.empty() ? _userId : _clientId;
 }
 

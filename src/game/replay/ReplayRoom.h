@@ -30,7 +30,10 @@ public:
         std::string text;                  // Refused: the server's words; Broken: what is wrong
     };
 
-    explicit ReplayRoom(std::string clientId) : _userId(std::move(clientId)) {}
+    // `followPlayer`: the client has no record of its own (a spectator), and the view follows the
+    // first human player of the room in key order (the first player when all are bots).
+    explicit ReplayRoom(std::string clientId, bool followPlayer = false)
+        : _userId(std::move(clientId)), _followPlayer(followPlayer) {}
 
     // GameRoom
     GlobalState& State() override { return _state; }
@@ -42,7 +45,8 @@ public:
     bool Left() const override { return _left; }
     const std::string& RoomId() const override { return _roomId; }
     // The recorded player's client id: the clientId of the player record keyed by the recorded session
-    // id, or else the id the server assigned on the recorded matchmaking socket.
+    // id, or else (following a player) the followed player's, or else the id the server assigned on the
+    // recorded matchmaking socket.
     const std::string& ClientId() const override;
 
     // --- fed by the replay handler
@@ -64,6 +68,7 @@ private:
     std::string _roomId;
     std::string _sessionId;
     mutable std::string _clientId; // found once the local record is there
+    bool _followPlayer = false;
     bool _handshakeChecked = false;
     bool _hasState = false;
     bool _joined = false;

@@ -35,7 +35,13 @@ void ReplayRunner::SetSpeed(double speed) {
 }
 
 void ReplayRunner::SkipToNextTurn() {
-    if (session != nullptr) {
+    if (session == nullptr) {
+        return;
+    }
+    // A match watched live has no next turn yet to skip to: the skip goes to now.
+    if (session->IsLive()) {
+        session->SkipToNow();
+    } else {
         session->SkipToNextTurn(CurrentTurn());
     }
 }
@@ -82,13 +88,24 @@ void ReplayRunner::EndWhenOver() {
         _overSeen = true;
         _overFrame = engine::Time::frameCount();
         std::ostream& stream = out != nullptr ? *out : std::cout;
-        if (session->Failed()) {
+        if (session->IsLive()) {
+            stream << (session->Failed() ? "[play] watching failed: " : "[play] watching ended: ")
+                   << session->Message() << std::endl;
+        } else if (session->Failed()) {
             stream << "[play] replay stopped: " << session->Message() << std::endl;
         } else {
             stream << "[play] replay ended" << std::endl;
         }
     }
-    if (!quitWhenOver || engine::Time::frameCount() - _overFrame < LingerFrames) {
+    if (engine::Time::frameCount() - _overFrame < LingerFrames) {
+        return;
+    }
+    if (!quitWhenOver) {
+        if (session->IsLive() && onLiveOver) {
+            std::function<void()> over = std::move(onLiveOver);
+            onLiveOver = nullptr;
+            over();
+        }
         return;
     }
     if (result != nullptr && !result->finished) {

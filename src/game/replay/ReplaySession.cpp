@@ -7,15 +7,68 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace Korvadel::Replay {
 
-ReplaySession::ReplaySession(std::string path) : _path(std::move(path)), _reader(_path) {
+ReplaySession::ReplaySession(std::string path) : _path(std::move(path)), _reader(std::in_place, _path) {
     _origin = engine::Time::time();
     if (!Ok()) {
         _stopped = true;
         _failed = true;
-        _message = _reader.Error();
+        _message = _reader->Error();
     }
+}
+
+ReplaySession::ReplaySession(Live) : _path("the match watched"), _live(true) {
+    _origin = engine::Time::time();
+    _liveStart = std::chrono::steady_clock::now();
+}
+
+double ReplaySession::LiveNow() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - _liveStart).count();
+}
+
+double ReplaySession::SecondsBehind() const {
+    if (!_live || (!_next && _arrived.empty())) {
+        return 0.0; // the view shows all that has arrived
+    }
+    return std::max(0.0, LiveNow() - Now());
+}
+
+void ReplaySession::Append(const net::TrafficEvent& event) {
+    if (!_live || _liveOver) {
+        return;
+    }
+    net::RecordedEvent& recorded = _arrived.emplace_back();
+    recorded.event = event;
+    recorded.bytes.assign(event.bytes.begin(), event.bytes.end());
+    recorded.text = std::string(event.text);
+    recorded.roomName = std::string(event.roomName);
+    recorded.seconds = LiveNow();
+    recorded.Bind();
+}
+
+void ReplaySession::EndLive(std::string message, bool failed) {
+    if (!_live || _liveOver) {
+        return;
+    }
+    _liveOver = true;
+    _liveFailed = failed;
+    _liveMessage = std::move(message);
+}
+
+void ReplaySession::SkipToNow() {
+    if (!_live) {
+        return;
+    }
+    const double now = LiveNow();
+    if (now > Now()) {
+        _origin = engine::Time::time() - now;
+    }
+    _paused = false;
+    _skipping = false;
+    ApplyTimeScale();
 }
 
 double ReplaySession::Now() const {
@@ -26,7 +79,32 @@ void ReplaySession::ReadAhead() {
     if (_next || _stopped) {
         return;
     }
-    net::TrafficReader::Entry entry = _reader.Next();
+    if (_live) {
+        if (!_arrived.empty()) {
+            _next = std::move(_arrived.front());
+            _arrived.pop_front();
+            _next->Bind();
+            return;
+        }
+        if (_liveOver) {
+            if (_liveFailed) {
+                Fail(_liveMessage);
+                return;
+            }
+            _stopped = true;
+            _message = _liveMessage;
+            engine::Log::Info("Watching: {0}", _message);
+        }
+        // Caught up with the match: a catch-up or a skip ends here, and the view goes on at 1x.
+        if (!_paused && (_skipping || _speed != 1.0)) {
+            engine::Log::Info("Watching: the view has caught up with the match");
+            _skipping = false;
+            _speed = 1.0;
+            ApplyTimeScale();
+        }
+        return;
+    }
+    net::TrafficReader::Entry entry = _reader->Next();
     switch (entry.kind) {
     case net::TrafficReader::Entry::Kind::End:
         _stopped = true;

@@ -15,6 +15,7 @@
 #include "game/protocol/RoomReference.h"
 #include "game/survey/SurveyController.h"
 
+#include <functional>
 #include <string>
 
 namespace analytics {
@@ -47,6 +48,8 @@ struct GameAssets {
     // --replay: the record being played, in place of a server, and its run-wide controls.
     Replay::ReplaySession* replay = nullptr;
     Replay::ReplayRunner* replayRunner = nullptr;
+    // Watching a running match from the lobby (set by the game session): watch the room of this id.
+    std::function<void(const std::string& roomId)> startWatching;
 
     // The connection handler's callbacks.
     Scripts::NotificationSystem::NetworkEvent onClientOpen{"onClientOpen"};

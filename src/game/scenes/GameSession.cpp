@@ -17,8 +17,10 @@
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/ListenerErrorLog.h"
 #include "game/protocol/NetworkHandler.h"
+#include "game/replay/ReplayHandler.h"
 #include "game/replay/ReplayRunner.h"
 #include "game/replay/ReplaySession.h"
+#include "game/replay/WatchFeed.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/LobbyScene.h"
 #include "net/TrafficRecord.h"
@@ -129,6 +131,15 @@ std::string GameSession::Start() {
         _options.matches = 0;
         engine::Log::Info("Replaying {0}", _options.replayPath);
     }
+    // Watching plays the live connection through the replay's path: nothing is sent, and the replay's
+    // controls hold the view back, catch it up or jump to now.
+    const bool quitAfterWatch = _options.watch && (_options.headless || _options.matches > 0);
+    if (_options.watch) {
+        _options.analyticsEndpoint.clear();
+        _options.autoplay = false;
+        _options.matches = 0;
+    }
+    _assets.startWatching = [this](const std::string& roomId) { StartWatching(roomId); };
 
     _analytics = StartAnalytics(_options.analyticsEndpoint, _options.settingsDir);
     _assets.analyticsClient = _analytics.get();
@@ -180,17 +191,10 @@ std::string GameSession::Start() {
         run->SetActive(true);
     }
     if (_replay) {
-        engine::GameObject* run = engine::GameObject::Create("ReplayRun");
-        run->SetActive(false);
-        engine::DontDestroyOnLoad(run);
-        auto* runner = run->AddComponent<Replay::ReplayRunner>();
-        runner->session = _replay.get();
-        runner->roomReference = &_assets.roomReference;
-        runner->quitWhenOver = _options.headless;
-        runner->out = _options.report;
-        runner->result = &_result;
-        _assets.replayRunner = runner;
-        run->SetActive(true);
+        CreateReplayRunner(_options.headless);
+    }
+    if (_options.watch) {
+        BeginWatch({}, quitAfterWatch);
     }
     return "LobbyScene";
 }
@@ -198,6 +202,81 @@ std::string GameSession::Start() {
 } // namespace Korvadel
 
 namespace Korvadel {
+
+void GameSession::CreateReplayRunner(bool quitWhenOver) {
+    engine::GameObject* run = engine::GameObject::Create("ReplayRun");
+    run->SetActive(false);
+    engine::DontDestroyOnLoad(run);
+    auto* runner = run->AddComponent<Replay::ReplayRunner>();
+    runner->session = _replay.get();
+    runner->roomReference = &_assets.roomReference;
+    runner->quitWhenOver = quitWhenOver;
+    runner->out = _options.report;
+    runner->result = &_result;
+    _assets.replayRunner = runner;
+    _replayRunObject = run;
+    run->SetActive(true);
+}
+
+void GameSession::BeginWatch(const std::string& roomId, bool quitWhenOver) {
+    _replay = std::make_unique<Replay::ReplaySession>(Replay::ReplaySession::Live{});
+    _assets.replay = _replay.get();
+    _assets.roomReference.spectating = true;
+    engine::GameObject* feed = engine::GameObject::Create("WatchFeed");
+    feed->SetActive(false);
+    engine::DontDestroyOnLoad(feed);
+    _watchObject = feed;
+    auto* watch = feed->AddComponent<Replay::WatchFeed>();
+    watch->session = _replay.get();
+    watch->endpoint = _assets.networkInfo.EndPoint();
+    watch->roomToWatch = roomId;
+    CreateReplayRunner(quitWhenOver);
+    if (!quitWhenOver) {
+        _assets.replayRunner->onLiveOver = [this] { StopWatching(); };
+    }
+    feed->SetActive(true);
+    engine::Log::Info("Watching {0} of {1}", roomId.empty() ? "the first running match" : "room " + roomId,
+                      watch->endpoint);
+}
+
+void GameSession::StartWatching(const std::string& roomId) {
+    if (_replay) {
+        return; // a replay, or a watch already under way
+    }
+    // The lobby's connection goes: the watch has its own, played through a replay handler.
+    if (auto* handler = engine::FindObjectOfType<Scripts::Networking::NetworkHandler>()) {
+        handler->DisconnectFromServer();
+        engine::Destroy(handler->gameObject());
+    }
+    BeginWatch(roomId, false);
+    engine::SceneManager::LoadSceneAsync("LobbyScene", engine::LoadSceneMode::Single);
+}
+
+void GameSession::StopWatching() {
+    if (!_replay || !_replay->IsLive()) {
+        return;
+    }
+    _assets.lobbyNotice.message =
+        _replay->Failed() ? "Watching stopped: " + _replay->Message() : "The match you watched is over.";
+    for (engine::GameObject* object : {_watchObject, _replayRunObject}) {
+        if (object != nullptr) {
+            engine::Destroy(object);
+        }
+    }
+    _watchObject = nullptr;
+    _replayRunObject = nullptr;
+    if (auto* handler = engine::FindObjectOfType<Replay::ReplayHandler>()) {
+        engine::Destroy(handler->gameObject());
+    }
+    _assets.replay = nullptr;
+    _assets.replayRunner = nullptr;
+    _assets.roomReference.spectating = false;
+    _retiredReplays.push_back(std::move(_replay)); // still read by objects that go at the end of the frame
+    if (auto* engine = engine::Engine::Current()) {
+        engine->SetTimeScale(1.0);
+    }
+    engine::SceneManager::LoadSceneAsync("LobbyScene", engine::LoadSceneMode::Single);
+}
 
 void GameSession::LeaveRoom() {
     if (auto* handler = engine::FindObjectOfType<Scripts::Networking::NetworkHandler>()) {

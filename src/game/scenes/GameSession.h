@@ -8,10 +8,12 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Engine;
-}
+class GameObject;
+} // namespace engine
 
 namespace analytics {
 class AnalyticsClient;
@@ -42,6 +44,7 @@ struct GameSessionOptions {
     int stopAtTurn = 1;             // ... of this turn, once the turn change is over
     std::string recordPath;         // non-empty: every socket event of the run is recorded to this file
     std::string replayPath;         // non-empty: play this record instead of connecting (no autoplay)
+    bool watch = false;             // watch the first running match the server lists (no autoplay)
     float autoplayInterval = 0.0f;  // > 0: autoplay answers a screen only once it has been up this long,
                                     // and visits the settings once (the screen tour)
 };
@@ -72,12 +75,23 @@ public:
     const AutoplayResult& result() const { return _result; }
 
 private:
+    void CreateReplayRunner(bool quitWhenOver);
+    // Watches room `roomId` (empty: the first running match listed) as a live replay.
+    void BeginWatch(const std::string& roomId, bool quitWhenOver);
+    // The lobby's "Watch a match": from the live lobby into the watch of `roomId`.
+    void StartWatching(const std::string& roomId);
+    // A watch from the lobby is over: back to a live lobby that tells why.
+    void StopWatching();
+
     GameSessionOptions _options;
     engine::Engine* _engine = nullptr; // the engine Start ran on
     GameAssets _assets;
     AutoplayResult _result;
     std::unique_ptr<analytics::AnalyticsClient> _analytics;
     std::unique_ptr<net::TrafficWriter> _record;
+    std::vector<std::unique_ptr<Replay::ReplaySession>> _retiredReplays; // watches over; freed with the run
+    engine::GameObject* _watchObject = nullptr;                          // the watch's feed, while watching
+    engine::GameObject* _replayRunObject = nullptr;                      // the replay's or watch's runner
     std::unique_ptr<Replay::ReplaySession> _replay;
 };
 

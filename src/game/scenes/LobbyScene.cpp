@@ -25,6 +25,7 @@
 #include "game/scenes/SurveyPopup.h"
 #include "game/scenes/TutorialTemplate.h"
 #include "game/scenes/Ui.h"
+#include "game/scenes/WatchPopup.h"
 #include "game/scenes/WidgetNames.h"
 
 namespace Korvadel {
@@ -220,6 +221,7 @@ void BuildLobbyScene(GameAssets& assets) {
         ui, WidgetNames::JoinButton, "PLAY", {270, 830}, {220, 90}, [lobby] { lobby->JoinRoom(); }, 36);
     BuildSurvey(canvas, ui, assets.surveyUrl);
     BuildSettings(canvas, ui, {44, 50}, assets);
+    BuildWatchPopup(canvas, ui, assets, handler);
 
     // Why the lobby is back (a refused join, a lost match): shown over the characters until PLAY.
     engine::GameObject* message = Ui::CardPanel(ui, WidgetNames::LobbyMessage, {270, 640}, {480, 110});

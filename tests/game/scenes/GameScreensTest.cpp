@@ -11,6 +11,7 @@
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/Label.h"
+#include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/StoredSettings.h"
 #include "game/destinations/LocationButton.h"
@@ -20,6 +21,7 @@
 #include "game/match/HintBook.h"
 #include "game/match/LobbyController.h"
 #include "game/match/RefusalWatch.h"
+#include "game/match/WatchList.h"
 #include "game/players/EndGamePopup.h"
 #include "game/profile/SettingsKeys.h"
 #include "game/protocol/CommandMessage.h"
@@ -27,11 +29,16 @@
 #include "game/protocol/NetworkHandler.h"
 #include "game/protocol/RoomStateController.h"
 #include "game/protocol/SceneController.h"
+#include "game/replay/ReplayRunner.h"
+#include "game/replay/ReplaySession.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/LobbyScene.h"
 #include "game/scenes/RectMask.h"
+#include "game/scenes/Ui.h"
+#include "game/scenes/WatchPopup.h"
 #include "game/scenes/WidgetNames.h"
+#include "net/Value.h"
 #include "platform/HeadlessBackend.h"
 
 #include <fmt/format.h>
@@ -1928,6 +1935,114 @@ TEST_F(GameScreensTest, PressesWhileTheSeatIsTakenBackAreNeverSent) {
     RunSeconds(0.3);
     EXPECT_EQ(back.SentNames(), std::vector<std::string>{"DUMPSTER"});
     assets.roomReference.room = &room;
+}
+
+// Watching: the lobby's list of running matches (two listed, then none running) and a match watched
+// live under the live controls, paused.
+TEST_F(GameScreensTest, TheWatchListAndTheLiveControlsDraw) {
+    engine::GameObject* canvas = engine::GameObject::Create("LobbyCanvas");
+    canvas->transform.Stretch();
+    canvas->AddComponent<engine::Image>(engine::Resources::LoadSprite("Backgrounds/lobby"));
+    engine::GameObject* ui = Ui::Fill(canvas, WidgetNames::LobbyUi);
+    engine::GameObject* offline = engine::GameObject::Create("NetworkHandler");
+    offline->SetActive(false); // never connects: the list is shown as the server would answer
+    auto* handler = offline->AddComponent<Scripts::Networking::NetworkHandler>();
+    BuildWatchPopup(canvas, ui, assets, handler);
+    RunSeconds(0.5);
+    engine::GameObject* open = Active("WatchMatchButton");
+    ASSERT_NE(open, nullptr);
+    const engine::Rect openRect = open->WorldRect();
+    engine::Input::InjectClick({openRect.x + openRect.w / 2.0f, openRect.y + openRect.h / 2.0f});
+    RunSeconds(0.5);
+    engine::GameObject* popup = Active("WatchPopup");
+    ASSERT_NE(popup, nullptr);
+    auto* list = popup->GetComponent<WatchList>();
+    ASSERT_NE(list, nullptr);
+
+    auto match = [](const std::string& roomId, int turn, std::vector<std::string> names) {
+        net::Value entry = net::Value::Map();
+        entry.Insert(net::Value::String("roomId"), net::Value::String(roomId));
+        entry.Insert(net::Value::String("turn"), net::Value::Int(turn));
+        entry.Insert(net::Value::String("finalTurn"), net::Value::Int(10));
+        net::Value players = net::Value::Array();
+        for (const std::string& name : names) {
+            net::Value player = net::Value::Map();
+            player.Insert(net::Value::String("name"), net::Value::String(name));
+            players.Append(std::move(player));
+        }
+        entry.Insert(net::Value::String("players"), std::move(players));
+        return entry;
+    };
+    std::string chosen;
+    list->watch = [&chosen](const std::string& roomId) { chosen = roomId; };
+    net::Value running = net::Value::Array();
+    running.Append(match("room-a", 4, {"Ana", "Rusty", "Mabel"}));
+    running.Append(match("room-b", 0, {"Bo", "Gizmo", "Clementine"}));
+    list->ShowMatches(running);
+    RunSeconds(0.5);
+    EXPECT_EQ(OverlappingTexts(*popup), std::vector<std::string>{});
+    ASSERT_NE(Active("WatchMatch1"), nullptr);
+    EXPECT_EQ(Active("WatchMatch2"), nullptr);
+    EXPECT_EQ(list->rowLabels[0]->text, "TURN 4 OF 10 · Ana, Rusty, Mabel");
+    EXPECT_EQ(list->rowLabels[1]->text, "STARTING · Bo, Gizmo, Clementine");
+    Save("watch_list");
+    const engine::Rect second = Active("WatchMatch1")->WorldRect();
+    engine::Input::InjectClick({second.x + second.w / 2.0f, second.y + second.h / 2.0f});
+    RunSeconds(0.2);
+    EXPECT_EQ(chosen, "room-b");
+
+    list->ShowMatches(net::Value::Array());
+    RunSeconds(0.2);
+    EXPECT_EQ(Active("WatchMatch0"), nullptr);
+    EXPECT_EQ(list->statusLabel->text, "No match is running right now. Try again in a moment.");
+    EXPECT_EQ(OverlappingTexts(*popup), std::vector<std::string>{});
+    Save("watch_none");
+    engine::Destroy(canvas);
+    engine::Destroy(offline);
+
+    // A match watched live: the view follows a player; the bar says LIVE and the turn.
+    Replay::ReplaySession live{Replay::ReplaySession::Live{}};
+    assets.replay = &live;
+    assets.roomReference.spectating = true;
+    engine::GameObject* run = engine::GameObject::Create("ReplayRun");
+    engine::DontDestroyOnLoad(run); // as the game session keeps it
+    auto* runner = run->AddComponent<Replay::ReplayRunner>();
+    runner->session = &live;
+    runner->roomReference = &assets.roomReference;
+    assets.replayRunner = runner;
+    room.AddPlayer({.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10});
+    room.AddPlayer(
+        {.id = "p2", .name = "Rusty", .clientId = "client-2", .money = 1000, .gas = 10, .isBot = true});
+    SceneManager::LoadScene("GameScene");
+    RunSeconds(1.0);
+    assets.enterLoadingState.Raise();
+    assets.enterPlayingState.Raise();
+    room.Patch([&] {
+        room.Set("game.gameStatus", "PLAYING");
+        room.Set("matchState.turnNumber", 2);
+        room.Set("matchState.turnState", "DECISION");
+    });
+    RunSeconds(4.0);
+    runner->TogglePause();
+    RunSeconds(0.2);
+    engine::GameObject* overlay = Active(WidgetNames::ReplayOverlay);
+    ASSERT_NE(overlay, nullptr);
+    const auto labels = overlay->GetComponentsInChildren<engine::Label>();
+    const bool saysLive = std::any_of(labels.begin(), labels.end(), [](const engine::Label* label) {
+        return label->text == "LIVE · TURN 2 · PAUSED";
+    });
+    EXPECT_TRUE(saysLive);
+    Save("watching_live");
+    // Nothing on the map sends: the places take no press.
+    for (const LocationButton* place : engine::FindObjectsOfType<LocationButton>()) {
+        EXPECT_FALSE(place->actionButton->interactable) << place->location;
+    }
+    runner->TogglePause();
+    engine::Destroy(run);
+    RunSeconds(0.1);
+    assets.roomReference.spectating = false;
+    assets.replay = nullptr;
+    assets.replayRunner = nullptr;
 }
 
 } // namespace
