@@ -50,6 +50,7 @@ class Gatekeeper {
   constructor(gameServer, logCommand) {
     this.gameServer = gameServer;
     this.logCommand = logCommand;
+    this.friends = null; // FriendsCodes: routes the join requests of private matches
   }
 
   install() {
@@ -176,8 +177,14 @@ class Gatekeeper {
       refuse(`no available handler for "${roomName}"`);
       return;
     }
+    // A private match by code goes to its room's id (FriendsCodes.route).
+    const target =
+      this.friends && Object.prototype.hasOwnProperty.call(joinOptions, "friends") && matchMaker.hasHandler(roomName)
+        ? this.friends.route(matchMaker, roomName, joinOptions)
+        : Promise.resolve(roomName);
     // A room may be disposed during matchmaking: the framework retries.
-    retry(() => matchMaker.onJoinRoomRequest(client, roomName, joinOptions), 3, 0, [MatchMakeError])
+    target
+      .then((roomToJoin) => retry(() => matchMaker.onJoinRoomRequest(client, roomToJoin, joinOptions), 3, 0, [MatchMakeError]))
       .then((response) => {
         this.logCommand(formatLobbyJoin(client.id, roomName, "accepted"));
         send[Protocol.JOIN_REQUEST](client, requestId, response.roomId, response.processId);

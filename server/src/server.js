@@ -12,9 +12,11 @@ const catalogue = require("../catalogue.json");
 const { createRoomClass } = require("./BidRoom");
 const { createCollector } = require("./collector");
 const { createSurvey } = require("./survey");
+const { FriendsCodes } = require("./FriendsCodes");
 
 const SCALED_KEYS = [
   "BOT_FILL_MS",
+  "FRIENDS_WAIT_MS",
   "READY_TIMEOUT",
   "LOCK_TIMEOUT",
   "DECISION_TIMEOUT",
@@ -196,6 +198,7 @@ async function startServer(options = {}) {
   const rooms = new Set();
   const everyRoom = [];
   let gatekeeper = null;
+  let friendsCodes = null;
   const RoomClass = createRoomClass({
     config,
     catalogue,
@@ -205,12 +208,15 @@ async function startServer(options = {}) {
     get gatekeeper() {
       return gatekeeper;
     },
+    get friendsCodes() {
+      return friendsCodes;
+    },
   });
   class TrackedRoom extends RoomClass {
     onInit(opts) {
       rooms.add(this);
       everyRoom.push(this);
-      super.onInit(opts);
+      return super.onInit(opts);
     }
     onDispose() {
       rooms.delete(this);
@@ -252,6 +258,8 @@ async function startServer(options = {}) {
   const gameServer = new Server(serverOptions);
   gatekeeper = new Gatekeeper(gameServer, logCommand);
   gatekeeper.install();
+  friendsCodes = new FriendsCodes(gameServer.presence);
+  gatekeeper.friends = friendsCodes;
   await gameServer.register("bidpvp", TrackedRoom);
   await new Promise((resolve, reject) => {
     httpServer.once("error", reject);
