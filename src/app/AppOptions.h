@@ -34,6 +34,7 @@ struct AppOptions {
     int stopAtTurn = 1;              //   the turn of it (default 1)
     std::string recordFile; // --record FILE: every socket event of the run, as korvadel-roomdump writes
     std::string replayFile; // --replay FILE: play a record as a spectator instead of connecting
+    std::string friends;    // --friends new|CODE: create a private match, or join the one of CODE
 
     // --- the screen tour ---
     std::string screenshotDir; // --screenshot-dir DIR: a PNG of every distinct screen met (ScreenTour.h)

@@ -34,6 +34,7 @@ std::string RegisterScenes(const AppOptions& options) {
     game.paced = !options.frames.has_value();
     game.recordPath = options.recordFile;
     game.replayPath = options.replayFile;
+    game.friends = options.friends;
     if (!options.screenshotDir.empty()) {
         game.autoplayInterval = 0.7f; // every screen stays up long enough to settle and be saved
     }

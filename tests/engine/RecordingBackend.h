@@ -81,6 +81,8 @@ public:
     void SetChannelVolume(platform::ChannelId channel, float volume) override { volumes[channel] = volume; }
     void SetScreenSleepAllowed(bool) override {}
     void SetTextInputActive(bool active) override { textInputActive = active; }
+    void SetClipboardText(const std::string& text) override { clipboard = text; }
+    std::string ClipboardText() override { return clipboard; }
     bool SaveScreenshot(const std::string&, std::string& error) override {
         error = "a recording backend keeps no pixels";
         return false;

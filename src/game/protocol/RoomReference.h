@@ -27,6 +27,10 @@ struct RoomReference {
     std::string reconnectFailure; // empty when the last reconnection took the seat back; else why not
     int reconnectsGivenUp = 0;    // matches given up so far because their seat could not be taken back
     std::string rejoinedRoomId;   // the room whose seat was last taken back; cleared by a new join
+    // A private match (played with friends): its code as the server told it after the join, and whether
+    // the local player is the one who may start it. Empty / false otherwise; cleared by a new join.
+    std::string friendsCode;
+    bool friendsCreator = false;
 
     // The first record of the room state's `players`, in key order, whose clientId equals `clientId`
     // (exact comparison); nullptr when none matches or no room is joined.

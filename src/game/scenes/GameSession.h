@@ -42,8 +42,9 @@ struct GameSessionOptions {
     int stopAtTurn = 1;             // ... of this turn, once the turn change is over
     std::string recordPath;         // non-empty: every socket event of the run is recorded to this file
     std::string replayPath;         // non-empty: play this record instead of connecting (no autoplay)
-    float autoplayInterval = 0.0f;  // > 0: autoplay answers a screen only once it has been up this long,
-                                    // and visits the settings once (the screen tour)
+    std::string friends; // "new": create a private match once connected; a code: join that one; empty: no
+    float autoplayInterval = 0.0f; // > 0: autoplay answers a screen only once it has been up this long,
+                                   // and visits the settings once (the screen tour)
 };
 
 // Create it after the engine and keep it until the engine is gone.

@@ -19,6 +19,7 @@
 #include "game/players/TurnItem.h"
 #include "game/players/TurnRankingController.h"
 #include "game/scenes/FigureCard.h"
+#include "game/scenes/FriendsPopups.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/RectMask.h"
@@ -166,6 +167,7 @@ engine::Template MatchmakingPopupTemplate(GameAssets& assets) {
             Ui::Text(&root, "Hint", "The match starts once every seat is taken", {270, 650}, {480, 40}, 20);
         hint->color = Ui::MutedTextColour;
         popup->hintText = hint;
+        BuildFriendsMatchPanel(root, assets, hint);
     });
 }
 
