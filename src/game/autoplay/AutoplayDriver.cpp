@@ -148,8 +148,12 @@ bool AutoplayDriver::Act() {
         ClickAt(*join->gameObject());
         return true;
     }
+    // The matchmaking popup covers the map's hints until the match plays: its start goes first.
+    if (StartFriendsMatch()) {
+        return true;
+    }
     // A hint reads like any bubble: GOT IT, as a person would, before the screen under it.
-    if (Press(WidgetNames::HintGotItButton) || StartFriendsMatch()) {
+    if (Press(WidgetNames::HintGotItButton)) {
         return true;
     }
     if (ChooseDestination()) {

@@ -129,8 +129,9 @@ void LobbyController::Join(const net::JoinOptions& options) {
 bool LobbyController::JoinRequestedFriends() {
     if (notice == nullptr || notice->friendsRequest.empty() || !_connected || _connectionFailed ||
         (networkHandler != nullptr && networkHandler->InRoom()) ||
-        (nicknamePopup != nullptr && nicknamePopup->activeSelf())) {
-        return false;
+        (nicknamePopup != nullptr && nicknamePopup->activeSelf()) ||
+        (tutorialPopup != nullptr && tutorialPopup->activeSelf())) {
+        return false; // the tutorial is read first: the match would cover it
     }
     const std::string request = std::exchange(notice->friendsRequest, {});
     JoinFriends(request);
