@@ -205,6 +205,15 @@ TEST(FriendsEndToEnd, AWrongCodeAFullMatchAndAStartedOneEachSayWhy) {
         EXPECT_EQ(Count(server->Lines(), std::string("bidpvp refused: ") + row.reason), 1)
             << Dump(server->Lines());
     }
+    // Unattended, a refused code ends the run: it never wanders into the public queue instead.
+    Settings settings;
+    const auto unattended = StartClient(endpoint, settings, unused, true);
+    const std::optional<int> exitCode = unattended->WaitForExit(60s);
+    ASSERT_TRUE(exitCode.has_value()) << Dump(unattended->Lines());
+    EXPECT_EQ(*exitCode, 1) << Dump(unattended->Lines());
+    EXPECT_EQ(Count(unattended->Lines(), "[play] failed: room error: friends code unknown or expired"), 1)
+        << Dump(unattended->Lines());
+    EXPECT_EQ(Count(server->Lines(), " event created {}"), 0) << Dump(server->Lines());
 }
 
 TEST(FriendsEndToEnd, TheyMeetThroughTheProxyInFrontOfTwoServerProcesses) {
