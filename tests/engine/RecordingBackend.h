@@ -34,6 +34,7 @@ public:
     std::map<platform::ChannelId, float> volumes; // last volume set (or started with) per channel
     std::vector<std::string> loadedSounds;
     bool textInputActive = false;
+    std::string clipboard; // what SetClipboardText was last given
     double clock = 0.0;
 
     double Now() override { return clock; }
