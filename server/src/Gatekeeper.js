@@ -177,9 +177,11 @@ class Gatekeeper {
       refuse(`no available handler for "${roomName}"`);
       return;
     }
-    // A private match by code goes to its room's id (FriendsCodes.route).
+    // A private match by code goes to its room's id (FriendsCodes.route); a seat taken back (the
+    // session id) is found by the framework, whatever else the options say.
+    const own = (key) => Object.prototype.hasOwnProperty.call(joinOptions, key);
     const target =
-      this.friends && Object.prototype.hasOwnProperty.call(joinOptions, "friends") && matchMaker.hasHandler(roomName)
+      this.friends && own("friends") && !own("sessionId") && matchMaker.hasHandler(roomName)
         ? this.friends.route(matchMaker, roomName, joinOptions)
         : Promise.resolve(roomName);
     // A room may be disposed during matchmaking: the framework retries.

@@ -166,3 +166,32 @@ test("when the wait runs out bots take the empty seats; a creator who leaves fir
     await stopAll(server, ...seats);
   }
 });
+
+test("a friend whose connection drops mid-match takes the seat back with the options it joined with", async () => {
+  const server = await startTestServer({ RECONNECT_HOLD_MS: 60000 });
+  const seats = [];
+  try {
+    const creator = await join(server, { name: "Ann", avatar: 1, friends: "new" });
+    seats.push(creator);
+    const { code } = await friendsOf(creator);
+    const friend = await join(server, { name: "Bob", avatar: 2, friends: code });
+    seats.push(friend);
+    assert.equal(await creator.do("start_match"), "accepted");
+    await waitFor(() => friend.state.game.gameStatus === "LOADING", "loading");
+    const bobId = friend.id;
+    friend.room.leave(false);
+    await logged(server, new RegExp(` event seat_held \\{"player":"${bobId}"`));
+    // The client sends its join options again, the code among them, with the session id.
+    const back = friend.client.rejoin("bidpvp", { sessionId: bobId, friends: code, name: "Bob", avatar: 2 });
+    await new Promise((resolve, reject) => {
+      back.onJoin.add(resolve);
+      back.onError.add(reject);
+      friend.client.onError.addOnce((error) => reject(new Error(String(error))));
+    });
+    assert.equal(back.sessionId, bobId);
+    await logged(server, new RegExp(` event reconnected \\{"player":"${bobId}"\\}`));
+    back.leave();
+  } finally {
+    await stopAll(server, ...seats);
+  }
+});
