@@ -100,6 +100,9 @@ TEST_F(InputFieldFixture, PasteInsertsTheClipboardAtTheCaretLikeTypedText) {
     engine.RunFrame();
     EXPECT_EQ(field->text(), "abcdz"); // the line feed dropped, cut to the limit of 5
     EXPECT_EQ(changes, (std::vector<std::string>{"az", "abcdz"}));
+    Key(platform::KeyEnter); // the edit ends here, not in the engine's tear-down after the fixture's lists
+    engine.RunFrame();
+    EXPECT_EQ(ends, std::vector<std::string>{"abcdz"});
 }
 
 TEST_F(InputFieldFixture, EscapeRestoresTheTextAndAPressElsewhereEndsTheEdit) {
