@@ -8,6 +8,9 @@ module.exports = {
   // Clients watching a running match without a seat, at most, per room.
   MAX_SPECTATORS: 8,
   BOT_FILL_MS: 6000,
+  // A private match (played with friends, by code) waits this long from its creation for the friends
+  // and for its creator's start; then bots take the empty seats and it starts.
+  FRIENDS_WAIT_MS: 180000,
   READY_TIMEOUT: 15000,
   STARTING_MONEY: 1000,
   STARTING_GAS: 10,

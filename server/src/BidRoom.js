@@ -12,6 +12,7 @@ const { Random } = require("./Random");
 const { BotBrain } = require("./BotBrain");
 const { formatCommand, formatEvent } = require("./logFormat");
 const { isSpectatorJoin, isRunningStatus, watchData } = require("./spectating");
+const { NEW: FRIENDS_NEW } = require("./FriendsCodes");
 
 const BOT_NAMES = ["Rusty", "Mabel", "Gizmo", "Otis", "Juniper", "Baxter", "Pippa", "Thaddeus", "Wren", "Clementine"];
 const AVATAR_COUNT = 6;
@@ -65,7 +66,7 @@ function createRoomClass(settings) {
   let roomCounter = 0;
 
   return class BidRoom extends Room {
-    onInit() {
+    onInit(options) {
       this.cfg = settings.config;
       this.catalogue = settings.catalogue;
       this.logLine = settings.log;
@@ -101,16 +102,53 @@ function createRoomClass(settings) {
       this.bots = new BotBrain(this);
       this.setState(new GlobalState());
       this.state.game.gameStatus = "WAITING";
+      // A private match (FriendsCodes): its code, and the player who may start it.
+      this.friendsCode = null;
+      this.friendsCreator = null;
+      this._friendsWaitTimer = null;
+      if (isPlainObject(options) && options.friends === FRIENDS_NEW && settings.friendsCodes) return this.initPrivate();
       this.event("created", {});
+      return undefined;
+    }
+
+    // Claims the room's code before the matchmaker seats anyone in it.
+    async initPrivate() {
+      this.friendsCode = await settings.friendsCodes.claim(this.roomId);
+      this.event("created", { friends: this.friendsCode });
+      this._friendsWaitTimer = this.later(this.cfg.FRIENDS_WAIT_MS, () => {
+        this.event("friends_wait_over", {});
+        this.fillWithBots();
+      });
+    }
+
+    isPrivate() {
+      return this.friendsCode !== null;
     }
 
     seatsFree() {
       return this.phase === "WAITING" && this.playerIds().length < this.cfg.MAX_PLAYERS;
     }
 
-    requestJoin(options) {
+    // A spectator joins a running match, public or private. The public queue never lands in a private
+    // match, nor a friends' request in a public one.
+    requestJoin(options, isNew) {
       if (isSpectatorJoin(options)) return this.admitsSpectator();
+      const friends = isPlainObject(options) ? options.friends : undefined;
+      if (this.isPrivate() ? !isNew && friends !== this.friendsCode : friends !== undefined) return false;
       return this.seatsFree() && this.playerIds().length + this.reservedSeats.size < this.cfg.MAX_PLAYERS;
+    }
+
+    // Why a friend with the code cannot join now: "started", "full", or "" when it can.
+    friendsVerdict(code) {
+      if (!this.isPrivate() || code !== this.friendsCode) return "unknown";
+      if (this.phase !== "WAITING") return "started";
+      if (this.playerIds().length + this.reservedSeats.size >= this.cfg.MAX_PLAYERS) return "full";
+      return "";
+    }
+
+    // Tells a private match's player its code, and whether it is the one who starts the match.
+    sendFriends(client, id) {
+      if (client) this.send(client, { friends: { code: this.friendsCode, creator: id === this.friendsCreator } });
     }
 
     // A seat reserved before bots filled the room is refused at the upgrade; a
@@ -201,6 +239,12 @@ function createRoomClass(settings) {
         this.state.players[player.id] = player;
         this._meta[player.id] = this.newMeta(client);
         this.event("join", { player: player.id, clientId: player.clientId, name: player.name, avatar: player.avatar });
+        if (this.isPrivate()) {
+          // Its creator starts it (start_match), or the friends' wait runs out.
+          if (this.friendsCreator === null) this.friendsCreator = player.id;
+          this.sendFriends(client, player.id);
+          return;
+        }
         if (this.humanCount() === 1 && this._botFillTimer === null) {
           this._botFillTimer = this.later(this.cfg.BOT_FILL_MS, () => this.fillWithBots());
         }
@@ -223,6 +267,7 @@ function createRoomClass(settings) {
         if (this.phase === "WAITING") {
           delete this.state.players[id];
           delete this._meta[id];
+          if (this.isPrivate() && this.friendsCreator === id) this.passCreatorOn();
           if (this.humanCount() === 0) {
             this.cancelTimer(this._botFillTimer);
             this._botFillTimer = null;
@@ -246,6 +291,15 @@ function createRoomClass(settings) {
         if (this.phase === "LOADING") this.checkAllReady();
         else this.bots.takeOver(id);
       });
+    }
+
+    // The creator left before the start: the friend who came first may start it now.
+    passCreatorOn() {
+      const next = this.playerIds().find((other) => !this.player(other).isBot);
+      this.friendsCreator = next === undefined ? null : next;
+      if (next === undefined) return;
+      this.event("friends_creator", { player: next });
+      this.sendFriends(this._meta[next].client, next);
     }
 
     // A connection lost without consent: the seat waits RECONNECT_HOLD_MS for the
@@ -351,6 +405,10 @@ function createRoomClass(settings) {
       }
       this._afterPatch = [];
       this.stopTimers();
+      if (this.isPrivate()) {
+        const code = this.friendsCode;
+        settings.friendsCodes.release(code).catch((error) => this.event("friends_release_failed", { code, error: String(error) }));
+      }
       this.event("disposed", {});
     }
 
@@ -527,6 +585,8 @@ function createRoomClass(settings) {
       if (this.phase !== "WAITING") return;
       this.cancelTimer(this._botFillTimer);
       this._botFillTimer = null;
+      this.cancelTimer(this._friendsWaitTimer);
+      this._friendsWaitTimer = null;
       this.lock();
       this.setPhase("LOADING");
       // On the wire: a patch with turnState "LOADING", then the configuration,
@@ -980,9 +1040,19 @@ function createRoomClass(settings) {
           return this.cmdSell(id, player, args);
         case "end_action":
           return this.cmdEndAction(id, player);
+        case "start_match":
+          return this.cmdStartMatch(id);
         default:
           return refuse("unknown command");
       }
+    }
+
+    // A private match's creator starts it: bots take the seats no friend holds.
+    cmdStartMatch(id) {
+      if (!this.isPrivate()) refuse("not a private match");
+      if (this.phase !== "WAITING") refuse("match already started");
+      if (id !== this.friendsCreator) refuse("only the match's creator starts it");
+      return () => this.fillWithBots();
     }
 
     cmdReady(id, player) {

@@ -51,6 +51,7 @@ class Gatekeeper {
   constructor(gameServer, logCommand) {
     this.gameServer = gameServer;
     this.logCommand = logCommand;
+    this.friends = null; // FriendsCodes: routes the join requests of private matches
   }
 
   install() {
@@ -177,8 +178,16 @@ class Gatekeeper {
       refuse(`no available handler for "${roomName}"`);
       return;
     }
+    // A private match by code goes to its room's id (FriendsCodes.route); a seat taken back (the
+    // session id) is found by the framework, whatever else the options say.
+    const own = (key) => Object.prototype.hasOwnProperty.call(joinOptions, key);
+    const target =
+      this.friends && own("friends") && !own("sessionId") && matchMaker.hasHandler(roomName)
+        ? this.friends.route(matchMaker, roomName, joinOptions)
+        : Promise.resolve(roomName);
     // A room may be disposed during matchmaking: the framework retries.
-    retry(() => matchMaker.onJoinRoomRequest(client, roomName, joinOptions), 3, 0, [MatchMakeError])
+    target
+      .then((roomToJoin) => retry(() => matchMaker.onJoinRoomRequest(client, roomToJoin, joinOptions), 3, 0, [MatchMakeError]))
       .then((response) => {
         this.logCommand(formatLobbyJoin(client.id, roomName, "accepted"));
         send[Protocol.JOIN_REQUEST](client, requestId, response.roomId, response.processId);

@@ -13,9 +13,11 @@ const { createRoomClass } = require("./BidRoom");
 const { createCollector } = require("./collector");
 const { createSurvey } = require("./survey");
 const { createMatchesRoute } = require("./spectating");
+const { FriendsCodes } = require("./FriendsCodes");
 
 const SCALED_KEYS = [
   "BOT_FILL_MS",
+  "FRIENDS_WAIT_MS",
   "READY_TIMEOUT",
   "LOCK_TIMEOUT",
   "DECISION_TIMEOUT",
@@ -198,6 +200,7 @@ async function startServer(options = {}) {
   const rooms = new Set();
   const everyRoom = [];
   let gatekeeper = null;
+  let friendsCodes = null;
   const RoomClass = createRoomClass({
     config,
     catalogue,
@@ -207,12 +210,15 @@ async function startServer(options = {}) {
     get gatekeeper() {
       return gatekeeper;
     },
+    get friendsCodes() {
+      return friendsCodes;
+    },
   });
   class TrackedRoom extends RoomClass {
     onInit(opts) {
       rooms.add(this);
       everyRoom.push(this);
-      super.onInit(opts);
+      return super.onInit(opts);
     }
     onDispose() {
       rooms.delete(this);
@@ -254,6 +260,8 @@ async function startServer(options = {}) {
   const gameServer = new Server(serverOptions);
   gatekeeper = new Gatekeeper(gameServer, logCommand);
   gatekeeper.install();
+  friendsCodes = new FriendsCodes(gameServer.presence);
+  gatekeeper.friends = friendsCodes;
   await gameServer.register("bidpvp", TrackedRoom);
   addHttpRoute(createMatchesRoute(gameServer.matchMaker, "bidpvp", log));
   await new Promise((resolve, reject) => {

@@ -35,6 +35,7 @@ struct AppOptions {
     std::string recordFile; // --record FILE: every socket event of the run, as korvadel-roomdump writes
     std::string replayFile; // --replay FILE: play a record as a spectator instead of connecting
     bool watch = false;     // --watch: watch the first running match the server lists, without a seat
+    std::string friends;    // --friends new|CODE: create a private match, or join the one of CODE
 
     // --- the screen tour ---
     std::string screenshotDir; // --screenshot-dir DIR: a PNG of every distinct screen met (ScreenTour.h)

@@ -35,6 +35,7 @@ std::string RegisterScenes(const AppOptions& options) {
     game.recordPath = options.recordFile;
     game.replayPath = options.replayFile;
     game.watch = options.watch;
+    game.friends = options.friends;
     if (!options.screenshotDir.empty()) {
         game.autoplayInterval = 0.7f; // every screen stays up long enough to settle and be saved
     }

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
+#include "game/match/FriendsCode.h"
 #include "game/profile/SettingsKeys.h"
 #include "platform/Backend.h"
 #include "platform/HeadlessBackend.h"
@@ -247,8 +248,25 @@ int main(int argc, char** argv) {
         ->excludes("--autoplay")
         ->excludes(recordOption)
         ->excludes("--demo");
+    cli.add_option("--friends", options.friends,
+                   "Play with friends: \"new\" creates a private match and prints its code, a code joins "
+                   "that match")
+        ->excludes("--replay")
+        ->excludes("--demo")
+        ->check(
+            [](const std::string& value) -> std::string {
+                if (value == Korvadel::FriendsCode::CreateRequest ||
+                    Korvadel::FriendsCode::Normalise(value)) {
+                    return {};
+                }
+                return "not \"new\" nor a code of 6 letters or digits: " + value;
+            },
+            "new|CODE");
 
     CLI11_PARSE(cli, argc, argv);
+    if (!options.friends.empty() && options.friends != Korvadel::FriendsCode::CreateRequest) {
+        options.friends = *Korvadel::FriendsCode::Normalise(options.friends); // checked above
+    }
     if (!screenshotAt.empty()) {
         const auto colon = screenshotAt.find(':');
         options.stopAtPhase = screenshotAt.substr(0, colon);

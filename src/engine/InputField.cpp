@@ -1,6 +1,7 @@
 // InputField: editing, UTF-8 handling, focus and drawing.
 #include "engine/InputField.h"
 
+#include "engine/Clipboard.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 
@@ -193,6 +194,9 @@ void InputField::OnKeyDown(int key) {
         onSubmit.Invoke(submitted);
         break;
     }
+    case platform::KeyPaste:
+        OnTextInput(Clipboard::Text());
+        break;
     case platform::KeyEscape:
         if (_text != _textAtFocus) {
             _text = _textAtFocus;

@@ -69,6 +69,8 @@ struct InputEvent {
 
 // Keys the text input widget needs; everything else arrives as TextInput.
 enum Key : int { KeyBackspace = 1, KeyEnter = 2, KeyEscape = 3, KeyLeft = 4, KeyRight = 5, KeyDelete = 6 };
+// Ctrl+V (Cmd+V): paste the clipboard's text into the focused widget.
+enum EditKey : int { KeyPaste = 30 };
 // Keys of the replay controls (they arrive as KeyDown too, with or without a focused widget).
 enum ReplayKey : int { KeySpace = 7, KeyDigit1 = 11, KeyDigit2 = 12, KeyDigit4 = 14, KeyDigit8 = 18 };
 
@@ -137,6 +139,10 @@ public:
     virtual void SetScreenSleepAllowed(bool allowed) = 0;
     // Starts or stops delivering TextInput events (shows the on-screen keyboard on a phone).
     virtual void SetTextInputActive(bool active) = 0;
+    // The system clipboard's text (UTF-8): the window backend's is the desktop's, the headless one keeps
+    // its own, so a test can read what was copied. Empty when it holds no text.
+    virtual void SetClipboardText(const std::string& text) = 0;
+    virtual std::string ClipboardText() = 0;
     // Saves the last presented frame (logical size, 540 x 960) as a PNG. False with a reason in `error`.
     virtual bool SaveScreenshot(const std::string& filePath, std::string& error) = 0;
 

@@ -87,6 +87,8 @@ public:
 
     void SetScreenSleepAllowed(bool allowed) override { _screenSleepAllowed = allowed; }
     void SetTextInputActive(bool active) override { _textInputActive = active; }
+    void SetClipboardText(const std::string& text) override { _clipboard = text; }
+    std::string ClipboardText() override { return _clipboard; }
     // On by default (tests read the pixels of every frame). Takes effect at the next BeginFrame.
     // Off, the images loaded meanwhile keep no pixels until they are first drawn.
     void SetRasterEnabled(bool enabled) override {
@@ -166,6 +168,7 @@ private:
     bool _lastRastered = false; // the last presented frame was
     bool _screenSleepAllowed = true;
     bool _textInputActive = false;
+    std::string _clipboard; // what SetClipboardText was last given
     std::string _lastLoadError;
 };
 

@@ -349,7 +349,9 @@ void SdlBackend::Translate(const SDL_Event& event, std::vector<InputEvent>& out)
         in.text = event.text.text;
         break;
     case SDL_KEYDOWN:
-        in.key = TranslateKey(event.key.keysym.sym);
+        in.key = event.key.keysym.sym == SDLK_v && (event.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0
+                     ? KeyPaste
+                     : TranslateKey(event.key.keysym.sym);
         if (in.key == 0) {
             return;
         }
@@ -541,6 +543,19 @@ void SdlBackend::SetTextInputActive(bool active) {
     } else {
         SDL_StopTextInput();
     }
+}
+
+void SdlBackend::SetClipboardText(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        Report(std::string("clipboard not set: ") + SDL_GetError());
+    }
+}
+
+std::string SdlBackend::ClipboardText() {
+    char* text = SDL_GetClipboardText(); // "" when empty; SDL_free in every case
+    std::string copy = text != nullptr ? text : "";
+    SDL_free(text);
+    return copy;
 }
 
 bool SdlBackend::SaveScreenshot(const std::string& filePath, std::string& error) {

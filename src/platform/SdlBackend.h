@@ -65,6 +65,8 @@ public:
 
     void SetScreenSleepAllowed(bool allowed) override;
     void SetTextInputActive(bool active) override;
+    void SetClipboardText(const std::string& text) override;
+    std::string ClipboardText() override;
     bool SaveScreenshot(const std::string& filePath, std::string& error) override;
 
     // A WebKitGTK page over this window. Without an X11 display for GTK, or without the web view module,

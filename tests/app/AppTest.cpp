@@ -162,6 +162,9 @@ TEST_F(AppTest, FlagsAreCheckedBeforeAnythingRuns) {
         {{"--server", "evil.example/path?x=1:2567", "--headless"}, false, "host name"},
         {{"--server", "user@host:2567", "--headless"}, false, "host name"},
         {{"--bogus"}, false, "bogus"},
+        {{"--friends", "K7MX4", "--headless"}, false, "a code of 6 letters or digits"},
+        {{"--friends", "K7MX40", "--headless"}, false, "a code of 6 letters or digits"}, // 0: no code has it
+        {{"--friends", "new", "--demo"}, false, "excludes"},
     };
     for (const FlagCase& c : cases) {
         Result run = RunApp(c.args);

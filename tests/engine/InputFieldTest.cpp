@@ -1,4 +1,4 @@
-// InputField: focus by press, typing with the character limit and UTF-8, editing keys, end of edit.
+// InputField: focus by press, typing with the character limit and UTF-8, editing keys, paste, end of edit.
 #include "engine/InputField.h"
 
 #include "RecordingBackend.h"
@@ -83,6 +83,26 @@ TEST_F(InputFieldFixture, PressFocusesAndTypingRespectsLimitUtf8AndControlCharac
     EXPECT_FALSE(backend.textInputActive);
     EXPECT_EQ(ends, std::vector<std::string>{"Zo"});
     EXPECT_EQ(submits, std::vector<std::string>{"Zo"}); // Return submits
+}
+
+// Ctrl+V: the backend's clipboard goes in at the caret as typed text would (limit, control characters);
+// an unfocused field takes none of it.
+TEST_F(InputFieldFixture, PasteInsertsTheClipboardAtTheCaretLikeTypedText) {
+    backend.clipboard = "b\ncdefg";
+    Key(platform::KeyPaste);
+    engine.RunFrame();
+    EXPECT_EQ(field->text(), "");
+    Input::InjectClick({10, 10});
+    engine.RunFrame();
+    Type("az");
+    Key(platform::KeyLeft);
+    Key(platform::KeyPaste);
+    engine.RunFrame();
+    EXPECT_EQ(field->text(), "abcdz"); // the line feed dropped, cut to the limit of 5
+    EXPECT_EQ(changes, (std::vector<std::string>{"az", "abcdz"}));
+    Key(platform::KeyEnter); // the edit ends here, not in the engine's tear-down after the fixture's lists
+    engine.RunFrame();
+    EXPECT_EQ(ends, std::vector<std::string>{"abcdz"});
 }
 
 TEST_F(InputFieldFixture, EscapeRestoresTheTextAndAPressElsewhereEndsTheEdit) {

@@ -34,6 +34,7 @@ public:
     std::map<platform::ChannelId, float> volumes; // last volume set (or started with) per channel
     std::vector<std::string> loadedSounds;
     bool textInputActive = false;
+    std::string clipboard; // what SetClipboardText was last given
     double clock = 0.0;
 
     double Now() override { return clock; }
@@ -81,6 +82,8 @@ public:
     void SetChannelVolume(platform::ChannelId channel, float volume) override { volumes[channel] = volume; }
     void SetScreenSleepAllowed(bool) override {}
     void SetTextInputActive(bool active) override { textInputActive = active; }
+    void SetClipboardText(const std::string& text) override { clipboard = text; }
+    std::string ClipboardText() override { return clipboard; }
     bool SaveScreenshot(const std::string&, std::string& error) override {
         error = "a recording backend keeps no pixels";
         return false;

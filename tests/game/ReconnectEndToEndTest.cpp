@@ -9,6 +9,7 @@
 #include "ChildProcess.h"
 #include "CollectedEvents.h"
 #include "LogLines.h"
+#include "ScaleOut.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -332,20 +333,8 @@ TEST(ReconnectEndToEnd, EveryFaultEndsBackInTheSeatOrInAUsableLobby) {
 #ifdef KORVADEL_LOAD_BINARY // the clients: korvadel-load
 namespace {
 
-int FreePort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(probe);
-    return port;
-}
+using Korvadel::Testing::FreePort;
+using Korvadel::Testing::StartProxy;
 
 int CountLines(const ChildProcess& process, const std::string& part) {
     int count = 0;
@@ -355,50 +344,18 @@ int CountLines(const ChildProcess& process, const std::string& part) {
     return count;
 }
 
-// @colyseus/proxy in front of the servers registered in Redis, on `port`; true once it routes a plain
-// request to a game server (404).
-std::unique_ptr<ChildProcess> StartProxy(int port, const std::string& presence) {
-    auto proxy = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "env", "PORT=" + std::to_string(port), "IP=127.0.0.1", "REDIS_URL=" + presence, "node",
-        std::string(KORVADEL_SOURCE_DIR) + "/server/node_modules/@colyseus/proxy/bin/proxy"});
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        bool answered = false;
-        if (::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            const std::string request = "GET / HTTP/1.0\r\n\r\n";
-            char reply[64] = {};
-            answered = ::write(probe, request.data(), request.size()) > 0 && ::read(probe, reply, 63) > 0 &&
-                       Contains(reply, " 404");
-        }
-        ::close(probe);
-        if (answered) {
-            return proxy;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // Scaled out (Redis presence, two server processes, @colyseus/proxy in front) with the proxy killed in
 // the middle of the matches and started again 3 s later: every client's rejoin reaches the process that
 // holds its room through the new proxy, and every match plays to its end.
 TEST(ReconnectEndToEnd, EveryMatchResumesThroughAProxyKilledAndStartedAgain) {
-    if (std::system("redis-server --version > /dev/null 2>&1") != 0) {
+    if (!Korvadel::Testing::HaveRedis()) {
         GTEST_SKIP() << "redis-server is not installed (./run setup installs it)";
     }
     const int redisPort = FreePort();
-    ChildProcess redis({"redis-server", "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save",
-                        "", "--appendonly", "no"});
-    ASSERT_TRUE(
-        redis.WaitForLine([](const std::string& line) { return Contains(line, "Ready to accept"); }, 20s))
-        << Dump(redis.Lines());
+    const std::unique_ptr<ChildProcess> redis = Korvadel::Testing::StartRedis(redisPort);
+    ASSERT_NE(redis, nullptr) << "redis-server did not get ready";
     const std::string presence = "redis://127.0.0.1:" + std::to_string(redisPort);
     const std::string config = nlohmann::json{
         {"FINAL_TURN", 4},

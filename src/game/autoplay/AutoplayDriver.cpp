@@ -21,6 +21,7 @@
 #include "game/inventory/ItemCellButton.h"
 #include "game/locks/BlockPopup.h"
 #include "game/locks/LockPlayerCell.h"
+#include "game/match/FriendsMatchPanel.h"
 #include "game/match/GameController.h"
 #include "game/protocol/GameRoom.h"
 #include "game/protocol/RoomReference.h"
@@ -145,6 +146,10 @@ bool AutoplayDriver::Act() {
         _joinPressedAt = _time;
         ++_joins.attempts;
         ClickAt(*join->gameObject());
+        return true;
+    }
+    // The matchmaking popup covers the map's hints until the match plays: its start goes first.
+    if (StartFriendsMatch()) {
         return true;
     }
     // A hint reads like any bubble: GOT IT, as a person would, before the screen under it.
@@ -508,6 +513,14 @@ bool AutoplayDriver::Press(const char* buttonName) {
     }
     ClickAt(*button->gameObject());
     return true;
+}
+
+bool AutoplayDriver::StartFriendsMatch() {
+    auto* panel = engine::FindObjectOfType<FriendsMatchPanel>();
+    if (panel == nullptr || !panel->CanStart() || panel->HumansSeated() < 2) {
+        return false;
+    }
+    return Press(WidgetNames::FriendsStartButton);
 }
 
 bool AutoplayDriver::TypeNickname() {

@@ -93,6 +93,9 @@ private:
     bool TooManyLostMatches();
     bool TypeNickname();
     bool VisitSettingsOnce();
+    // The creator of a private match starts it, with bots in the empty seats, once a friend is in (or
+    // lets the server's wait run out).
+    bool StartFriendsMatch();
     bool ChooseDestination();
     // In the discard view: confirms once enough is marked, else marks the cheapest markable unit.
     bool DiscardCheapest();

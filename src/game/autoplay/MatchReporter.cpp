@@ -242,7 +242,8 @@ void MatchReporter::OnFailure(std::string reason) {
             Print("error: " + reason);
         }
     }
-    if (unattended && !driverRetries) {
+    // A join by code the server refused: trying again, or joining another match, is not what was asked.
+    if (unattended && (!driverRetries || reason.find("friends ") != std::string::npos)) {
         Finish(1, std::move(reason));
     }
 }
@@ -357,6 +358,7 @@ void MatchReporter::FollowReconnection() {
 }
 
 void MatchReporter::Update(float) {
+    ReportFriendsCode();
     FollowReconnection();
     ReportScenes();
     StopAtPhase();
@@ -368,6 +370,16 @@ void MatchReporter::Update(float) {
     if (idle > stallSeconds) {
         Finish(1, fmt::format("nothing happened for {0:.0f} s in state {1}", idle, _state));
     }
+}
+
+void MatchReporter::ReportFriendsCode() {
+    const std::string& code = roomReference != nullptr ? roomReference->friendsCode : _reportedCode;
+    if (code.empty() || code == _reportedCode) {
+        return;
+    }
+    Progress();
+    _reportedCode = code;
+    Print("friends code " + code);
 }
 
 void MatchReporter::Print(const std::string& line) {

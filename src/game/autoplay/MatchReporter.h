@@ -57,6 +57,9 @@ struct AutoplayResult {
 //                                                              run whose state missed a frame then ends)
 //   [play] stopped at turn <n> <PHASE>                          where stopAtPhase ends the run
 //   [play] failed: <reason>                                    an unattended run cannot reach the end
+//                                                              (or a join by code was refused)
+//   [play] friends code <CODE>                                 a private match's code, once the server
+//                                                              told it
 class MatchReporter : public engine::Component {
 public:
     Scripts::Networking::RoomReference* roomReference = nullptr;
@@ -113,6 +116,7 @@ private:
     void Print(const std::string& line);
     void Finish(int exitCode, std::string reason);
     void Progress() { _lastProgress = std::chrono::steady_clock::now(); }
+    void ReportFriendsCode();
 
     void ReportScenes();
     // Follows the local player's item map from the match start: a count that falls outside a visit
@@ -136,6 +140,7 @@ private:
     int _matchesPlayed = 0;
     int _matchesStarted = 0;
     std::string _lastFailure;
+    std::string _reportedCode;          // the last friends code printed
     bool _failedSinceConnected = false; // a failure was reported since the last connection opened
     int _turnsSeen = 0;
     bool _inMatch = false;

@@ -43,6 +43,20 @@ std::string ConnectionProblem::Describe(std::string_view detail, bool wasConnect
 }
 
 std::string ConnectionProblem::DescribeRoom(std::string_view detail) {
+    // The game server's refusals of a join by code.
+    if (Mentions(detail, "friends code malformed")) {
+        return "That is not a match code: a code has 6 letters or digits. Check it with your friend.";
+    }
+    if (Mentions(detail, "friends code unknown")) {
+        return "No match has this code. It may be mistyped, or that match is over: check it with your "
+               "friend, or create a new match.";
+    }
+    if (Mentions(detail, "friends match full")) {
+        return "Every seat of that match is taken. Ask your friend to start it, or create your own match.";
+    }
+    if (Mentions(detail, "friends match already started")) {
+        return "That match has already started without you. Create a new match and share its code.";
+    }
     if (Mentions(detail, "full")) {
         return "The match was full. Press PLAY to join another one.";
     }

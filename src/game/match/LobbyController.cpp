@@ -9,12 +9,14 @@
 #include "engine/SceneManager.h"
 #include "engine/StoredSettings.h"
 #include "game/match/ConnectionProblem.h"
+#include "game/match/FriendsPopup.h"
 #include "game/match/LobbyNotice.h"
 #include "game/profile/SettingsKeys.h"
 #include "game/protocol/NetworkHandler.h"
 
 #include <any>
 #include <string>
+#include <utility>
 
 namespace Korvadel {
 
@@ -62,6 +64,7 @@ void LobbyController::ConnectedToServer() {
         OpenNickNamePopup();
     }
     SetActive(loadingPopup, false);
+    JoinRequestedFriends();
 }
 
 void LobbyController::OpenNickNamePopup() {
@@ -86,16 +89,53 @@ void LobbyController::AcceptNickNamePopup() {
         Show(tutorialPopup);
         StoredSettings::SetInt(SettingsKeys::Tutorial, 1);
     }
+    JoinRequestedFriends();
 }
 
 void LobbyController::JoinRoom() {
+    if (notice != nullptr) {
+        notice->friendsJoin = false;
+    }
+    Join(BuildJoinOptions());
+}
+
+void LobbyController::OpenFriendsPopup() {
+    SetMessage(lobbyMessage, lobbyMessageText, {});
+    if (friendsPopup != nullptr) {
+        friendsPopup->Open();
+    }
+}
+
+void LobbyController::JoinFriends(const std::string& request) {
+    engine::Log::Info("Lobby: play with friends, {0}", request);
+    if (notice != nullptr) {
+        notice->friendsJoin = true;
+    }
+    net::JoinOptions options = BuildJoinOptions();
+    options.Set("friends", request);
+    Join(options);
+}
+
+void LobbyController::Join(const net::JoinOptions& options) {
     StoredSettings::SetInt(SettingsKeys::SurveyAvailable,
                            StoredSettings::GetInt(SettingsKeys::SurveyAvailable, 0) + 1);
     SetMessage(lobbyMessage, lobbyMessageText, {});
     if (networkHandler != nullptr) {
-        networkHandler->JoinRoom(BuildJoinOptions());
+        networkHandler->JoinRoom(options);
     }
     SetActive(lobbyUi, false);
+}
+
+bool LobbyController::JoinRequestedFriends() {
+    if (notice == nullptr || notice->friendsRequest.empty() || !_connected || _connectionFailed ||
+        (networkHandler != nullptr && networkHandler->InRoom()) ||
+        (nicknamePopup != nullptr && nicknamePopup->activeSelf()) ||
+        (tutorialPopup != nullptr && tutorialPopup->activeSelf())) {
+        return false; // the tutorial is read first: the match would cover it
+    }
+    const std::string request = std::exchange(notice->friendsRequest, {});
+    JoinFriends(request);
+    return true;
 }
 
 void LobbyController::ConnectionFailed(const Scripts::NotificationSystem::NetworkArgs& args) {
@@ -128,6 +168,9 @@ void LobbyController::TryAgain() {
 }
 
 void LobbyController::Update(float) {
+    if (JoinRequestedFriends()) {
+        return;
+    }
     if (notice != nullptr && notice->playAgain && _connected && !_connectionFailed &&
         (networkHandler == nullptr || !networkHandler->InRoom()) &&
         (nicknamePopup == nullptr || !nicknamePopup->activeSelf())) {
@@ -145,7 +188,12 @@ void LobbyController::Update(float) {
         return;
     }
     engine::Log::Info("Lobby notice: {0}", notice->message);
-    SetMessage(lobbyMessage, lobbyMessageText, notice->message);
+    if (notice->friendsJoin && friendsPopup != nullptr) {
+        notice->friendsJoin = false;
+        friendsPopup->ShowError(notice->message);
+    } else {
+        SetMessage(lobbyMessage, lobbyMessageText, notice->message);
+    }
     notice->message.clear();
     if (playerNickName != nullptr) {
         playerNickName->text = StoredSettings::GetString(SettingsKeys::PlayerNickName, "");

@@ -15,6 +15,7 @@ class Label;
 
 namespace Korvadel {
 
+class FriendsPopup;
 struct LobbyNotice;
 
 namespace Scripts::Networking {
@@ -39,6 +40,7 @@ public:
     engine::GameObject* lobbyMessage = nullptr;   // on lobbyUi: why the lobby is back (a lost match)
     engine::Label* lobbyMessageText = nullptr;    // its text
     LobbyNotice* notice = nullptr;                // shared: reasons a room was lost, told once
+    FriendsPopup* friendsPopup = nullptr;         // optional: "Play with friends"
 
     // Response to the client-open event: the lobby UI with the stored nickname, or the nickname popup.
     void ConnectedToServer();
@@ -49,6 +51,11 @@ public:
     void AcceptNickNamePopup();
     // Counts the join under "SurveyAvailable" and joins with the stored nickname and avatar.
     void JoinRoom();
+    // Opens the friends popup over the lobby UI.
+    void OpenFriendsPopup();
+    // JoinRoom with the join option "friends" = `request`: "new" creates a private match, a code joins
+    // that one. A refusal is told in the friends popup.
+    void JoinFriends(const std::string& request);
     // Response to the client-error and client-close events: the connection failed or was lost, and the
     // lobby can join nothing more. Logs the reason and shows connectionErrorPopup (first reason only: a
     // close follows every error).
@@ -65,6 +72,10 @@ protected:
     void Update(float dt) override;
 
 private:
+    // Joins the private match the command line asked for, once the lobby is usable; true when it did.
+    bool JoinRequestedFriends();
+    void Join(const net::JoinOptions& options);
+
     bool _connected = false; // ConnectedToServer has run
     bool _connectionFailed = false;
 };

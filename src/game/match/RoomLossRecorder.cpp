@@ -24,6 +24,9 @@ void RoomLossRecorder::OnRoomError(const Scripts::NotificationSystem::NetworkArg
 
 void RoomLossRecorder::OnRoomJoin() {
     _matchEnded = false;
+    if (notice != nullptr) {
+        notice->friendsJoin = false; // what goes wrong from now on is the match's, not the code's
+    }
 }
 
 void RoomLossRecorder::OnMatchEnded() {

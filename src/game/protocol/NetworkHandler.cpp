@@ -222,6 +222,8 @@ void NetworkHandler::JoinRoom(const net::JoinOptions& options) {
     _seatSessionId.clear();
     _resyncs = 0;
     RoomReference->rejoinedRoomId.clear();
+    RoomReference->friendsCode.clear();
+    RoomReference->friendsCreator = false;
     NetRoom* joined = _client->Join<GlobalState>(networkInfo->RoomName, options);
     joined->OnReadyToConnect.AddListener([joined] { joined->Connect(); });
     AttachRoom(*joined, *_client);

@@ -30,6 +30,10 @@ struct RoomReference {
     // Watching a match live without a seat: the local player is the one the view follows, and the scenes
     // offer nothing that would send (no destination presses, action popups, lock offers or hints).
     bool spectating = false;
+    // A private match (played with friends): its code as the server told it after the join, and whether
+    // the local player is the one who may start it. Empty / false otherwise; cleared by a new join.
+    std::string friendsCode;
+    bool friendsCreator = false;
 
     // The first record of the room state's `players`, in key order, whose clientId equals `clientId`
     // (exact comparison); nullptr when none matches or no room is joined.

@@ -82,11 +82,31 @@ void RoomStateController::OnGameStatus(std::string_view status) {
     }
 }
 
+void RoomStateController::OnFriendsMessage(const net::Value& friends) {
+    const net::Value* code = friends.IsMap() ? friends.Find("code") : nullptr;
+    if (code == nullptr || !code->IsString() || code->AsString().empty()) {
+        engine::Log::Error("Ignoring a friends message without a code: {0}", friends.ToString());
+        return;
+    }
+    const net::Value* creator = friends.Find("creator");
+    if (RoomReference != nullptr) {
+        RoomReference->friendsCode = code->AsString();
+        RoomReference->friendsCreator = creator != nullptr && creator->AsBool();
+    }
+    engine::Log::Info("Friends code {0}{1}", code->AsString(),
+                      creator != nullptr && creator->AsBool() ? " (this player starts the match)" : "");
+}
+
 void RoomStateController::OnRoomMessage(const NotificationSystem::NetworkSender&,
                                         const NotificationSystem::NetworkArgs& args) {
-    // The server sends the configuration as one text; anything else is read in its text form.
+    // The server sends the configuration as one text; anything else is read in its text form, except
+    // the private match's {friends: {code, creator}}.
     std::string text;
     if (const auto* payload = std::any_cast<net::Value>(&args)) {
+        if (const net::Value* friends = payload->IsMap() ? payload->Find("friends") : nullptr) {
+            OnFriendsMessage(*friends);
+            return;
+        }
         text = payload->IsString() ? payload->AsString() : payload->ToString();
     } else if (const auto* plain = std::any_cast<std::string>(&args)) {
         text = *plain;

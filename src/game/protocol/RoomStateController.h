@@ -12,6 +12,10 @@
 
 #include <string_view>
 
+namespace net {
+class Value;
+}
+
 namespace Korvadel::Scripts::Networking {
 
 struct RoomReference;
@@ -47,9 +51,11 @@ public:
                      const NotificationSystem::NetworkArgs& args);
     // Reads the payload's text as the configuration and stores it here and in RoomReference; enters
     // Loading when the match is already loading. A text that is not a JSON object logs one error and
-    // changes nothing (the previous configuration and the state are kept).
+    // changes nothing (the previous configuration and the state are kept). A map {friends: {code,
+    // creator}} (a private match's) goes to RoomReference's friendsCode and friendsCreator instead.
     void OnRoomMessage(const NotificationSystem::NetworkSender& sender,
                        const NotificationSystem::NetworkArgs& args);
+    void OnFriendsMessage(const net::Value& friends);
 
     // Handles a change list of the `game` record (public for the state subscription and for tests).
     void OnGameChanged(net::schema::ChangeList changes);

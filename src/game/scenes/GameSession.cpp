@@ -107,6 +107,7 @@ std::string GameSession::Start() {
     if (!_options.surveyUrl.empty()) {
         _assets.surveyUrl = _options.surveyUrl;
     }
+    _assets.lobbyNotice.friendsRequest = _options.friends;
     engine::SceneManager::Register("LobbyScene", [this] { BuildLobbyScene(_assets); });
     engine::SceneManager::Register("GameScene", [this] { BuildGameScene(_assets); });
 

@@ -45,6 +45,8 @@ struct GameSessionOptions {
     std::string recordPath;         // non-empty: every socket event of the run is recorded to this file
     std::string replayPath;         // non-empty: play this record instead of connecting (no autoplay)
     bool watch = false;             // watch the first running match the server lists (no autoplay)
+    std::string friends;            // "new": create a private match once connected; a code: join that one;
+                                    // empty: no
     float autoplayInterval = 0.0f;  // > 0: autoplay answers a screen only once it has been up this long,
                                     // and visits the settings once (the screen tour)
 };

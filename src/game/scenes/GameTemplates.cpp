@@ -20,6 +20,7 @@
 #include "game/players/TurnItem.h"
 #include "game/players/TurnRankingController.h"
 #include "game/scenes/FigureCard.h"
+#include "game/scenes/FriendsPopups.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/RectMask.h"
@@ -183,6 +184,7 @@ engine::Template MatchmakingPopupTemplate(GameAssets& assets) {
                                           {270, 640}, {490, 40}, 20, true);
         hint->shrinkToFit = true;
         popup->hintText = hint;
+        BuildFriendsMatchPanel(root, assets, hint);
     });
 }
 

@@ -19,6 +19,7 @@
 #include "game/protocol/RoomStateController.h"
 #include "game/protocol/SceneController.h"
 #include "game/replay/ReplayHandler.h"
+#include "game/scenes/FriendsPopups.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/ReplayOverlay.h"
 #include "game/scenes/SoundSettings.h"
@@ -219,6 +220,9 @@ void BuildLobbyScene(GameAssets& assets) {
 
     Ui::MakeButton(
         ui, WidgetNames::JoinButton, "PLAY", {270, 830}, {220, 90}, [lobby] { lobby->JoinRoom(); }, 36);
+    Ui::MakeButton(
+        ui, WidgetNames::FriendsButton, "Play with friends", {270, 917}, {280, 56},
+        [lobby] { lobby->OpenFriendsPopup(); }, 22, "blue");
     BuildSurvey(canvas, ui, assets.surveyUrl);
     BuildSettings(canvas, ui, {44, 50}, assets);
     BuildWatchPopup(canvas, ui, assets, handler);
@@ -262,6 +266,8 @@ void BuildLobbyScene(GameAssets& assets) {
     Ui::MakeButton(tutorial.panel, WidgetNames::TutorialOkButton, "Got it", {240, TutorialPanelHeight - 50},
                    {220, 64}, [tutorialFade] { tutorialFade->Close(); });
     lobby->tutorialPopup = tutorial.root;
+
+    lobby->friendsPopup = BuildFriendsPopup(canvas, lobby);
 
     // Connection error popup: the game server cannot be reached or was lost. Last, so it covers all.
     LobbyPopup connection = Popup(canvas, WidgetNames::ConnectionErrorPopup, 360, "NO CONNECTION");

@@ -70,5 +70,18 @@ inline constexpr const char* AuctionPassButton = "AuctionPassButton";
 inline constexpr const char* ReplayOverlay = "ReplayOverlay";
 inline constexpr const char* ReplayPauseButton = "ReplayPauseButton";
 inline constexpr const char* ReplayNextTurnButton = "ReplayNextTurnButton";
+// Playing with friends: the lobby's popup, and the private match's panel on the matchmaking popup.
+inline constexpr const char* FriendsButton = "FriendsButton";
+inline constexpr const char* FriendsPopup = "FriendsPopup";
+inline constexpr const char* FriendsCreateButton = "FriendsCreateButton";
+inline constexpr const char* FriendsCodeInput = "FriendsCodeInput";
+inline constexpr const char* FriendsPasteButton = "FriendsPasteButton";
+inline constexpr const char* FriendsJoinButton = "FriendsJoinButton";
+inline constexpr const char* FriendsCloseButton = "FriendsCloseButton";
+inline constexpr const char* FriendsErrorText = "FriendsErrorText";
+inline constexpr const char* FriendsMatchPanel = "FriendsMatchPanel";
+inline constexpr const char* FriendsCodeText = "FriendsCodeText";
+inline constexpr const char* FriendsCopyButton = "FriendsCopyButton";
+inline constexpr const char* FriendsStartButton = "FriendsStartButton";
 
 } // namespace Korvadel::WidgetNames

@@ -13,6 +13,7 @@
 #include "game/profile/AvatarManager.h"
 #include "game/profile/CharacterList.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <variant>
@@ -208,4 +209,32 @@ TEST_F(LobbyTest, PlayAgainJoinsOnceTheLobbyIsConnected) {
     EXPECT_EQ(StoredSettings::GetInt("SurveyAvailable"), 1); // joined
     EXPECT_FALSE(notice.playAgain);
     EXPECT_FALSE(lobby->lobbyUi->activeSelf());
+}
+
+// --friends: the lobby joins the private match once it is usable: not over the nickname popup, nor
+// over the tutorial (the match would cover it), and only once.
+TEST_F(LobbyTest, TheCommandLinesFriendsMatchIsJoinedOnceAfterTheNicknameAndTheTutorial) {
+    notice.friendsRequest = "new";
+    const auto joins = [this] {
+        const std::vector<std::string> infos = log.Infos();
+        return std::count(infos.begin(), infos.end(), std::string("Lobby: play with friends, new"));
+    };
+    lobby->ConnectedToServer();
+    engine->RunFrame();
+    EXPECT_EQ(joins(), 0) << "over the nickname popup";
+    lobby->nickNameInputField->SetText("Zoë");
+    lobby->AcceptNickNamePopup();
+    engine->RunFrame();
+    EXPECT_EQ(joins(), 0) << "over the tutorial";
+    lobby->tutorialPopup->SetActive(false);
+    engine->RunFrame();
+    engine->RunFrame();
+    EXPECT_EQ(joins(), 1);
+    EXPECT_TRUE(notice.friendsRequest.empty());
+    EXPECT_TRUE(notice.friendsJoin);
+    EXPECT_FALSE(lobby->lobbyUi->activeSelf());
+    EXPECT_EQ(StoredSettings::GetInt("SurveyAvailable", 0), 1);
+    // PLAY afterwards is the public queue again: a refusal from now on is the lobby's own message.
+    lobby->JoinRoom();
+    EXPECT_FALSE(notice.friendsJoin);
 }

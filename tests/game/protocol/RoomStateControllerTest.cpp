@@ -1,5 +1,5 @@
 // The room connection state machine: re-entry suppression, the configuration path into Loading, unknown
-// statuses and unreadable configuration messages.
+// statuses and unreadable configuration messages, and the private match's code message.
 #include "game/protocol/RoomStateController.h"
 
 #include "GameTestEngine.h"
@@ -9,6 +9,7 @@
 #include "game/protocol/RoomReference.h"
 #include "net/Value.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,4 +129,33 @@ TEST_F(RoomStateControllerTest, NewestControllerReplacesTheOlderOneAndPersists) 
     EXPECT_EQ(newer->connectionState, RoomConnectionState::Out);
     EXPECT_FALSE(newer->receivedGameConfigurationMessage);
     EXPECT_EQ(newer->gameObject()->scene(), engine::SceneManager::KeptScene());
+}
+
+// A private match's {friends: {code, creator}}: kept for the matchmaking popup, never read as a
+// configuration (which would log an error and could not move the state); one without a code is refused.
+TEST_F(RoomStateControllerTest, APrivateMatchsCodeIsKeptAndNotTakenForAConfiguration) {
+    const auto friendsMessage = [](const net::Value& code, std::optional<bool> creator) {
+        net::Value inner = net::Value::Map();
+        inner.Insert(net::Value::String("code"), code);
+        if (creator) {
+            inner.Insert(net::Value::String("creator"), net::Value::Bool(*creator));
+        }
+        net::Value outer = net::Value::Map();
+        outer.Insert(net::Value::String("friends"), std::move(inner));
+        return outer;
+    };
+    Status("WAITING");
+    controller->OnRoomMessage({}, friendsMessage(net::Value::String("K7MX4P"), true));
+    EXPECT_EQ(roomReference.friendsCode, "K7MX4P");
+    EXPECT_TRUE(roomReference.friendsCreator);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+    // The start handed on to this player later, or told to a friend: the last message holds.
+    controller->OnRoomMessage({}, friendsMessage(net::Value::String("K7MX4P"), std::nullopt));
+    EXPECT_FALSE(roomReference.friendsCreator);
+    controller->OnRoomMessage({}, friendsMessage(net::Value::String(""), true));
+    EXPECT_EQ(roomReference.friendsCode, "K7MX4P");
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("without a code"), std::string::npos) << log.Errors()[0];
+    EXPECT_FALSE(controller->receivedGameConfigurationMessage);
+    EXPECT_EQ(controller->connectionState, RoomConnectionState::Waiting);
 }

@@ -1,8 +1,9 @@
 // The game scene's ranking and waiting screens drawn by the headless backend, against a scripted room:
 // the matchmaking popup half full and full, the waiting overlay, the turn end summary, the final
-// ranking and the winner's screen, the lobby's "How to play", and the words of refused presses. Each is
-// checked for text that overlaps other text (the match's own screens and the tutorial also for words off
-// the popup art), and saved as a PNG (540 x 960) into KORVADEL_SCREENS_DIR, or the build's screens/
+// ranking and the winner's screen, the lobby's "How to play", the words of refused presses, and the
+// screens of playing with friends. Each is checked for text that overlaps other text (the match's own
+// screens and the tutorial also for words off the popup art), and saved as a PNG (540 x 960) into
+// KORVADEL_SCREENS_DIR, or the build's screens/
 // folder, for a person to look at.
 #include "ScriptedRoom.h"
 #include "engine/Button.h"
@@ -10,13 +11,17 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
+#include "engine/InputField.h"
 #include "engine/Label.h"
+#include "engine/LogCapture.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/StoredSettings.h"
 #include "game/destinations/LocationButton.h"
 #include "game/inventory/ItemCellButton.h"
 #include "game/inventory/ItemCellsGroup.h"
+#include "game/match/ConnectionProblem.h"
+#include "game/match/FriendsPopup.h"
 #include "game/match/GameController.h"
 #include "game/match/HintBook.h"
 #include "game/match/LobbyController.h"
@@ -31,6 +36,7 @@
 #include "game/protocol/SceneController.h"
 #include "game/replay/ReplayRunner.h"
 #include "game/replay/ReplaySession.h"
+#include "game/scenes/FriendsPopups.h"
 #include "game/scenes/GameAssets.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/LobbyScene.h"
@@ -1826,6 +1832,39 @@ TEST_F(GameScreensTest, TheWaitingOverlaySaysWhoMayLockWhere) {
             {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10, .avatar = 2});
         room.AddPlayer({.id = "p2",
                         .name = "Bo the Magnificent",
+// Playing with friends: the lobby's popup (a code typed, pasted, refused in words) on a lobby canvas, and
+// the private match's panel on the matchmaking popup (the creator's, and a friend's).
+class FriendsScreensTest : public GameScreensTest {
+protected:
+    void Click(const engine::GameObject& object) {
+        const engine::Rect rect = object.WorldRect();
+        engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+        RunSeconds(0.3);
+    }
+    // The lobby's canvas with its controller (no connection: joins go nowhere) and the friends popup.
+    FriendsPopup* BuildLobby() {
+        engine::StoredSettings::SetString(SettingsKeys::PlayerNickName, "Ana");
+        engine::GameObject* canvas = engine::GameObject::Create("LobbyCanvas");
+        canvas->transform.Stretch();
+        canvas->AddComponent<engine::Image>(engine::Resources::LoadSprite("Backgrounds/lobby"))
+            ->raycastTarget = false;
+        lobby = canvas->AddComponent<LobbyController>();
+        lobby->notice = &assets.lobbyNotice;
+        lobby->friendsPopup = BuildFriendsPopup(canvas, lobby);
+        lobby->ConnectedToServer();
+        RunSeconds(0.2);
+        return lobby->friendsPopup;
+    }
+    void SeatTwo(bool creator) {
+        room.AddPlayer({.id = "p1",
+                        .name = "Ana",
+                        .clientId = room.ClientId(),
+                        .money = 1000,
+                        .gas = 10,
+                        .lockTokens = 1,
+                        .avatar = 2});
+        room.AddPlayer({.id = "p2",
+                        .name = "Bo",
                         .clientId = "client-2",
                         .money = 1000,
                         .gas = 10,
@@ -2043,6 +2082,124 @@ TEST_F(GameScreensTest, TheWatchListAndTheLiveControlsDraw) {
     assets.roomReference.spectating = false;
     assets.replay = nullptr;
     assets.replayRunner = nullptr;
+        assets.roomReference.friendsCode = "K7MX4P";
+        assets.roomReference.friendsCreator = creator;
+        SceneManager::LoadScene("GameScene");
+        RunSeconds(1.0);
+    }
+    static std::string TextOf(const engine::GameObject* object) {
+        const auto* label = object != nullptr ? object->GetComponentInChildren<engine::Label>() : nullptr;
+        return label != nullptr ? label->text : std::string("<none>");
+    }
+
+    engine::LogCapture log;
+    LobbyController* lobby = nullptr;
+};
+
+TEST_F(FriendsScreensTest, TheFriendsPopupJoinsATypedOrPastedCodeAndSaysWhyOneIsRefused) {
+    FriendsPopup* popup = BuildLobby();
+    lobby->OpenFriendsPopup();
+    RunSeconds(0.5);
+    engine::GameObject* root = Active(WidgetNames::FriendsPopup);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(OverlappingTexts(*root), std::vector<std::string>{});
+    Save("friends_popup");
+
+    // Typed in lower case with a space: joined as the code itself.
+    popup->codeInput->SetText("k7m x4p");
+    RunSeconds(0.2);
+    Save("friends_join_typed");
+    Click(*root->Find("Panel/" + std::string(WidgetNames::FriendsJoinButton)));
+    EXPECT_TRUE(log.Contains("Lobby: play with friends, K7MX4P"));
+    EXPECT_TRUE(assets.lobbyNotice.friendsJoin);
+    EXPECT_FALSE(root->activeSelf());
+
+    // Pasted, with the Paste button and with Ctrl+V in the field.
+    lobby->OpenFriendsPopup();
+    backend->SetClipboardText(" ef3n34\n");
+    Click(*root->Find("Panel/" + std::string(WidgetNames::FriendsPasteButton)));
+    EXPECT_EQ(popup->codeInput->text(), " ef3n34");
+    popup->codeInput->SetText("");
+    popup->codeInput->ActivateInputField();
+    platform::InputEvent paste;
+    paste.kind = platform::InputEvent::Kind::KeyDown;
+    paste.key = platform::KeyPaste;
+    engine::Input::Inject(paste);
+    RunSeconds(0.1);
+    EXPECT_EQ(popup->codeInput->text(), " ef3n34");
+    popup->JoinMatch();
+    EXPECT_TRUE(log.Contains("Lobby: play with friends, EF3N34"));
+
+    // A code that cannot be one is told at once, and nothing is sent.
+    lobby->OpenFriendsPopup();
+    popup->codeInput->SetText("K7MX4");
+    popup->JoinMatch();
+    RunSeconds(0.3);
+    EXPECT_TRUE(root->activeSelf());
+    EXPECT_EQ(popup->errorText->text, FriendsPopup::MalformedWords);
+    EXPECT_EQ(OverlappingTexts(*root), std::vector<std::string>{});
+    Save("friends_error_typed");
+
+    // The server's refusals come back through the lobby's notice, into the popup, in words.
+    const struct {
+        const char* reason;
+        const char* shot;
+        const char* words;
+    } refusals[] = {
+        {"friends code unknown or expired", "friends_error_unknown", "No match has this code"},
+        {"friends match full", "friends_error_full", "Every seat of that match is taken"},
+        {"friends match already started", "friends_error_started", "That match has already started"},
+        {"friends code malformed", "friends_error_malformed", "That is not a match code"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.reason);
+        popup->Close();
+        RunSeconds(0.5);
+        assets.lobbyNotice.friendsJoin = true;
+        assets.lobbyNotice.message = ConnectionProblem::DescribeRoom(refusal.reason);
+        RunSeconds(0.5);
+        ASSERT_TRUE(root->activeSelf());
+        EXPECT_EQ(popup->errorText->text.rfind(refusal.words, 0), 0u) << popup->errorText->text;
+        EXPECT_FALSE(assets.lobbyNotice.friendsJoin);
+        EXPECT_EQ(OverlappingTexts(*root), std::vector<std::string>{});
+        Save(refusal.shot);
+    }
+}
+
+TEST_F(FriendsScreensTest, TheCreatorSeesTheCodeCopiesItAndStartsTheMatchOnce) {
+    SeatTwo(true);
+    engine::GameObject* matchmaking = Active(WidgetNames::MatchmakingPopup);
+    ASSERT_NE(matchmaking, nullptr);
+    engine::GameObject* panel = matchmaking->Find(WidgetNames::FriendsMatchPanel);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->activeInHierarchy());
+    EXPECT_EQ(TextOf(panel->Find(WidgetNames::FriendsCodeText)), "K7MX4P");
+    EXPECT_EQ(TextOf(panel->Find(WidgetNames::FriendsStartButton)), "Start with bots");
+    EXPECT_EQ(OverlappingTexts(*matchmaking), std::vector<std::string>{});
+    Save("friends_creator");
+
+    Click(*panel->Find(WidgetNames::FriendsCopyButton));
+    EXPECT_EQ(backend->ClipboardText(), "K7MX4P");
+    EXPECT_EQ(TextOf(panel->Find("CopiedText")), "Copied");
+    engine::GameObject* start = panel->Find(WidgetNames::FriendsStartButton);
+    Click(*start);
+    Click(*start);
+    EXPECT_EQ(room.SentNames(), std::vector<std::string>{"start_match"});
+    EXPECT_EQ(TextOf(start), "Starting...");
+    Save("friends_creator_started");
+}
+
+TEST_F(FriendsScreensTest, AFriendSeesTheCodeAndWhoStartsTheMatchWithNoStartButton) {
+    SeatTwo(false);
+    engine::GameObject* matchmaking = Active(WidgetNames::MatchmakingPopup);
+    ASSERT_NE(matchmaking, nullptr);
+    engine::GameObject* panel = matchmaking->Find(WidgetNames::FriendsMatchPanel);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->Find(WidgetNames::FriendsStartButton)->activeSelf());
+    EXPECT_TRUE(panel->Find("WaitingText")->activeSelf());
+    EXPECT_EQ(OverlappingTexts(*matchmaking), std::vector<std::string>{});
+    Save("friends_friend");
+    EXPECT_EQ(room.SentNames(), std::vector<std::string>{});
 }
 
 } // namespace
