@@ -1832,39 +1832,6 @@ TEST_F(GameScreensTest, TheWaitingOverlaySaysWhoMayLockWhere) {
             {.id = "p1", .name = "Ana", .clientId = room.ClientId(), .money = 1000, .gas = 10, .avatar = 2});
         room.AddPlayer({.id = "p2",
                         .name = "Bo the Magnificent",
-// Playing with friends: the lobby's popup (a code typed, pasted, refused in words) on a lobby canvas, and
-// the private match's panel on the matchmaking popup (the creator's, and a friend's).
-class FriendsScreensTest : public GameScreensTest {
-protected:
-    void Click(const engine::GameObject& object) {
-        const engine::Rect rect = object.WorldRect();
-        engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
-        RunSeconds(0.3);
-    }
-    // The lobby's canvas with its controller (no connection: joins go nowhere) and the friends popup.
-    FriendsPopup* BuildLobby() {
-        engine::StoredSettings::SetString(SettingsKeys::PlayerNickName, "Ana");
-        engine::GameObject* canvas = engine::GameObject::Create("LobbyCanvas");
-        canvas->transform.Stretch();
-        canvas->AddComponent<engine::Image>(engine::Resources::LoadSprite("Backgrounds/lobby"))
-            ->raycastTarget = false;
-        lobby = canvas->AddComponent<LobbyController>();
-        lobby->notice = &assets.lobbyNotice;
-        lobby->friendsPopup = BuildFriendsPopup(canvas, lobby);
-        lobby->ConnectedToServer();
-        RunSeconds(0.2);
-        return lobby->friendsPopup;
-    }
-    void SeatTwo(bool creator) {
-        room.AddPlayer({.id = "p1",
-                        .name = "Ana",
-                        .clientId = room.ClientId(),
-                        .money = 1000,
-                        .gas = 10,
-                        .lockTokens = 1,
-                        .avatar = 2});
-        room.AddPlayer({.id = "p2",
-                        .name = "Bo",
                         .clientId = "client-2",
                         .money = 1000,
                         .gas = 10,
@@ -2082,6 +2049,46 @@ TEST_F(GameScreensTest, TheWatchListAndTheLiveControlsDraw) {
     assets.roomReference.spectating = false;
     assets.replay = nullptr;
     assets.replayRunner = nullptr;
+}
+
+// Playing with friends: the lobby's popup (a code typed, pasted, refused in words) on a lobby canvas, and
+// the private match's panel on the matchmaking popup (the creator's, and a friend's).
+class FriendsScreensTest : public GameScreensTest {
+protected:
+    void Click(const engine::GameObject& object) {
+        const engine::Rect rect = object.WorldRect();
+        engine::Input::InjectClick({rect.x + rect.w / 2, rect.y + rect.h / 2});
+        RunSeconds(0.3);
+    }
+    // The lobby's canvas with its controller (no connection: joins go nowhere) and the friends popup.
+    FriendsPopup* BuildLobby() {
+        engine::StoredSettings::SetString(SettingsKeys::PlayerNickName, "Ana");
+        engine::GameObject* canvas = engine::GameObject::Create("LobbyCanvas");
+        canvas->transform.Stretch();
+        canvas->AddComponent<engine::Image>(engine::Resources::LoadSprite("Backgrounds/lobby"))
+            ->raycastTarget = false;
+        lobby = canvas->AddComponent<LobbyController>();
+        lobby->notice = &assets.lobbyNotice;
+        lobby->friendsPopup = BuildFriendsPopup(canvas, lobby);
+        lobby->ConnectedToServer();
+        RunSeconds(0.2);
+        return lobby->friendsPopup;
+    }
+    void SeatTwo(bool creator) {
+        room.AddPlayer({.id = "p1",
+                        .name = "Ana",
+                        .clientId = room.ClientId(),
+                        .money = 1000,
+                        .gas = 10,
+                        .lockTokens = 1,
+                        .avatar = 2});
+        room.AddPlayer({.id = "p2",
+                        .name = "Bo",
+                        .clientId = "client-2",
+                        .money = 1000,
+                        .gas = 10,
+                        .lockTokens = 1,
+                        .avatar = 4});
         assets.roomReference.friendsCode = "K7MX4P";
         assets.roomReference.friendsCreator = creator;
         SceneManager::LoadScene("GameScene");
