@@ -189,7 +189,7 @@ test("a friend whose connection drops mid-match takes the seat back with the opt
       friend.client.onError.addOnce((error) => reject(new Error(String(error))));
     });
     assert.equal(back.sessionId, bobId);
-    await logged(server, new RegExp(` event reconnected \\{"player":"${bobId}"\\}`));
+    await logged(server, new RegExp(` event reconnected \\{"player":"${bobId}",`));
     back.leave();
   } finally {
     await stopAll(server, ...seats);
