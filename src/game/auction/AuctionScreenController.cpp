@@ -522,7 +522,10 @@ void AuctionScreenController::OnWinner(const std::string& winner) {
         waitingForBidsText->gameObject()->SetActive(false);
     }
     const PlayerState* local = LocalPlayer();
-    const bool won = local != nullptr && winner == local->id;
+    // A spectator follows a player without being it: the lot goes to that player by name, and no win
+    // screen or discard view opens for it.
+    const bool spectating = roomReference != nullptr && roomReference->spectating;
+    const bool won = !spectating && local != nullptr && winner == local->id;
     if (resultText != nullptr) {
         const PlayerState* player = roomReference != nullptr && roomReference->room != nullptr
                                         ? roomReference->room->State().players.Get(winner)

@@ -22,8 +22,10 @@ engine::GameObject* ActionPopupsController::OpenActionPopup() {
     if (playerState == nullptr) {
         return nullptr;
     }
-    // A spectator watches the followed player's action on the map; the auction shows as it happens.
-    if (RoomReference != nullptr && RoomReference->spectating && playerState->action != "AUCTION") {
+    // A spectator watches the followed player's action on the map; the auction shows as it happens
+    // (unless that player was locked out of it: "you are locked out" is not the spectator's news).
+    if (RoomReference != nullptr && RoomReference->spectating &&
+        (playerState->action != "AUCTION" || playerState->locked)) {
         return nullptr;
     }
     if (playerState->locked) {

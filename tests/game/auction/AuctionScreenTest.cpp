@@ -451,6 +451,33 @@ TEST_F(AuctionTest, TheResultEndsTheActionOnTimeOrHandsOverToTheDiscard) {
     }
 }
 
+// A spectator follows Ana without being her: when she takes the lot (alone, over her bag's limit) the
+// screen names her, and neither the win screen nor the discard view, which speak to the winner, opens.
+TEST_F(AuctionTest, ASpectatorSeesTheFollowedPlayerWinByNameWithNoWinScreenNorDiscard) {
+    assets.roomReference.spectating = true;
+    AuctionScreenController* screen = Open({.bidders = {"p1"}, .items = {{"vase", 4}}});
+    ASSERT_NE(screen, nullptr);
+    room.Patch([&] {
+        for (const std::string& item : Lot) {
+            room.SetMapEntry("players.p1.items", item, room.State().players.Get("p1")->items.Get(item) + 1);
+        }
+    });
+    CloseAuction({{"p1", 250}, {"p2", 0}}, "p1");
+    EXPECT_EQ(screen->resultText->text, "Ana wins the lot");
+    RunSeconds(0.2); // a lone winner's win screen would be up by now
+    const std::vector<std::string> triggers = Triggers(*screen);
+    EXPECT_EQ(std::find(triggers.begin(), triggers.end(), "WinStorage"), triggers.end());
+    RunSeconds(2.5);
+    EXPECT_FALSE(engine::FindObjectOfType<DiscardInterface>()
+                     ->gameObject()
+                     ->Find(WidgetNames::DiscardView)
+                     ->activeSelf());
+    EXPECT_TRUE(PopupGone());
+    EXPECT_EQ(log.Errors().size(), 0u) << ErrorText();
+    assets.roomReference.spectating = false;
+    EndMatch();
+}
+
 TEST_F(AuctionTest, TheNextDecisionPhaseClosesTheScreenExceptDuringTheCloseAfterALoss) {
     // While bidding: closed at once, nothing sent.
     AuctionScreenController* screen = Open({});
