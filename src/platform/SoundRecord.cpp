@@ -35,7 +35,7 @@ ChannelId SoundRecord::Play(const std::string& file, bool loop, float volume) {
         _open.erase(oneShot);
     }
     const ChannelId channel = _nextChannel++;
-    _open.push_back({channel, file, loop});
+    _open.push_back({channel, &*_files.insert(file).first, loop});
     Add({SoundEvent::Kind::Play, _now(), channel, file, loop, std::clamp(volume, 0.0f, 1.0f)});
     return channel;
 }
@@ -46,7 +46,7 @@ void SoundRecord::Stop(ChannelId channel) {
     if (it == _open.end()) {
         return; // never started, or stopped already: nothing was playing there
     }
-    SoundEvent event{SoundEvent::Kind::Stop, _now(), channel, std::move(it->file), false, 0.0f};
+    SoundEvent event{SoundEvent::Kind::Stop, _now(), channel, *it->file, false, 0.0f};
     _open.erase(it);
     Add(std::move(event));
 }
@@ -57,7 +57,7 @@ void SoundRecord::SetVolume(ChannelId channel, float volume) {
     if (it == _open.end()) {
         return;
     }
-    Add({SoundEvent::Kind::Volume, _now(), channel, it->file, false, std::clamp(volume, 0.0f, 1.0f)});
+    Add({SoundEvent::Kind::Volume, _now(), channel, *it->file, false, std::clamp(volume, 0.0f, 1.0f)});
 }
 
 void SoundRecord::SetKeptEvents(std::size_t kept) {

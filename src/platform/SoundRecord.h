@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +41,9 @@ public:
     static constexpr std::size_t DefaultKeptEvents = 1024; // more than any test or match asks for
 
     // `now` stamps the events (the backend's clock).
-    explicit SoundRecord(std::function<double()> now) : _now(std::move(now)) {}
+    explicit SoundRecord(std::function<double()> now) : _now(std::move(now)) {
+        _open.reserve(MaxOpenChannels);
+    }
 
     // The channel, or -1 when every channel is open and loops.
     ChannelId Play(const std::string& file, bool loop, float volume);
@@ -67,10 +70,11 @@ private:
     std::size_t _kept = DefaultKeptEvents;
     struct OpenChannel {
         ChannelId channel = 0;
-        std::string file;
+        const std::string* file = nullptr; // in _files
         bool loop = false;
     };
-    std::vector<OpenChannel> _open; // channels started and not stopped, oldest first
+    std::set<std::string, std::less<>> _files; // every file played, once
+    std::vector<OpenChannel> _open;            // channels started and not stopped, oldest first
     ChannelId _nextChannel = 1;
 };
 
