@@ -76,6 +76,8 @@ int Run(const app::AppOptions& options) {
     try {
         if (options.headless) {
             auto headless = std::make_unique<platform::HeadlessBackend>(options.headlessStep);
+            // A headless run may play match after match: what it played goes only to the sound log.
+            headless->soundRecord().SetKeptEvents(0);
             if (!options.soundLog.empty()) {
                 soundLog.file = std::fopen(options.soundLog.c_str(), "w");
                 if (soundLog.file == nullptr) {

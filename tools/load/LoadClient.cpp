@@ -4,7 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/SceneManager.h"
 #include "game/scenes/GameSession.h"
-#include "platform/Backend.h"
+#include "platform/HeadlessBackend.h"
 
 #include <fmt/format.h>
 
@@ -50,9 +50,12 @@ LoadClient::LoadClient(LoadClientOptions options) : _options(std::move(options))
     _log.open(std::filesystem::path(_options.folder) / "client.log");
     _report.open(std::filesystem::path(_options.folder) / "play.txt");
     try {
-        _backend = platform::CreateHeadlessBackend(_options.step);
-        // Nobody looks at a load client: its frames are laid out and never rastered.
-        _backend->SetRasterEnabled(false);
+        auto backend = std::make_unique<platform::HeadlessBackend>(_options.step);
+        // Nobody looks at a load client: its frames are laid out and never rastered, and nobody reads
+        // which sounds it played.
+        backend->SetRasterEnabled(false);
+        backend->soundRecord().SetKeptEvents(0);
+        _backend = std::move(backend);
         _backend->SetErrorHandler([](const std::string& message) { engine::Log::Error("{0}", message); });
         engine::EngineConfig config;
         config.backend = _backend.get();
