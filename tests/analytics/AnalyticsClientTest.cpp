@@ -235,6 +235,9 @@ TEST_F(AnalyticsClientTest, SwitchingCollectionOffDeletesWhatIsQueuedAndStopsAtT
         ASSERT_TRUE(WaitFor(client, [&] { return client.Stats().queued == 0; }));
         EXPECT_EQ(client.Stats().logged, 3U);
         EXPECT_EQ(client.Stats().optOutDeleted, 3U);
+        // A send of the three already under way when collection went off may still reach the collector:
+        // it must meet the failing one, so the collector heals only once this client is down.
+        client.Shutdown();
         collector.Fail(0, 0);
     }
     // The next start finds nothing to send; one made with collection off empties what an earlier run
