@@ -36,6 +36,7 @@ void TurnDecisionTimer::OnEnable() {
 
 void TurnDecisionTimer::Start() {
     _clock = PhaseClock::Find();
+    _followsClock = _clock.Alive();
     if (!Joined()) {
         return;
     }
@@ -66,6 +67,14 @@ void TurnDecisionTimer::SetTarget() {
 
 void TurnDecisionTimer::Update(float dt) {
     currentTime += dt;
+    if (_followsClock && !_clock.Alive()) {
+        // The clock found first was gone with its scene: a seat taken back builds the game scene again
+        // while the old one is still there. Follow the one that is left.
+        _clock = PhaseClock::Find();
+        if (countdown != nullptr) {
+            countdown->follow = nullptr;
+        }
+    }
     if (PhaseClock* clock = _clock.Get()) {
         const PhaseClock::Countdown phase = clock->Phase();
         if (phase.duration > 0.0f) {
@@ -75,7 +84,10 @@ void TurnDecisionTimer::Update(float dt) {
         if (countdown != nullptr) {
             countdown->gameObject()->SetActive(phase.duration > 0.0f);
             if (!countdown->follow) {
-                countdown->follow = [clock] { return clock->Phase().secondsLeft; };
+                countdown->follow = [followed = _clock] {
+                    PhaseClock* now = followed.Get();
+                    return now != nullptr ? now->Phase().secondsLeft : 0.0f;
+                };
                 countdown->SetTimer(phase.secondsLeft);
             }
         }

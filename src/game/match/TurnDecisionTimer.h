@@ -45,7 +45,8 @@ private:
     bool Joined() const;
 
     net::schema::Subscription _matchSubscription;
-    engine::Ref<PhaseClock> _clock; // the scene's, found once before the first frame
+    engine::Ref<PhaseClock> _clock; // the scene's, found before the first frame (again if it goes)
+    bool _followsClock = false;     // a clock was found: one is looked for again when it goes
 };
 
 } // namespace Korvadel

@@ -4,6 +4,9 @@
 #include "game/match/TurnDecisionTimer.h"
 #include "game/match/TurnIndicator.h"
 
+#include "game/auction/CountdownTimer.h"
+#include "game/match/PhaseClock.h"
+
 #include "GameTestEngine.h"
 #include "ScriptedRoom.h"
 #include "engine/GameObject.h"
@@ -91,6 +94,31 @@ TEST_F(TurnDisplayTest, EveryPhaseRestartsTheFillWithItsTarget) {
     }
     room.Set("matchState.turnNumber", 2); // not a phase: the fill goes on
     EXPECT_GT(timer->currentTime, 0.0f);
+}
+
+// A seat taken back builds the game scene again while the old one still stands: the new ring may first
+// find the old scene's clock. Once that clock goes with its scene, the digits follow the clock left
+// (they read a freed clock before).
+TEST_F(TurnDisplayTest, TheDigitsFollowTheClockLeftWhenTheOneFoundFirstGoes) {
+    const auto makeClock = [&](const char* name) {
+        auto* clock = engine::GameObject::Create(name)->AddComponent<PhaseClock>();
+        clock->roomReference = &roomReference;
+        return clock;
+    };
+    PhaseClock* old = makeClock("OldSceneClock");
+    RunSeconds(4.0);
+    makeClock("NewSceneClock");
+    TurnDecisionTimer* timer = MakeTimer();
+    timer->countdown = timer->gameObject()->AddChild("Digits")->AddComponent<CountdownTimer>();
+    RunSeconds(0.5);
+    ASSERT_EQ(PhaseClock::Find(), old);
+    const float followingOld = timer->countdown->RemainingTime();
+    engine::Destroy(old->gameObject());
+    RunSeconds(0.5);
+    PhaseClock* left = PhaseClock::Find();
+    ASSERT_NE(left, nullptr);
+    EXPECT_NEAR(timer->countdown->RemainingTime(), left->Phase().secondsLeft, 0.05f);
+    EXPECT_GT(timer->countdown->RemainingTime(), followingOld) << "the new scene's clock saw the phase later";
 }
 
 TEST_F(TurnDisplayTest, WithoutConfigurationTheRingStaysEmpty) {
