@@ -53,6 +53,17 @@ protected:
                         .lockTokens = lockTokens});
     }
 
+    // The turn ranking's cells as "<name> <what the player did>", top first; empty without a ranking.
+    static std::vector<std::string> RankingNamesAndDeeds() {
+        std::vector<std::string> cells;
+        if (auto* ranking = engine::FindObjectOfType<TurnRankingController>()) {
+            for (const CarTurnRankingIndicator* cell : ranking->ListCarTurnRankingIndicator) {
+                cells.push_back(cell->playerName->text + " " + cell->lastLocalization->text);
+            }
+        }
+        return cells;
+    }
+
     GameController* LoadScene() {
         SceneManager::LoadScene("GameScene");
         engine->RunFrames(2); // the popup, made in the controller's first frame, starts in the next
@@ -441,13 +452,8 @@ TEST_F(MatchScreensTest, TheTurnEndSummarySaysWhatEachPlayerDidInTheTurn) {
             room.Set("matchState.turnState", "DECISION");
         });
         RunSeconds(0.5);
-        auto* ranking = engine::FindObjectOfType<TurnRankingController>();
-        ASSERT_NE(ranking, nullptr);
-        std::vector<std::string> cells;
-        for (const CarTurnRankingIndicator* cell : ranking->ListCarTurnRankingIndicator) {
-            cells.push_back(cell->playerName->text + " " + cell->lastLocalization->text);
-        }
-        EXPECT_EQ(cells, c.cells);
+        ASSERT_NE(engine::FindObjectOfType<TurnRankingController>(), nullptr);
+        EXPECT_EQ(RankingNamesAndDeeds(), c.cells);
         SceneManager::LoadScene("LobbyScene");
         engine->RunFrames(2);
         room.Patch([&] {
@@ -514,13 +520,8 @@ TEST_F(MatchScreensTest, TheTurnEndSummaryTellsAPassFromALostBid) {
             room.Set("matchState.turnState", "DECISION");
         });
         RunSeconds(0.5);
-        auto* ranking = engine::FindObjectOfType<TurnRankingController>();
-        ASSERT_NE(ranking, nullptr);
-        std::vector<std::string> cells;
-        for (const CarTurnRankingIndicator* cell : ranking->ListCarTurnRankingIndicator) {
-            cells.push_back(cell->playerName->text + " " + cell->lastLocalization->text);
-        }
-        EXPECT_EQ(cells, c.cells);
+        ASSERT_NE(engine::FindObjectOfType<TurnRankingController>(), nullptr);
+        EXPECT_EQ(RankingNamesAndDeeds(), c.cells);
         SceneManager::LoadScene("LobbyScene");
         engine->RunFrames(2);
         room.Patch([&] {
